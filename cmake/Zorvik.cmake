@@ -1,0 +1,45 @@
+# Shared build helpers: one static library per folder, one test binary per test folder.
+
+function(zorvik_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(ZORVIK_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# zorvik_library(<name> [DEPS libs...])
+# Every .cpp below the calling folder (but not in a nested folder that has its own CMakeLists.txt)
+# goes into the static library <name>. Includes are rooted at the project folder:
+#   #include "common/StopWatch.h"
+function(zorvik_library name)
+  cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
+  if(A_SOURCES)
+    set(srcs ${A_SOURCES})
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+  zorvik_warnings(${name})
+endfunction()
+
+# zorvik_test(<name> [LIBS libs...] [LABEL unit|integration|gui])
+# Builds every .cpp of the calling tests/ folder into test_<name> and registers each test case
+# with ctest under the label.
+function(zorvik_test name)
+  cmake_parse_arguments(A "" "LABEL" "LIBS" ${ARGN})
+  if(NOT A_LABEL)
+    set(A_LABEL unit)
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(test_${name} ${srcs})
+  target_link_libraries(test_${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main pthread)
+  target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(test_${name} PRIVATE ZORVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  zorvik_warnings(test_${name})
+  gtest_discover_tests(test_${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${A_LABEL} TIMEOUT 600)
+endfunction()
