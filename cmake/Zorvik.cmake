@@ -43,3 +43,4 @@ function(zorvik_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${A_LABEL} TIMEOUT 600)
 endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/Resources.cmake)
