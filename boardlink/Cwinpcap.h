@@ -1,0 +1,223 @@
+#pragma once
+// The link to one controller board: the raw port of the adapter that reaches the board, link state,
+// the board's live codec messages, the board memory images and the locks that order sends and block
+// access. Frames come in on the link's own receive thread (StartReceiveThread).
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/CriticalSection.h"
+#include "common/StopWatch.h"
+#include "platform/net/RawPort.h"
+
+class Decode;
+struct _Message;
+
+// Adapter name -> number of links holding it; one table for all links, guarded by the shared lock.
+using AdapterUseMap = std::map<std::string, int>;
+
+class Cwinpcap {
+public:
+    static constexpr size_t kImageSize = 65536;
+    static constexpr int kHeadCount = 8;
+    static constexpr int kSharedVoltageCount = 80;
+    static constexpr int kMaxStatusFrameCount = 500;
+    static constexpr uint32_t kDefaultPcWord = 0x237BBC9Au;
+    static constexpr double kAdapterSwitchSeconds = 0.1;
+
+    Cwinpcap();
+    // Stops and joins the receive thread and closes the port.
+    ~Cwinpcap();
+    Cwinpcap(const Cwinpcap&) = delete;
+    Cwinpcap& operator=(const Cwinpcap&) = delete;
+
+    // --- platform seams (defaults: libpcap port, this machine's wired adapters) ---
+    void SetPortFactory(RawPortFactory factory);
+    // Names of the usable adapters; called by getBoardNames.
+    void SetAdapterSource(std::function<std::vector<std::string>()> source);
+    // Link speed in bit/s of an adapter; 0 when unknown.
+    void SetLinkSpeedSource(std::function<double(const std::string&)> source);
+    // When not empty, only these adapters are searched (the board adapter setting).
+    void SetConfiguredAdapters(std::vector<std::string> adapters);
+
+    // --- set-up by the owner, before the receive thread starts ---
+    void SetBoardIndex(int32_t index);
+    void SetBoardNumber(int32_t number);  // number 1 allocates the shared head voltage table
+    void SetVoltageTable(double* table);
+    double* GetVoltageTable() const { return voltageTable_; }
+    void SetSharedLock(CriticalSection* lock);
+    void SetStateFlagPtr(uint8_t* flag);
+    void SetSingleEepromMode(uint8_t value);
+    void SetTimeout(double seconds);
+    void SetNetworkTimeout(double seconds) { SetTimeout(seconds); }
+    void SetAdapterTable(AdapterUseMap* table);
+    void SetAdapterUseMap(AdapterUseMap* table) { SetAdapterTable(table); }
+    void SetCodec(Decode* codec);
+
+    int32_t GetBoardIndex() const { return boardIndex_; }
+    int32_t GetBoardNumber() const { return boardNumber_; }
+    double GetTimeout() const { return timeout_.load(); }
+    bool IsSingleEepromMode() const { return singleEepromMode_ != 0; }
+
+    // --- link state ---
+    uint8_t IsConnected() const { return linkUp_.load(); }
+    // The link-up event, cleared when it was set.
+    bool TakeLinkUpEvent();
+    bool PeekLinkUpEvent() const { return linkUpEvent_.load() != 0; }
+    uint8_t GetFullFlag() const { return fullFlag_.load(); }
+    void SetFullFlagLatch(uint8_t value) { fullFlag_ = value; }
+    // The frame-received flag, cleared by the read (the link watchdog's poll).
+    bool TakeFrameReceived();
+    bool IsSearching() const { return firstConnectionPending_.load() != 0; }
+    // Seconds since the last accepted frame (the senders give up after the time-out).
+    double SecondsSinceLastReceive() const;
+    bool UsesMainBoardEeprom() const;
+    int32_t GetMBConnectStatus() const;
+    // Small-core boards keep their own EEPROM in single-EEPROM mode; the head-board classification
+    // decides this, until then no board counts as small-core.
+    void SetSmallCoreBoard(bool value) { smallCoreBoard_ = value; }
+    bool IsSmallCoreBoard() const { return smallCoreBoard_; }
+
+    // --- messages ---
+    // The board's live message of that name, created on first use; null without codec.
+    _Message* GetMessage(const std::string& name);
+    double GetParamValue(const std::string& message, const std::string& parameter);
+    Decode* GetCodec() const { return codec_; }
+
+    // --- adapters ---
+    void getBoardNames(std::vector<std::string>& list);
+    double GetAdapterLinkSpeed(const std::string& device);
+    // Takes one use of the adapter when its share limit allows; false when refused.
+    bool AdmitAdapter(const std::string& device);
+    int ClaimAdapter(const std::string& device) { return AdmitAdapter(device) ? 1 : 0; }
+    int OpenAdapter(int32_t ignored = 0);
+    int OpenAdapterByName(const std::string& device);
+    void CloseAdapter();
+    std::string GetAdapterName() const;
+    std::string GetGoodAdapterName() const;
+    int32_t GetAdapterIndex() const { return adapterIndex_.load(); }
+    int32_t GetWorkingAdapterIndex() const { return workingAdapterIndex_.load(); }
+    int32_t GetLinksPerAdapter() const { return linksPerAdapter_.load(); }
+    bool Is1G() const { return speed1G_.load(); }
+    bool Is2_5G() const { return speed2_5G_.load(); }
+    bool Is10G() const { return speed10G_.load(); }
+    std::vector<std::string> GetAdapterList() const;
+
+    // --- receive thread ---
+    // Thread body: runs until the stop request.
+    static void ReceiveThread(Cwinpcap* link);
+    void StartReceiveThread();
+    // Asks the receive thread to end and joins it.
+    void StopReceiveThread();
+    // The set-up steps of the thread (adapter list, first open, log), for tests that drive the loop.
+    void BeginReceive();
+    // One pass of the loop; false when the stop request was seen.
+    bool ReceiveStep();
+
+    // --- received frames ---
+    // Hands one captured frame to the dispatcher; 1 when accepted.
+    uint8_t HandleReceivedFrame(const RawFrame& frame);
+    // Link bookkeeping of an accepted frame.
+    void NoteFrameAccepted();
+    // -1 until the link is bound to its board.
+    int32_t GetLearnedBoardByte() const { return learnedBoardByte_.load(); }
+    uint32_t GetPcWord() const { return pcWord_.load(); }
+    int32_t GetPcByte() const { return pcByte_.load(); }
+    uint32_t GetReceivedSourceByte7() const { return receivedSourceByte7_.load(); }
+
+    // --- logs ---
+    void WriteLog(int code, std::string text, std::string fileName = std::string());
+    void WriteLogJoined(std::string a, std::string b, std::string c);
+
+    // --- port, for the senders ---
+    RawPort* Port() const { return port_.get(); }
+    CriticalSection& ReplyLock() { return replyLock_; }
+    CriticalSection& SendLock() { return sendLock_; }
+    CriticalSection& StatusLock() { return statusLock_; }
+    CriticalSection& BlockAccessLock() { return blockAccessLock_; }
+    CriticalSection& WaveDownloadLock() { return waveDownloadLock_; }
+
+    // Board memory images (waveform, staging, EEPROM waveform, download), 64 KB each, 0xFF at start.
+    uint8_t* WaveImage() { return images_[0].get(); }
+    uint8_t* StagingImage() { return images_[1].get(); }
+    uint8_t* EepromWaveImage() { return images_[2].get(); }
+    uint8_t* DownloadImage() { return images_[3].get(); }
+
+private:
+    bool StopRequested() const { return stop_.load(); }
+    void ReleaseMessages();
+    // Waits up to `seconds` in short steps; false when the stop request came.
+    bool PauseUnlessStopped(double seconds);
+
+    // Set-up and seams.
+    RawPortFactory portFactory_;
+    std::function<std::vector<std::string>()> adapterSource_;
+    std::function<double(const std::string&)> linkSpeedSource_;
+    std::vector<std::string> configuredAdapters_;
+
+    // Identity.
+    int32_t boardIndex_ = 0;
+    int32_t boardNumber_ = 1;
+    double* voltageTable_ = nullptr;
+    std::unique_ptr<double[]> ownVoltageTable_;
+    CriticalSection* sharedLock_ = nullptr;
+    uint8_t* stateFlag_ = nullptr;
+    uint8_t singleEepromMode_ = 0;
+    bool smallCoreBoard_ = false;
+    AdapterUseMap* adapterTable_ = nullptr;
+    Decode* codec_ = nullptr;
+
+    // Link state.
+    std::atomic<double> timeout_{5.0};
+    std::atomic<uint8_t> linkUp_{0};
+    std::atomic<uint8_t> linkUpEvent_{0};
+    std::atomic<uint8_t> firstConnectionPending_{1};
+    std::atomic<uint8_t> frameReceived_{0};
+    std::atomic<uint8_t> fullFlag_{0};
+    std::atomic<int32_t> mbConnectStatus_{0};
+    StopWatch receiveWatchdog_;  // receive thread only
+    StopWatch silence_;          // receive thread only
+    StopWatch constructed_;
+    std::atomic<uint64_t> lastReceiveTick_{0};
+
+    // Binding to the board.
+    std::atomic<int32_t> learnedBoardByte_{-1};
+    std::atomic<int32_t> pcByte_{0};
+    std::atomic<uint32_t> pcWord_{kDefaultPcWord};
+    std::atomic<uint32_t> receivedSourceByte7_{0};
+
+    // Adapters.
+    std::unique_ptr<RawPort> port_;
+    mutable std::mutex namesMutex_;  // adapter list and names, read by other threads
+    std::vector<std::string> adapterList_;
+    std::string adapterName_;
+    std::string goodAdapterName_;
+    std::atomic<int32_t> adapterIndex_{0};
+    std::atomic<int32_t> workingAdapterIndex_{0};
+    std::atomic<int32_t> linksPerAdapter_{1};
+    std::atomic<bool> speed1G_{false}, speed2_5G_{false}, speed10G_{false};
+    bool claimed_ = false;  // the current adapter name holds one use in the table
+
+    // Locks.
+    CriticalSection sendLock_;
+    CriticalSection replyLock_;
+    CriticalSection statusLock_;
+    CriticalSection blockAccessLock_;
+    CriticalSection waveDownloadLock_;
+
+    // Messages.
+    std::mutex messagesMutex_;
+    std::map<std::string, _Message*> messages_;
+
+    std::unique_ptr<uint8_t[]> images_[4];
+
+    // Receive thread.
+    std::atomic<bool> stop_{false};
+    std::thread receiveThread_;
+};
