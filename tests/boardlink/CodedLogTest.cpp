@@ -57,11 +57,11 @@ TEST_F(CodedLogFile, LineHasStampCodeAndTextInTheDayFile) {
     WriteCodedLog(&lock, 0, "");
     WriteCodedLog(&lock, 0, "ends\n");
     EXPECT_EQ(Read("_2025-11-04.txt"),
-              "_2025-11-04-09-05-03-007: 3218 开始连接数据包\n"
-              "_2025-11-04-09-05-03-007: -7 minus\n"
-              "_2025-11-04-09-05-03-007: 0 ends\n\n");
+              "_2025-11-04-09-05-03-007: 3218 开始连接数据包\r\n"
+              "_2025-11-04-09-05-03-007: -7 minus\r\n"
+              "_2025-11-04-09-05-03-007: 0 ends\r\n\r\n");
     WriteCodedLog(&lock, 5, "named", "other.txt");
-    EXPECT_EQ(Read("other.txt"), "_2025-11-04-09-05-03-007: 5 named\n");
+    EXPECT_EQ(Read("other.txt"), "_2025-11-04-09-05-03-007: 5 named\r\n");
 }
 
 TEST_F(CodedLogFile, LinesAroundMidnightGoToTheirOwnDay) {
@@ -70,8 +70,8 @@ TEST_F(CodedLogFile, LinesAroundMidnightGoToTheirOwnDay) {
     WriteCodedLog(nullptr, 1, "old");
     clock.Advance(1);
     WriteCodedLog(nullptr, 2, "new");
-    EXPECT_EQ(Read("_2025-12-31.txt"), "_2025-12-31-23-59-59-999: 1 old\n");
-    EXPECT_EQ(Read("_2026-01-01.txt"), "_2026-01-01-00-00-00-000: 2 new\n");
+    EXPECT_EQ(Read("_2025-12-31.txt"), "_2025-12-31-23-59-59-999: 1 old\r\n");
+    EXPECT_EQ(Read("_2026-01-01.txt"), "_2026-01-01-00-00-00-000: 2 new\r\n");
 }
 
 TEST_F(CodedLogFile, ConcurrentWritersLeaveWholeLines) {
@@ -97,8 +97,9 @@ TEST_F(CodedLogFile, ConcurrentWritersLeaveWholeLines) {
         std::string line;
         while (std::getline(in, line)) {
             ++lines;
-            ASSERT_GE(line.size(), 100u);
-            const std::string tail = line.substr(line.size() - 100);
+            ASSERT_GE(line.size(), 101u);
+            ASSERT_EQ(line.back(), '\r');
+            const std::string tail = line.substr(line.size() - 101, 100);
             EXPECT_EQ(tail, std::string(100, tail[0])) << line;
         }
     }
@@ -120,6 +121,6 @@ TEST_F(CodedLogFile, JoinedBoardLineUsesItsCode) {
     set.WriteLogText("t");
     set.WriteLogW(9, u"宽");
     EXPECT_EQ(Read("_2025-11-04.txt"),
-              "_2025-11-04-00-00-00-000: 3267 abc\n_2025-11-04-00-00-00-000: 0 t\n"
-              "_2025-11-04-00-00-00-000: 9 宽\n");
+              "_2025-11-04-00-00-00-000: 3267 abc\r\n_2025-11-04-00-00-00-000: 0 t\r\n"
+              "_2025-11-04-00-00-00-000: 9 宽\r\n");
 }
