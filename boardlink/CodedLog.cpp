@@ -1,11 +1,10 @@
 #include "boardlink/CodedLog.h"
 
 #include <cstdio>
-#include <fstream>
 
-#include "common/ScopedLock.h"
+#include "common/FileIO.h"
+#include "common/LogFile.h"
 #include "platform/os/Clock.h"
-#include "platform/os/Paths.h"
 
 namespace {
 std::string FormatLine(const platform::LocalTime& t, int code, const std::string& text) {
@@ -26,7 +25,7 @@ void WriteCodedLog(CriticalSection* lock, int code, const std::string& text,
     // One reading for stamp and file, so a line near midnight lands in the day it names.
     const platform::LocalTime t = platform::LocalNow();
     const std::string line = FormatLine(t, code, text);
-    std::string path = platform::ExeDir() + "Log/";
+    std::string path = GetLogDir();
     if (fileName.empty()) {
         char day[32];
         std::snprintf(day, sizeof day, "_%04d-%02d-%02d.txt", t.year, t.month, t.day);
@@ -34,7 +33,5 @@ void WriteCodedLog(CriticalSection* lock, int code, const std::string& text,
     } else {
         path += fileName;
     }
-    ScopedLock hold(lock);
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    if (out) out << line;
+    AppendToFileLocked(path, line, lock);
 }

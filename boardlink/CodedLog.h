@@ -1,6 +1,6 @@
 #pragma once
 // The coded log line of the main window and the board links:
-//   "_YYYY-MM-DD-hh-mm-ss-mmm: <code> <text>\n"
+//   "_YYYY-MM-DD-hh-mm-ss-mmm: <code> <text>" and a line end (CR LF, as every log file)
 // appended to Log/_YYYY-MM-DD.txt beside the program (or to a named file in Log/), one open and
 // close per line under the one log lock that the main window shares with every link.
 #include <string>
