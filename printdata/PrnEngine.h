@@ -1,0 +1,109 @@
+#pragma once
+// The print data engine as the job routine sees it: a configuration on which a job is opened,
+// and the job handle that is started, polled for pass blocks and closed.
+#include "printdata/InkBarSettings.h"
+#include "printdata/PrnGeometry.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class BandReader;
+class BlockQueue;
+class HeadLayout;
+class PassSink;
+class PrnEngineJob;
+class RipDataQueue;
+struct InkDayCounter;
+struct OverlayPatternList;
+struct PassBlockHeader;
+struct PrnHeadSettings;
+struct PrnJobParams;
+
+// Blank-skip and direction settings, copied whole into the pass processor.
+struct PrnBlankSkipSettings {
+    int32_t skipBlankX = 0;
+    int32_t skipBlankY = 0;
+    uint32_t directionWord = 0;            // bit 0: first pass direction; bit 31: alternate
+    const int32_t* passDirections = nullptr; // per pass, 1 = direction 1; overrides bit 31
+};
+
+// Pass settings, copied whole into the pass processor.
+struct PrnPassSettings {
+    int32_t passCount = 0;     // 1 to 8
+    int32_t passScale = 0;     // 1 here
+    double featherPercent = 0;
+    uint8_t featherMode = 0;   // 0 to 3
+    int32_t filterScale = 0;   // 1 here
+    int32_t xFactor = 0;       // PRN x resolution / firing x resolution, at least 1
+};
+
+struct PrnEngine : PrnBlankSkipSettings, PrnPassSettings {
+    InkBarSettings inkBars;
+    const uint8_t* inkSequence = nullptr;      // 8 entries per head
+    const char* programFolder = nullptr;       // with a trailing separator
+    const int32_t* const* discardRows = nullptr; // four row tables: Y, M, C, K
+    InkDayCounter* inkCounter = nullptr;
+
+    enum class OpenFailure { None, NoInput, HeadLayout, BandReader, PassProcessor, Thread };
+    struct OpenError {
+        OpenFailure failure = OpenFailure::None;
+        PrnError prn = PrnError::None; // why the band reader refused the raster
+    };
+
+    // Opens a job on the caller's records, which stay borrowed until Close returns. Null when
+    // there is neither a path nor a RIP line queue, or when a part cannot be built.
+    std::unique_ptr<PrnEngineJob> Open(PrnJobParams& job, PrnHeadSettings& heads,
+                                       OpenError* error = nullptr) const;
+};
+
+// Builds the pass processor of a job. The engine uses the one set here.
+using PassProcessorFactory = std::function<std::unique_ptr<PassSink>(
+    const PrnEngine&, HeadLayout&, BandReader&, BlockQueue&, PrnJobParams&)>;
+// Returns the factory it replaces.
+PassProcessorFactory SetPassProcessorFactory(PassProcessorFactory factory);
+
+class PrnEngineJob {
+public:
+    ~PrnEngineJob();
+    PrnEngineJob(const PrnEngineJob&) = delete;
+    PrnEngineJob& operator=(const PrnEngineJob&) = delete;
+
+    // Lets the reader thread run; returns 0.
+    int Start();
+    // The oldest finished pass block, or null (never waits). A block stays valid until the
+    // block after it has been taken.
+    PassBlockHeader* NextBlock();
+    // Stops the reader, waits for its thread, drops queued blocks and frees the parts; returns 0.
+    // Nothing to do on a closed job.
+    int Close();
+
+    bool IsClosed() const { return !thread_.joinable(); }
+    BandReader* Reader() const { return reader_.get(); }
+    BlockQueue* Blocks() const { return queue_.get(); }
+    HeadLayout* Layout() const { return layout_.get(); }
+
+private:
+    friend struct PrnEngine;
+    PrnEngineJob() = default;
+    void ThreadMain();
+    void FreeParts();
+
+    std::unique_ptr<HeadLayout> layout_;
+    std::unique_ptr<BandReader> reader_;
+    std::unique_ptr<BlockQueue> queue_;
+    std::unique_ptr<PassSink> processor_;
+    RipDataQueue* ripQueue_ = nullptr;
+    std::atomic<uint8_t>* stopFlag_ = nullptr;
+    const OverlayPatternList* overlays_ = nullptr;
+
+    std::thread thread_;
+    std::mutex gateMutex_;
+    std::condition_variable gate_;
+    bool released_ = false;           // Start or Close let the thread go
+    std::atomic<bool> finished_{false};
+};
