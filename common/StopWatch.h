@@ -1,0 +1,28 @@
+#pragma once
+// Elapsed seconds with pause and resume, on the tick count of platform::CurrentClock()
+// (so a platform::FakeClock drives it in tests).
+#include <cstdint>
+
+class StopWatch {
+ public:
+  StopWatch() = default;
+
+  // Starts measuring from now and forgets earlier pauses.
+  void Start();
+  // Seconds since Start, less the finished pauses; an open pause still counts as running time.
+  double Elapsed();
+  // Begins a pause; a second Pause moves the pause start to the later moment.
+  void Pause();
+  // Ends a pause and returns the total paused seconds; 0 and no change when not paused.
+  double Resume();
+
+ private:
+  double divisor_ = 1000.0;
+  uint64_t startTick_ = 0;
+  uint64_t lastTick_ = 0;
+  uint64_t pauseTick_ = 0;
+  uint64_t resumeTick_ = 0;
+  double pausedSeconds_ = 0.0;
+  double lastReading_ = 0.0;
+  bool paused_ = false;
+};
