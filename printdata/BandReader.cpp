@@ -2,6 +2,7 @@
 
 #include "printdata/BitCopy.h"
 #include "printdata/LineMirror.h"
+#include "printdata/MemoryLimit.h"
 #include "printdata/OverlayPatterns.h"
 #include "printdata/PassSink.h"
 #include "printdata/PrnLabel.h"
@@ -78,7 +79,8 @@ bool BandReader::Init(int nozzleRowsPerInch, RipDataQueue* queue, PrnError& erro
 
     const PrnLabel* label = job_.jobLabel;
     place_ = ComputeBandPlacement(job_, geo_, label && label->enabled);
-    if (place_.lineBytes > kMaxLineBytes) {
+    const uint64_t rowBytes = uint64_t(bytesPerLine_) * channels_;
+    if (place_.lineBytes > kMaxLineBytes || !FitsInMemory(place_.lineBytes) || !FitsInMemory(rowBytes)) {
         error = PrnError::SizeOverflow;
         return false;
     }
@@ -151,7 +153,8 @@ uint8_t* BandReader::ReadLine(RipDataQueue* queue)
     } else if (copy == 0 && job_.copiesY > 1.0 && !job_.noCopyCache) {
         // Copies along y replay this cache; the caller gets its own copy to change freely.
         if (lineInCopy_ % kCacheChunkLines == 0) {
-            uint8_t* block = new (std::nothrow) uint8_t[kCacheChunkLines * lineBytes_ + 1];
+            const uint64_t bytes = kCacheChunkLines * lineBytes_ + 1;
+            uint8_t* block = FitsInMemory(bytes) ? new (std::nothrow) uint8_t[bytes] : nullptr;
             if (!block) {
                 inputEnded_ = true;
                 return nullptr;

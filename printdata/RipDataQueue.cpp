@@ -1,5 +1,7 @@
 #include "printdata/RipDataQueue.h"
 
+#include "printdata/MemoryLimit.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -79,7 +81,8 @@ bool RipDataQueue::ResetLocked()
         ring_.reset();
         ringSize_ = 0;
         ++generation_;
-        ring_.reset(new (std::nothrow) uint8_t[needed]);
+        if (FitsInMemory(needed))
+            ring_.reset(new (std::nothrow) uint8_t[needed]);
         if (ring_)
             ringSize_ = needed;
     }

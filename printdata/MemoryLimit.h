@@ -1,0 +1,7 @@
+#pragma once
+// Buffers sized from outside input (file headers, streamed headers) are refused when they could
+// never fit the machine, rather than letting the allocation abort the program.
+#include <cstdint>
+
+// True when `bytes` does not exceed the machine's physical memory.
+bool FitsInMemory(uint64_t bytes);
