@@ -81,3 +81,18 @@ TEST_F(Admission, RefusedAdapterOpensNothingAndCloseReleasesOnlyRealClaims) {
     a.CloseAdapter();
     EXPECT_EQ(uses["eth0"], 0);
 }
+
+#include "boardlink/BoardAdapterSetting.h"
+
+TEST(BoardAdapterSetting, KeepsValidNamesInOrderOnce) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"", {}},
+        {"eth1", {"eth1"}},
+        {"eth1, enp3s0\r\neth1\n\tveth-b0;", {"eth1", "enp3s0", "veth-b0"}},
+        {"../etc eth/0 a-very-long-interface-name $(x) ok0", {"ok0"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseBoardAdapterSetting(c.text), c.names) << c.text;
+}
