@@ -24,11 +24,12 @@ function(zorvik_library name)
   zorvik_warnings(${name})
 endfunction()
 
-# zorvik_test(<name> [LIBS libs...] [LABEL unit|integration|gui])
+# zorvik_test(<name> [LIBS libs...] [LABEL unit|integration|gui] [TSAN])
 # Builds every .cpp of the calling tests/ folder into test_<name> and registers each test case
-# with ctest under the label.
+# with ctest under the label. TSAN marks a thread-heavy suite: CI also runs it under ThreadSanitizer
+# (the binaries are listed in <build>/tsan-tests.txt).
 function(zorvik_test name)
-  cmake_parse_arguments(A "" "LABEL" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "TSAN" "LABEL" "LIBS" ${ARGN})
   if(NOT A_LABEL)
     set(A_LABEL unit)
   endif()
@@ -47,5 +48,15 @@ function(zorvik_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${A_LABEL} TIMEOUT 600)
+  if(A_TSAN)
+    set_property(GLOBAL APPEND PROPERTY ZORVIK_TSAN_TESTS "$<TARGET_FILE:test_${name}>")
+  endif()
+endfunction()
+
+# Writes <build>/tsan-tests.txt: one test binary per line. Called once after all tests are added.
+function(zorvik_write_tsan_list)
+  get_property(bins GLOBAL PROPERTY ZORVIK_TSAN_TESTS)
+  string(REPLACE ";" "\n" content "${bins}")
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/tsan-tests.txt CONTENT "${content}\n")
 endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/Resources.cmake)
