@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "boardlink/BoardAdapterSetting.h"
 #include "boardlink/CodedLog.h"
 #include "platform/os/TextCodec.h"
 
@@ -37,6 +38,8 @@ void BoardLinkSet::SetNetworkTimeout(double seconds) {
     networkTimeout_ = seconds;
     missedCycleLimit_ = int(seconds * 10);
 }
+
+void BoardLinkSet::LoadBoardAdapterSetting() { boardAdapters_ = ReadBoardAdapterSetting(); }
 
 void BoardLinkSet::SetPortFactory(RawPortFactory factory) {
     for (auto& link : links_) link->SetPortFactory(factory);

@@ -40,6 +40,9 @@ public:
     void SetCodec(Decode* codec) { codec_ = codec; }
     // Adapters the boards may use; empty means every wired adapter.
     void SetBoardAdapters(std::vector<std::string> adapters) { boardAdapters_ = std::move(adapters); }
+    // Takes the adapters from the board adapter setting file beside the program.
+    void LoadBoardAdapterSetting();
+    const std::vector<std::string>& GetBoardAdapters() const { return boardAdapters_; }
     // Seams for tests and the in-process simulator, applied to every link.
     void SetPortFactory(RawPortFactory factory);
     void SetAdapterSource(std::function<std::vector<std::string>()> source);

@@ -90,6 +90,9 @@ public:
     double GetParamValue(const std::string& message, const std::string& parameter);
     Decode* GetCodec() const { return codec_; }
 
+    // Waveform blocks that are not per head.
+    int GetCommonWaveBlockCount() const { return 5; }
+
     // --- adapters ---
     void getBoardNames(std::vector<std::string>& list);
     double GetAdapterLinkSpeed(const std::string& device);

@@ -1,6 +1,9 @@
 // The main window's watchdog over all board links, and the board set-up.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "LinkTestFrames.h"
 #include "boardlink/BoardLinkSet.h"
 
@@ -74,4 +77,33 @@ TEST(BoardLinkSet, LastSilentBoardIsTheLastInOrder) {
     Hear(set, 2);
     EXPECT_FALSE(set.CheckBoardsAlive());
     EXPECT_EQ(set.GetLastSilentBoard(), 1);
+}
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "platform/os/Paths.h"
+
+TEST(BoardLinkSet, StartedLinksSearchOnlyTheAdaptersOfTheSetting) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("zorvik-setting-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "Log");
+    std::ofstream(dir / "board_adapter.txt") << "eth7\r\n";
+    platform::SetExeDirOverride(dir.string());
+    {
+        BoardLinkSet set;
+        set.SetBoardCount(2);
+        set.SetAdapterSource([] { return std::vector<std::string>{"eth0", "eth1"}; });
+        set.SetPortFactory([] { return std::unique_ptr<RawPort>(); });
+        set.LoadBoardAdapterSetting();
+        EXPECT_EQ(set.GetBoardAdapters(), (std::vector<std::string>{"eth7"}));
+        EXPECT_EQ(set.StartBoardLinks(), 2);
+        for (int i = 0; i < 200 && set.Board(1)->GetAdapterList().empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(set.Board(1)->GetAdapterList(), (std::vector<std::string>{"eth7"}));
+    }  // links stop with the set
+    platform::SetExeDirOverride("");
+    fs::remove_all(dir);
 }
