@@ -61,8 +61,9 @@ std::unique_ptr<char[]> ReadWholeFile(const std::string& path) {
 
 std::unique_ptr<char[]> ReadTextFileRaw(const std::string& path, int32_t* length) {
   std::string data;
-  if (!ReadAll(path, data) || data.empty()) return nullptr;
+  if (!ReadAll(path, data)) return nullptr;
   if (length) *length = static_cast<int32_t>(data.size());
+  if (data.empty()) return nullptr;
   std::string text = CrLfToLf(data);
   auto buf = std::make_unique<char[]>(data.size() + 1);
   std::memcpy(buf.get(), text.data(), text.size());

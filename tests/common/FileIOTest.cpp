@@ -61,6 +61,9 @@ TEST_F(FileIOTest, ReadTextFileRawReportsTheFileSizeAndZeroFills) {
   EXPECT_EQ(std::memcmp(buf.get(), "a\nb\0\0", 5), 0);
   EXPECT_NE(ReadTextFileRaw(Exe("t")), nullptr);  // the length may be left out
   EXPECT_EQ(ReadTextFileRaw(Exe("missing"), &length), nullptr);
+  PutRaw(Exe("empty"), "");
+  EXPECT_EQ(ReadTextFileRaw(Exe("empty"), &length), nullptr);
+  EXPECT_EQ(length, 0);
 }
 
 TEST_F(FileIOTest, WholeAndBinaryReaders) {
