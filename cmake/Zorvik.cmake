@@ -4,6 +4,11 @@ function(zorvik_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(ZORVIK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      # GCC 12 reports false -Wrestrict hits inside std::string at -O2 (GCC bug 105329): keep them
+      # visible, but not fatal.
+      target_compile_options(${target} PRIVATE -Wno-error=restrict)
+    endif()
   endif()
 endfunction()
 
