@@ -6,6 +6,8 @@
 #include <map>
 
 struct BandFrameSettings;
+class RipDataQueue;
+struct OverlayPatternList;
 
 // Band split record built by the job routine: how a head's nozzle rows are split. Words the
 // engine does not read are kept so the record keeps its shape.
@@ -44,8 +46,8 @@ struct PrnHeadSettings {
     uint32_t printerCount = 0;
     const uint8_t* inkSequence = nullptr;  // 8 per head: row within its half (0..3)
     const double* nozzleRowX = nullptr;    // 8 x positions in inches of one head's nozzle rows
-    const void* overlayPatterns = nullptr; // list of 504-byte patterns, read by Open
-    void* ripQueue = nullptr;              // RIP line queue, read by Open
+    const OverlayPatternList* overlayPatterns = nullptr;  // 504-byte patterns, read by Open
+    RipDataQueue* ripQueue = nullptr;                     // RIP line queue, read by Open
     const int32_t* headYOffsets = nullptr; // nozzle rows per head
     const char* programFolder = nullptr;   // set by Open
     const BandSplit* bandSplit = nullptr;

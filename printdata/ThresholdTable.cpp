@@ -60,8 +60,9 @@ void FillRow(const uint16_t* thresholds, uint8_t* out, Test test) {
         if (at >= limit) return;
         std::memcpy(out + at, out, std::min(period, limit - at));
     }
+    // The tail includes a last byte that the width fills only in part, so no pixel is left out.
     const size_t at = whole * period;
-    const size_t tail = (width % kThresholdPeriod) / ppb;
+    const size_t tail = (width % kThresholdPeriod + ppb - 1) / ppb;
     if (at < limit && tail) std::memcpy(out + at, out, std::min(tail, limit - at));
 }
 

@@ -1,7 +1,14 @@
 #include "printdata/ThresholdTable.h"
 
-// Placeholder until the table is linked in as a built-in resource.
+#include "platform/res/Resources.h"
+
+// The stored table is embedded as it is (it carries its own scrambling).
 const uint8_t* BuiltInThresholdTableData(size_t* size) {
-    if (size) *size = 0;
-    return nullptr;
+    const auto res = platform::res::FindResource("printdata/ThresholdTable.bin");
+    if (!res || res->scrambled) {
+        if (size) *size = 0;
+        return nullptr;
+    }
+    if (size) *size = res->size;
+    return res->bytes;
 }
