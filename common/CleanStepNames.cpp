@@ -16,6 +16,9 @@ std::vector<std::string> ReadNames(const std::string& stem, int heads, int group
     const auto text = ReadWholeFile(path);
     if (!text) return builtIn;
     auto names = SplitLine(text.get(), ',');
+    // Files written with CR LF read like LF files.
+    if (!names.empty() && !names.back().empty() && names.back().back() == '\r') names.back().pop_back();
+    if (!names.empty() && names.back().empty()) names.pop_back();
     return names.empty() ? builtIn : names;
 }
 

@@ -155,6 +155,8 @@ TEST_F(ConfigFilesTest, CleanStepNamesBuiltInAndFromFiles) {
 
     Write(Exe("clean_steps/clean_steps_name_en_8h_4g.txt"), "1,2,3,4,5,6,");
     EXPECT_EQ((Names{"1", "2", "3", "4", "5", "6"}), LoadCleanStepNames(8, 2)[1]);
+    Write(Exe("clean_steps/clean_steps_name_en_8h_4g.txt"), "1,2,3,4,5,6\r\n");  // CR LF line end
+    EXPECT_EQ((Names{"1", "2", "3", "4", "5", "6"}), LoadCleanStepNames(8, 2)[1]);
 
     // An empty file gives the built-in list; the English list then differs in length.
     Write(Exe("clean_steps/clean_steps_name_4h_4g.txt"), "");
