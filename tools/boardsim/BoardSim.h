@@ -1,0 +1,140 @@
+#pragma once
+// A simulated controller board on one raw port: it acknowledges every command frame with
+// "打印返回", sends status frames at a set rate, keeps EEPROM and flash images, answers block reads
+// and writes and single-byte access, honours lock frames, moves its motors over time and injects
+// the faults it is told to.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/boardsim/BoardMemory.h"
+#include "tools/boardsim/BoardSimConfig.h"
+#include "tools/boardsim/FaultPlan.h"
+#include "tools/boardsim/MotionModel.h"
+#include "tools/boardsim/PcapFileWriter.h"
+#include "tools/boardsim/SimClock.h"
+
+class Decode;
+class RawPort;
+struct _Message;
+
+struct BoardSimCounters {
+    uint64_t framesSeen = 0;      // anything that arrived
+    uint64_t framesAccepted = 0;  // addressed to this board with a good checksum
+    uint64_t commandsPerformed = 0;
+    uint64_t acknowledgements = 0;
+    uint64_t statusFrames = 0;
+    uint64_t blockReplies = 0;
+    uint32_t lastSequence = 0;
+};
+
+class BoardSim {
+public:
+    // Frames the board itself does not know (print data, later panel work) go to the hook first;
+    // it returns true when it handled the frame. The frame is acknowledged either way.
+    using FrameHook = std::function<bool(const uint8_t* frame, size_t length)>;
+
+    BoardSim(RawPort& port, Decode& codec, BoardSimConfig config = {}, SimClock clock = SteadySimClock());
+    ~BoardSim();
+    BoardSim(const BoardSim&) = delete;
+    BoardSim& operator=(const BoardSim&) = delete;
+
+    // One step: waits up to timeoutMs for a frame and handles it, moves the motors, sends a status
+    // frame when one is due and releases delayed replies. 1 when a frame came, 0 none, -1 port closed.
+    int Poll(int timeoutMs);
+    // Runs Poll on a thread of its own until Stop or destruction.
+    void Start();
+    void Stop();
+
+    void SetFaults(const FaultPlan& faults);
+    FaultPlan Faults() const;
+    void SeedEeprom(const std::vector<uint8_t>& image, uint32_t at = 0);
+    uint8_t EepromByte(uint32_t address) const;
+    uint8_t FlashByte(uint32_t address) const;
+    void SetSensor(int index, uint8_t level);
+    void SetKeyWord(uint32_t keyWord);
+    void SetInitStatus(uint8_t value);
+    void SetStatusWordBits(uint32_t bits); // bit 2 busy, bit 3 edge sensor
+    void SetFrameHook(FrameHook hook);
+    // Sends one status frame at once (also outside the rate).
+    void SendStatusNow();
+
+    BoardSimCounters Counters() const;
+    double MotorPosition(int motor) const;
+    bool MotorMoving(int motor) const;
+    uint32_t DriveWord() const;
+    int PointType() const;
+    uint32_t HeadVoltage(int head) const;
+    uint32_t PassCommands() const;
+    std::string PanelLine(uint32_t address) const;
+    uint8_t PcByte() const;
+
+private:
+    struct Pending {
+        double due;
+        std::vector<uint8_t> frame;
+    };
+
+    void HandleFrame(const uint8_t* frame, size_t length, uint32_t wireLength, double now);
+    void Perform(const uint8_t* frame, size_t length, double now);
+    void PerformPacket(const uint8_t* frame, size_t length, double now);
+    void PerformCommand(const uint8_t* frame, size_t length, uint32_t command, double now);
+    void PerformMotion(uint32_t command, double now);
+    void SendPrintReturn(uint32_t sequence, uint32_t command, double now);
+    void SendBlockReply(std::vector<uint8_t> frame, double now);
+    void SendStatus(double now);
+    void ComposeSubMessage(uint8_t* frame, int sub, double now);
+    void Reply(std::vector<uint8_t> frame, double now);
+    void Transmit(std::vector<uint8_t>& frame);
+    void FlushPending(double now);
+    double ReadSetting(const char* key);
+    _Message* Msg(const char* name);
+
+    RawPort& port_;
+    Decode& codec_;
+    BoardSimConfig config_;
+    SimClock clock_;
+
+    mutable std::recursive_mutex mutex_;
+    BoardMemory memory_;
+    MotionModel motion_;
+    FaultPlan faults_;
+    PcapFileWriter pcap_;
+    BoardSimCounters counters_;
+    std::map<std::string, _Message*> messages_;
+    std::deque<Pending> pending_;
+    std::vector<std::vector<uint8_t>> followUps_; // sent after the acknowledgement
+    FrameHook hook_;
+
+    uint8_t pcByte_;
+    uint32_t txSequence_ = 0;
+    bool havePerformed_ = false;
+    uint32_t lastPerformed_ = 0;
+    double nextStatus_ = 0;
+    int statusRound_ = 0;
+    uint8_t initStatus_;
+    uint32_t statusBits_ = 0;
+    uint32_t keyWord_ = 0xFFFFFFFFu;
+    uint8_t sensors_[24] = {};
+    int byteReadAddress_ = 0xFFFF;
+    uint8_t byteReadData_ = 0;
+    uint32_t bandIndex_ = 0;
+    uint32_t frameCount_ = 0;
+    uint32_t driveWord_ = 0;
+    int pointType_ = 0;
+    uint32_t voltages_[8] = {};
+    uint32_t passCommands_ = 0;
+    uint32_t sprayWord_ = 0;
+    double sprayEnd_ = 0;
+    std::map<uint32_t, std::string> panelLines_;
+
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};

@@ -1,0 +1,24 @@
+#pragma once
+// What kind of board the simulator plays.
+#include <cstdint>
+#include <string>
+
+struct BoardSimConfig {
+    uint8_t boardByte = 0;            // byte 6 of its frames; frames to it carry it in byte 0
+    uint8_t pcByte = 0x7B;            // until the first frame from the PC names another
+    double statusInterval = 0.05;     // seconds between status frames; 0 sends none by itself
+    uint16_t printerTypeAndCount = 1; // "打印返回": 1 is not a small-core variant
+    uint8_t motionType = 9;
+    uint16_t motionVersion = 0x0102;
+    uint16_t mainBoardVersion = 0x0203;
+    uint32_t headBoardId = 0x48420001;
+    uint16_t headerType = 0x1008;     // eight heads, waveform writable
+    uint16_t headerVersion = 0x9100;
+    uint8_t headCount = 8;
+    uint16_t temperatureReading = 1000; // raw reading reported for every head
+    uint16_t pulseWidth = 30;
+    uint8_t initStatus = 1;
+    bool waveformProtection = false;  // waveform areas need a lock frame before writes
+    double sprayDuration = 1.0;       // seconds a flash spray is reported as running
+    std::string pcapPath;             // frames in and out; empty: BOARDSIM_PCAP_DIR or none
+};

@@ -1,0 +1,19 @@
+#pragma once
+// Command line of the boardsim program.
+#include <string>
+#include <vector>
+
+#include "tools/boardsim/BoardSimConfig.h"
+#include "tools/boardsim/FaultPlan.h"
+
+struct BoardSimOptions {
+    std::string adapter;       // interface to open (one end of a veth pair)
+    std::string eepromImage;   // file seeded into the EEPROM from address 0
+    double runSeconds = 0;     // 0: until terminated
+    BoardSimConfig config;
+    FaultPlan faults;
+};
+
+// Parses the arguments after the program name; false with a message in `error` on a bad one.
+bool ParseBoardSimOptions(const std::vector<std::string>& args, BoardSimOptions& out, std::string& error);
+std::string BoardSimUsage();

@@ -1,0 +1,107 @@
+// The status frames of the simulated board: "板卡状态" and, in bytes 36-55, one sub-message in turn.
+#include "tools/boardsim/BoardSim.h"
+
+#include "codec/Decode.h"
+#include "tools/boardsim/BoardFrames.h"
+
+#include <cstring>
+
+namespace {
+
+enum SubMessage { kNone = 0, kTemperature = 1, kVoltage = 2, kPulseWidth = 3, kSpray = 4, kHeadBoard = 5 };
+
+// The spray state is polled often, so every other status frame carries it.
+constexpr SubMessage kRotation[] = {kSpray, kHeadBoard, kSpray, kPulseWidth, kSpray, kTemperature, kSpray, kVoltage};
+constexpr int kRotationLength = int(sizeof kRotation / sizeof kRotation[0]);
+
+// The host swaps the bytes of these 16-bit values before decoding; the board sends them swapped.
+void SwapPairs(uint8_t* frame, size_t from, size_t to)
+{
+    for (size_t i = from; i + 1 < to; i += 2)
+        std::swap(frame[i], frame[i + 1]);
+}
+
+} // namespace
+
+void BoardSim::SendStatus(double now)
+{
+    _Message* status = Msg("板卡状态");
+    if (!status)
+        return;
+    codec_.InitMessage(status);
+    const int round = statusRound_++;
+    const SubMessage sub = kRotation[round % kRotationLength];
+    const int head = 1 + (round / kRotationLength) % (config_.headCount ? config_.headCount : 1);
+
+    codec_.setValue(status, "StatusWord", double(statusBits_));
+    codec_.setValue(status, "InitStatus", initStatus_);
+    codec_.setValue(status, "PWMxx_Complete", motion_.AnyMoving() ? 1 : 0);
+    codec_.setValue(status, "ymoveStatus", motion_.MediaMoving() ? 1 : 0);
+    codec_.setValue(status, "Pose", motion_.Position(MotionModel::kX));
+    codec_.setValue(status, "mstop", double(motion_.StopCount()));
+    codec_.setValue(status, "Z_QEP1_Position", motion_.Position(MotionModel::kZ));
+    codec_.setValue(status, "KeyWord", double(keyWord_));
+    codec_.setValue(status, "ParmType", int(sub));
+    codec_.setValue(status, "ModuleCount", config_.headCount);
+    codec_.setValue(status, "PrinterIndex", sub == kPulseWidth || sub == kTemperature ? head : 1);
+    codec_.setValue(status, "eepromaddr", byteReadAddress_);
+    codec_.setValue(status, "eepromdata", byteReadData_);
+    for (int i = 0; i < 24; ++i) {
+        const uint8_t level = i < 2 ? motion_.OriginSensor(i) : sensors_[i];
+        codec_.setValue(status, "Sensor" + std::to_string(i), level);
+    }
+    std::vector<uint8_t> f(size_t(codec_.getMsgRawLength(status)), 0);
+    codec_.recode_msg(status, f.data());
+    ComposeSubMessage(f.data(), sub, now);
+    boardframes::StampFromBoard(f.data(), f.size(), pcByte_, config_.boardByte, txSequence_++);
+    ++counters_.statusFrames;
+    Transmit(f);
+}
+
+void BoardSim::ComposeSubMessage(uint8_t* frame, int sub, double now)
+{
+    const char* name = nullptr;
+    switch (sub) {
+    case kTemperature:
+    case kPulseWidth:
+        name = "脉宽值";
+        break;
+    case kVoltage:
+        name = "电压设置值";
+        break;
+    case kSpray:
+        name = "闪喷参数";
+        break;
+    case kHeadBoard:
+        name = "头板信息";
+        break;
+    default:
+        return;
+    }
+    _Message* m = Msg(name);
+    if (!m)
+        return;
+    codec_.InitMessage(m);
+    if (sub == kTemperature)
+        codec_.setValue(m, "PluseWidth", config_.temperatureReading);
+    else if (sub == kPulseWidth)
+        codec_.setValue(m, "PluseWidth", config_.pulseWidth);
+    else if (sub == kVoltage)
+        codec_.setValue(m, "pointtype", pointType_);
+    else if (sub == kSpray)
+        codec_.setValue(m, "printspanraw", double(now < sprayEnd_ ? sprayWord_ : 0));
+    else if (sub == kHeadBoard) {
+        codec_.setValue(m, "HeadBoardId", double(config_.headBoardId));
+        codec_.setValue(m, "HeaderVer", config_.headerVersion);
+        codec_.setValue(m, "HeadBoardFlags", 1);
+        codec_.setValue(m, "HeaderType", config_.headerType);
+        codec_.setValue(m, "HeadCount", config_.headCount);
+    }
+    std::vector<uint8_t> part(size_t(codec_.getMsgRawLength(m)), 0);
+    codec_.recode_msg(m, part.data());
+    std::memcpy(frame + 36, part.data() + 36, 20);
+    if (sub == kVoltage)
+        SwapPairs(frame, 36, 40);
+    else if (sub == kSpray)
+        SwapPairs(frame, 36, 48);
+}
