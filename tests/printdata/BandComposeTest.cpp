@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -241,4 +243,39 @@ TEST(BandCompose, HeadTablesWithoutOverlapUseWholeHeads)
     f.comp->SetPass(ComposeFixture::kWidth, 0, 2000);
     EXPECT_EQ(f.comp->Head(0, 2).used, 400);
     EXPECT_EQ(f.comp->Head(0, 2).last, 399);
+}
+
+TEST(BandCompose, ChannelWorkersInParallelGiveTheSequentialComposite)
+{
+    ComposeFixture f;
+    f.h.overlaps[1 * 4 + 0] = 12;
+    f.h.overlaps[1 * 4 + 3] = 20;
+    f.Build();
+    std::mt19937 rng(4);
+    std::vector<std::vector<uint8_t>> channels(4, std::vector<uint8_t>(f.data.size()));
+    for (auto& c : channels)
+        for (auto& b : c)
+            b = static_cast<uint8_t>(rng());
+    auto pointers = [&](std::vector<uint8_t>& c) {
+        std::vector<uint8_t*> p;
+        for (int i = 0; i < ComposeFixture::kK; ++i)
+            p.push_back(c.data() + static_cast<size_t>(i) * ComposeFixture::kR * ComposeFixture::kRowBytes);
+        return p;
+    };
+    auto copies = channels;
+    for (int ch = 0; ch < 4; ++ch)
+        f.comp->Compose(ch, pointers(copies[static_cast<size_t>(ch)]).data(), ComposeFixture::kR, f.LastRow());
+    std::vector<uint8_t> sequential(f.comp->HeadData(), f.comp->HeadData() + f.comp->DataBytes());
+
+    f.comp->SetPass(ComposeFixture::kWidth, 1, 1600);
+    f.comp->TakePassBlock();
+    std::vector<std::thread> workers;
+    for (int ch = 0; ch < 4; ++ch)
+        workers.emplace_back([&, ch] {
+            auto p = pointers(channels[static_cast<size_t>(ch)]);
+            f.comp->Compose(ch, p.data(), ComposeFixture::kR, f.LastRow());
+        });
+    for (auto& t : workers)
+        t.join();
+    EXPECT_TRUE(std::equal(sequential.begin(), sequential.end(), f.comp->HeadData()));
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -168,4 +169,36 @@ TEST(FeatherShade, StackedSeamRowsOfTwoPassesAreComplementary)
     }
     EXPECT_TRUE(early.Full(R * K - 1 - F));
     EXPECT_TRUE(late.Full(R * K - 800 + F));
+}
+
+TEST(FeatherShade, StackedWorkersUseTheSpreadsTakenAtSetUp)
+{
+    UseScatteredTable();
+    Prn3Heads heads(2, 2);
+    heads.s.nFlat = 1;
+    heads.overlaps = {0, 0, 0, 0, 0, 0, 0, 0};
+    auto layout = heads.Layout();
+    ASSERT_TRUE(layout);
+    const int F = 8, R = 200, K = 8;
+    FeatherShade feather(2, kWidth, R, 1600, F, "");
+    feather.SetHeadLayout(layout.get());
+    feather.SetBufferCount(K);
+    Buffers reference(K, R);
+    feather.FeatherStacked(reference.ptrs.data(), 0, 0, 2, 1, 3);
+    ASSERT_NE(reference.data, std::vector<uint8_t>(reference.data.size(), 0xFF));
+
+    // A later change of the layout's shared values does not reach the workers.
+    const int other[4] = {50, 60, 70, 80};
+    layout->SetGroupSpread(other, 999);
+    std::vector<Buffers> channels;
+    for (int ch = 0; ch < 4; ++ch)
+        channels.emplace_back(K, R);
+    std::vector<std::thread> workers;
+    for (int ch = 0; ch < 4; ++ch)
+        workers.emplace_back([&, ch] { feather.FeatherStacked(channels[static_cast<size_t>(ch)].ptrs.data(), ch, 0, 2, 1, 3); });
+    for (auto& t : workers)
+        t.join();
+    // Channels 0-3 share one threshold plane, so every channel matches the reference.
+    for (int ch = 0; ch < 4; ++ch)
+        EXPECT_EQ(channels[static_cast<size_t>(ch)].data, reference.data) << ch;
 }
