@@ -1,5 +1,8 @@
 #pragma once
 // Small builders of codec definitions for the codec tests.
+#include <cstdlib>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +81,21 @@ inline std::string FixtureText(const std::string& file)
 inline std::unique_ptr<Decode> FixtureCodec()
 {
     return Decode::FromText(FixtureText("servercfg.xml"), FixtureText("sheets.csv"));
+}
+
+// Runs the check with the process time zone set to tz.
+inline void InZone(const char* tz, const std::function<void()>& check)
+{
+    const char* old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    setenv("TZ", tz, 1);
+    tzset();
+    check();
+    if (old)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 }  // namespace codectest

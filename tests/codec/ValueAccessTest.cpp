@@ -13,23 +13,9 @@
 using codectest::CodecWith;
 using codectest::Field;
 using codectest::FixtureCodec;
+using codectest::InZone;
 
 namespace {
-
-// Runs the check with the process time zone set to tz.
-void InZone(const char* tz, const std::function<void()>& check)
-{
-    const char* old = std::getenv("TZ");
-    const std::string saved = old ? old : "";
-    setenv("TZ", tz, 1);
-    tzset();
-    check();
-    if (old)
-        setenv("TZ", saved.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
-}
 
 struct Example {
     const char* name;
