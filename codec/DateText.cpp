@@ -25,8 +25,8 @@ std::string DateToText(double secondsSinceBase)
     if (!std::isfinite(secondsSinceBase) || std::fabs(secondsSinceBase) > 1e12)
         secondsSinceBase = 0;
     const double whole = std::floor(secondsSinceBase);
-    // The small epsilon keeps a stored .001 from showing as 000 after binary rounding.
-    int ms = static_cast<int>((secondsSinceBase - whole) * 1000.0 + 1e-6);
+    // Nearest millisecond: a stored .999 is a binary fraction just below or above it.
+    int ms = static_cast<int>(std::lround((secondsSinceBase - whole) * 1000.0));
     int64_t seconds = static_cast<int64_t>(whole);
     if (ms >= 1000) {
         ms -= 1000;
