@@ -111,9 +111,9 @@ bool BuildScreenMasks(const std::string& prnPath, uint32_t baseResolution, const
     return true;
 }
 
-void ApplyScreenMasks(const uint8_t* in, uint8_t* out, uint32_t bytesPerLine, uint32_t channels, int32_t nIn,
+bool ApplyScreenMasks(const uint8_t* in, uint8_t* out, uint32_t bytesPerLine, uint32_t channels, int32_t nIn,
                       int32_t nOut, int32_t group) {
-    if (nIn < 1 || nOut < 1 || nIn > kMaxSplitLines || nOut > kMaxSplitLines) return;
+    if (nIn < 1 || nOut < 1 || nIn > kMaxSplitLines || nOut > kMaxSplitLines) return false;
     const size_t bpl = bytesPerLine;
     std::memset(out, 0, static_cast<size_t>(nOut) * channels * bpl);
     const int block = ((group % kThresholdPeriod) + kThresholdPeriod) % kThresholdPeriod;
@@ -140,6 +140,7 @@ void ApplyScreenMasks(const uint8_t* in, uint8_t* out, uint32_t bytesPerLine, ui
             }
         }
     }
+    return true;
 }
 
 void FreeScreenMasks(int32_t count) {

@@ -150,6 +150,33 @@ TEST(PassFilter, RefusesMasksFromATableThatDidNotLoad) {
     FreeThresholdTable();
 }
 
+TEST(ThresHold, GeometryAndTableIndexRounding) {
+    struct Case {
+        uint8_t bpp;
+        int width, stride;
+    };
+    for (const Case& c : {Case{2, 1, 4}, Case{2, 16, 4}, Case{2, 17, 8}, Case{1, 100, 16}, Case{2, 545, 140}, Case{1, 32, 4}}) {
+        testutil::UseRepoTable(c.bpp, 4, 4);
+        ThresHold th(c.bpp, 544, c.width, "/nonexistent/");
+        EXPECT_EQ(th.Stride(), c.stride) << c.width;
+        EXPECT_EQ(th.MaskBytes(), c.stride * 544) << c.width;
+        EXPECT_TRUE(th.TableLoaded());
+        EXPECT_EQ(GetScreenGeometry().bytesPerLine, static_cast<uint32_t>(c.stride));  // recorded for the builders
+    }
+    ThresHold th(2, 544, 300, "/nonexistent/");
+    std::vector<uint8_t> a(th.Stride()), b(th.Stride());
+    for (int table : {4, 5, 6, 7}) {
+        th.RowBelow(20000, 9, table, a.data());
+        ThresholdRowBelow(20000, 9, 4, b.data());
+        EXPECT_EQ(a, b) << table;
+        std::fill(a.begin(), a.end(), 0);
+        std::fill(b.begin(), b.end(), 0);
+        th.RowInRange(100, 30000, 9, table, a.data());
+        ThresholdRowInRange(100, 30000, 9, 4, b.data());
+        EXPECT_EQ(a, b) << table;
+    }
+}
+
 TEST(PassFilter, DrainShiftGrowsFromTheSecondDrainedPass) {
     PureCpy f;
     const bool flags[] = {false, false, true, true, true, false};

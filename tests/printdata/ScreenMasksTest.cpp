@@ -213,8 +213,17 @@ TEST_F(ScreenMasksTest, MasksOfAnotherSplitLeaveTheOutputEmpty) {
     ASSERT_TRUE(BuildScreenMasks(WritePrn(width, channels, 1200, bpl), 600, "/nonexistent/", 2, false));
     const auto in = RandomLines(3 * bpl, 1);
     std::vector<uint8_t> out(4 * bpl, 0x77);
-    ApplyScreenMasks(in.data(), out.data(), bpl, channels, 3, 4, 0);
+    EXPECT_TRUE(ApplyScreenMasks(in.data(), out.data(), bpl, channels, 3, 4, 0));
     EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](uint8_t b) { return b == 0; }));
+}
+
+TEST_F(ScreenMasksTest, ApplyRefusesSplitsPastEightLines) {
+    const uint32_t bpl = 16, channels = 1;
+    std::vector<uint8_t> in(9 * bpl, 0xFF), out(9 * bpl, 0x77);
+    EXPECT_FALSE(ApplyScreenMasks(in.data(), out.data(), bpl, channels, 9, 2, 0));
+    EXPECT_FALSE(ApplyScreenMasks(in.data(), out.data(), bpl, channels, 2, 9, 0));
+    EXPECT_FALSE(ApplyScreenMasks(in.data(), out.data(), bpl, channels, 0, 2, 0));
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](uint8_t b) { return b == 0x77; }));
 }
 
 }  // namespace
