@@ -4,6 +4,8 @@
 
 #include "boardlink/BoardAdapterSetting.h"
 #include "boardlink/CodedLog.h"
+#include "codec/Decode.h"
+#include "common/ScopedLock.h"
 #include "platform/os/TextCodec.h"
 
 BoardLinkSet::BoardLinkSet() {
@@ -134,4 +136,21 @@ void BoardLinkSet::WriteLogW(int code, std::u16string text, std::string fileName
 
 void BoardLinkSet::WriteLogText(std::string text, std::string fileName) {
     WriteLog(0, std::move(text), std::move(fileName));
+}
+
+int BoardLinkSet::SendPrintCommand(Cwinpcap* link) {
+    if (link == nullptr) return 0;
+    Decode* codec = codec_ != nullptr ? codec_ : link->GetCodec();
+    _Message* msg = link->GetMessage("打印指令");
+    int32_t result = -1;
+    if (codec != nullptr && msg != nullptr) {
+        ScopedLock hold(&msg->lock);
+        codec->setValue(msg, "type", 2);
+        codec->setValue(msg, "checkn", 0);
+        codec->recode_msg(msg, msg->rawbuf);
+        result = link->SendPacketWithRetry(msg->rawbuf, uint32_t(codec->getMsgRawLength(msg)));
+    }
+    if (result == 0) return 1;
+    if (showMessage_) showMessage_("发送指令失败!", "Send command failed!", link->GetBoardNumber() - 1, false);
+    return 0;
 }

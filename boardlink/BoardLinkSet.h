@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -68,6 +69,14 @@ public:
     int GetMissedCycleLimit() const { return missedCycleLimit_.load(); }
     int GetSilentCycles(int board) const;
 
+    // --- sends of the main window ---
+    // The main window's message display: Chinese text, English text, board index or -1, asynchronous.
+    using ShowMessageFn = std::function<void(const std::string&, const std::string&, int, bool)>;
+    void SetShowMessage(ShowMessageFn fn) { showMessage_ = std::move(fn); }
+    // "打印指令" with type 2 and checkn 0 (the check after a band); 1 on success, 0 after telling
+    // the operator.
+    int SendPrintCommand(Cwinpcap* link);
+
     // --- logs (the main window's) ---
     CriticalSection* LogLock() { return &logLock_; }
     void WriteLog(int code, std::string text, std::string fileName = std::string());
@@ -94,6 +103,8 @@ private:
     std::atomic<int> missedCycleLimit_{50};
     std::atomic<int> lastSilentBoard_{0};
     StopWatch linkWatch_;
+
+    ShowMessageFn showMessage_;
 
     std::atomic<bool> stopWatchdog_{false};
     std::thread watchdog_;

@@ -2,6 +2,7 @@
 // The link to one controller board: the raw port of the adapter that reaches the board, link state,
 // the board's live codec messages, the board memory images and the locks that order sends and block
 // access. Frames come in on the link's own receive thread (StartReceiveThread).
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "boardlink/BlockReadReply.h"
+#include "boardlink/BoardNamedMutex.h"
+#include "boardlink/CThermistorTable.h"
+#include "boardlink/PanelKeys.h"
 #include "common/CriticalSection.h"
 #include "common/StopWatch.h"
 #include "platform/net/RawPort.h"
@@ -134,6 +139,54 @@ public:
     int32_t GetPcByte() const { return pcByte_.load(); }
     uint32_t GetReceivedSourceByte7() const { return receivedSourceByte7_.load(); }
 
+    // --- dispatcher results (written by the receive thread) ---
+    void UpdatePanelKeys(uint32_t keyWord) { panelKeys_.Update(keyWord); }
+    void InitPanelKeyMap() { panelKeys_.InitKeyMap(); }
+    PanelKeys& Keys() { return panelKeys_; }
+    // Keeps the last 10 readings of a head; publishes a steady one as "m_temperature<head>".
+    void StoreStableTemperature(int32_t head, double value);
+    void ResetPoseRange();
+    int32_t GetPoseMaximum() const { return poseMaximum_.load(); }
+    int32_t GetPoseMinimum() const { return poseMinimum_.load(); }
+    int32_t GetYMoveStatus() const { return ymoveStatus_.load(); }
+    uint8_t GetBusyFlag() const { return busyFlag_.load(); }
+    int32_t GetEdgeSensorState() const { return edgeSensorState_.load(); }
+    uint16_t GetStatusFrameCount() const { return statusFrameCount_.load(); }
+    // The last eight readings of sensor i (0..23), newest in bit 0.
+    uint8_t GetSensorHistory(int i) const;
+    // Last converted temperature of a head (0..7) and the last one that was not -100.
+    double GetHeadTemperatureReading(int head);
+    double GetLastValidTemperature();
+    uint16_t GetHeadVoltageReading(int head) const;
+    int32_t GetHeadBoardByte53() const { return headBoardByte53_.load(); }
+    int32_t GetHeadBoardByte52() const { return headBoardByte52_.load(); }
+    uint32_t GetHeadBoardWord() const { return headBoardWord_.load(); }
+    // Copy of status-frame bytes 88-130 as the board sent them (byte order of each field kept).
+    std::vector<uint8_t> GetStatusHeaderCopy() const;
+    BlockReadReply GetBlockReadReply() const { return blockReply_.Get(); }
+    void ClearBlockReadReply() { blockReply_.Clear(); }
+    const CThermistorTable& Thermistors() const { return thermistors_; }
+    // The published temperature of a head ("m_temperature<index mod 8>" of "电压状态").
+    double GetHeadTemperature(int32_t index);
+
+    // --- sending ---
+    static constexpr double kReplyWaitSeconds = 0.2;
+    // Stamps, sends and waits for the board's acknowledgement of this very frame, resending with the
+    // same sequence number; 0 when acknowledged (or muted), -1 when the link is down, the board fell
+    // silent, or no acknowledgement came before the send deadline.
+    int32_t SendPacketWithRetry(uint8_t* frame, uint32_t length);
+    // Sends a codec message; motion and parameter commands wait for the board and its motors.
+    int32_t SendMsg(_Message* msg);
+    void SendStartPrintMessage();
+    void MuteSending() { muted_ = 1; }
+    bool IsMuted() const { return muted_.load() != 0; }
+    uint32_t GetSequenceCounter() const { return sequence_.load(); }
+    int32_t GetNoReplyCount() const { return noReplyCount_.load(); }
+    bool IsMotionPending() const { return motionPending_.load() != 0; }
+    // Longest time one send may go on while the board is heard but never acknowledges; the network
+    // time-out when not set (<= 0).
+    void SetSendDeadline(double seconds) { sendDeadline_ = seconds; }
+
     // --- logs ---
     void WriteLog(int code, std::string text, std::string fileName = std::string());
     void WriteLogJoined(std::string a, std::string b, std::string c);
@@ -219,6 +272,44 @@ private:
     std::map<std::string, _Message*> messages_;
 
     std::unique_ptr<uint8_t[]> images_[4];
+
+    // Dispatcher.
+    // False when the frame ends without bookkeeping (a discarded temperature report).
+    bool DecodeStatusFrame(const uint8_t* f, size_t length);
+    bool DecodeSubMessage(const uint8_t* f, size_t length);
+    bool Bind(const uint8_t* f);
+    void NoteAcknowledgement(const uint8_t* f, size_t length);
+    BoardNamedMutex boardMutex_;
+    PanelKeys panelKeys_;
+    BlockReadReplyBox blockReply_;
+    CThermistorTable thermistors_;
+    std::atomic<uint16_t> statusFrameCount_{0};
+    std::atomic<uint8_t> busyFlag_{0};
+    std::atomic<int32_t> edgeSensorState_{0};
+    std::atomic<int32_t> ymoveStatus_{0};
+    std::atomic<int32_t> poseMaximum_{0};
+    std::atomic<int32_t> poseMinimum_{0};
+    std::array<std::atomic<uint8_t>, 24> sensorHistory_{};
+    std::array<std::atomic<uint16_t>, kHeadCount> headVoltageReadings_{};
+    std::atomic<int32_t> headBoardByte53_{0}, headBoardByte52_{0};
+    std::atomic<uint32_t> headBoardWord_{0};
+    mutable std::mutex statusCopyMutex_;
+    std::vector<uint8_t> statusHeaderCopy_;
+    // Guarded by the status lock.
+    double headTemperatures_[kHeadCount] = {};
+    double lastValidTemperature_ = 0.0;
+    double temperatureHistory_[kHeadCount][10] = {};
+    int32_t temperatureCount_[kHeadCount] = {};
+
+    // Sending.
+    std::atomic<uint8_t> muted_{0};
+    std::atomic<uint32_t> sequence_{0};
+    std::atomic<int32_t> noReplyCount_{0};
+    std::atomic<uint8_t> motionPending_{0};
+    std::atomic<double> sendDeadline_{0.0};
+    // Sequence number echoed by the last print return; kNoAck after the sender's reset.
+    static constexpr uint64_t kNoAck = ~0ull;
+    std::atomic<uint64_t> ackedSequence_{kNoAck};
 
     // Receive thread.
     std::atomic<bool> stop_{false};

@@ -1,0 +1,145 @@
+// Sending with retry against a scripted board over an in-process wire.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "TestBoard.h"
+#include "boardlink/CommandPacket.h"
+#include "boardlink/Cwinpcap.h"
+#include "boardlink/NetPacketHeader.h"
+#include "platform/net/MemoryNetwork.h"
+#include "platform/os/Clock.h"
+
+using linktest::TestBoard;
+
+namespace {
+class SendFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        codec_ = linktest::LoadBoardCodec();
+        ASSERT_NE(codec_, nullptr);
+        board_ = std::make_unique<TestBoard>(*codec_, net_.Attach("mem0"));
+        link_.SetPortFactory(net_.Factory());
+        link_.SetAdapterSource([] { return std::vector<std::string>{"mem0"}; });
+        link_.SetLinkSpeedSource([](const std::string&) { return 0.0; });
+        link_.SetBoardIndex(-1);
+        link_.SetCodec(codec_.get());
+        link_.SetTimeout(5.0);
+        link_.StartReceiveThread();
+        ASSERT_TRUE(WaitUp());
+    }
+    void TearDown() override { link_.StopReceiveThread(); }
+    bool WaitUp() {
+        for (int i = 0; i < 3000 && !link_.IsConnected(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return link_.IsConnected() != 0;
+    }
+    int32_t SendCommand() {
+        CommandPacket p;
+        return link_.SendPacketWithRetry(p.bytes, CommandPacket::kSize);
+    }
+    // Distinct sequence numbers in the order first seen.
+    static std::vector<uint32_t> Distinct(const std::vector<uint32_t>& seqs) {
+        std::vector<uint32_t> out;
+        for (uint32_t s : seqs) {
+            if (out.empty() || out.back() != s) out.push_back(s);
+        }
+        return out;
+    }
+
+    MemoryNetwork net_;
+    std::unique_ptr<Decode> codec_;
+    std::unique_ptr<TestBoard> board_;
+    Cwinpcap link_;
+};
+}  // namespace
+
+TEST_F(SendFixture, AnsweringBoardTakesOneAttemptWithConsecutiveNumbers) {
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(SendCommand(), 0) << i;
+    const auto seqs = board_->Sequences();
+    ASSERT_EQ(seqs.size(), 20u);
+    for (size_t i = 0; i < seqs.size(); ++i) EXPECT_EQ(seqs[i], uint32_t(i));
+    EXPECT_EQ(link_.GetNoReplyCount(), 0);
+    EXPECT_EQ(link_.GetSequenceCounter(), 20u);
+}
+
+TEST_F(SendFixture, LostAcknowledgementsAreResentWithTheSameNumber) {
+    board_->SetAckDropRatio(0.3);
+    constexpr int kSends = 40;
+    for (int i = 0; i < kSends; ++i) ASSERT_EQ(SendCommand(), 0) << i;
+    const auto seqs = board_->Sequences();
+    const auto distinct = Distinct(seqs);
+    ASSERT_EQ(distinct.size(), size_t(kSends));
+    for (size_t i = 0; i < distinct.size(); ++i) EXPECT_EQ(distinct[i], uint32_t(i));
+    EXPECT_GT(seqs.size(), distinct.size());  // some were resent
+    EXPECT_EQ(link_.GetNoReplyCount(), int(seqs.size() - distinct.size()));
+}
+
+TEST_F(SendFixture, LateReplyOfAnEarlierFrameIsNotTakenAsThisFramesAcknowledgement) {
+    ASSERT_EQ(SendCommand(), 0);
+    board_->SetStaleFirstAck(true);
+    ASSERT_EQ(SendCommand(), 0);
+    // The stale reply did not count: the frame had to go out a second time.
+    EXPECT_EQ(board_->Sequences(), (std::vector<uint32_t>{0, 1, 1}));
+    EXPECT_EQ(link_.GetNoReplyCount(), 1);
+}
+
+TEST_F(SendFixture, BoardThatNeverAcknowledgesFailsWithinTheDeadline) {
+    board_->SetNeverAcknowledge(true);
+    link_.SetSendDeadline(0.7);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SendCommand(), -1);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(took, 3.0);
+    const auto seqs = board_->Sequences();
+    ASSERT_GE(seqs.size(), 2u);
+    for (uint32_t s : seqs) EXPECT_EQ(s, 0u);
+    // The link is free again for the next sender.
+    board_->SetNeverAcknowledge(false);
+    EXPECT_EQ(SendCommand(), 0);
+}
+
+TEST_F(SendFixture, MutedLinkReportsSuccessAndSendsNothing) {
+    link_.MuteSending();
+    EXPECT_EQ(SendCommand(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(board_->Sequences().empty());
+}
+
+TEST(SendWithoutLink, DownLinkFailsAtOnce) {
+    Cwinpcap link;
+    CommandPacket p;
+    EXPECT_EQ(link.SendPacketWithRetry(p.bytes, CommandPacket::kSize), -1);
+    EXPECT_EQ(link.GetSequenceCounter(), 0u);
+}
+
+TEST(SendSilentBoard, SilentLongerThanTheTimeOutFailsWithoutSending) {
+    platform::FakeClock clock(1000000);
+    platform::ScopedClock use(clock);
+    MemoryNetwork net;
+    auto board = net.Attach("mem0");
+    Cwinpcap link;
+    link.SetPortFactory(net.Factory());
+    link.SetAdapterSource([] { return std::vector<std::string>{"mem0"}; });
+    link.SetLinkSpeedSource([](const std::string&) { return 0.0; });
+    link.SetBoardIndex(-1);
+    link.SetTimeout(5.0);
+    link.BeginReceive();
+    // Any accepted frame brings the link up.
+    std::vector<uint8_t> f(88, 0);
+    const uint8_t head[12] = {0x7B, 0x23, 0xFC, 0x98, 0x10, 0x99, 0x00, 0x00, 0x56, 0x78, 0x9A, 0xBC};
+    std::copy(head, head + 12, f.begin());
+    NetPacketHeader::SetLength(f.data(), 88);
+    NetPacketHeader::SetType(f.data(), 4);
+    NetPacketHeader::SetChecksum(f.data(), 88);
+    board->Send(f.data(), f.size());
+    link.ReceiveStep();
+    ASSERT_TRUE(link.IsConnected());
+    clock.Advance(5100);  // still marked up: the receive thread has not looked yet
+    CommandPacket p;
+    EXPECT_EQ(link.SendPacketWithRetry(p.bytes, CommandPacket::kSize), -1);
+    RawFrame got;
+    EXPECT_EQ(board->Receive(got, 0), 0);  // nothing went out
+}

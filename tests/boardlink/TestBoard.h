@@ -1,0 +1,64 @@
+#pragma once
+// A small scripted board for the send and dispatch tests: status frames built with the real
+// message definitions, print returns echoing the sequence number, and a few faults.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "codec/Decode.h"
+#include "platform/net/RawPort.h"
+
+namespace linktest {
+
+// The board message definitions of the program.
+std::unique_ptr<Decode> LoadBoardCodec();
+
+class TestBoard {
+public:
+    TestBoard(Decode& codec, std::unique_ptr<RawPort> port, uint8_t boardByte = 0);
+    ~TestBoard();
+
+    // A status frame with the given "板卡状态" values (others at their defaults).
+    std::vector<uint8_t> StatusFrame(const std::map<std::string, double>& values) const;
+    // A print return acknowledging `sequence`.
+    std::vector<uint8_t> PrintReturn(uint32_t sequence) const;
+
+    void SetStatusValues(std::map<std::string, double> values);
+    void SetSpeaking(bool on) { speaking_ = on; }
+    void SetNeverAcknowledge(bool on) { neverAck_ = on; }
+    void SetAckDropRatio(double ratio, unsigned seed = 7);
+    // Acknowledge the first attempt of each frame with the previous frame's number instead.
+    void SetStaleFirstAck(bool on) { staleFirst_ = on; }
+
+    // Sequence numbers of every command frame received, attempts included, in order.
+    std::vector<uint32_t> Sequences();
+    int Acknowledged() const { return acks_.load(); }
+
+private:
+    void Run();
+    void Send(std::vector<uint8_t> f);
+
+    Decode& codec_;
+    std::unique_ptr<RawPort> port_;
+    uint8_t boardByte_;
+    std::mutex mutex_;
+    std::map<std::string, double> status_;
+    std::vector<uint32_t> sequences_;
+    std::mt19937 random_;
+    double dropRatio_ = 0;
+    std::atomic<bool> speaking_{true};
+    std::atomic<bool> neverAck_{false};
+    std::atomic<bool> staleFirst_{false};
+    std::atomic<int> acks_{0};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+}  // namespace linktest
