@@ -36,6 +36,7 @@ class F:
         start_bit = (reg - 8 * nb) if self.bit is None else self.bit
         bit_count = 8 * nb if self.bits is None else self.bits
         coding, dtype = RAW, UNSIGNED.get(nb, "UINT64")
+        sign_byte = sign_bit = "无"
         if k == "i":
             coding, dtype = TWOS, SIGNED[nb]
         elif k == "s":  # scaled two's complement number
@@ -45,11 +46,15 @@ class F:
         elif k == "f":
             coding, dtype = IEEE, "FLOAT" if nb == 4 else "DOUBLE"
             start_bit, bit_count = 0, 8 * nb
+        elif k == "sm":  # scaled magnitude with its sign in the top bit of the first byte
+            coding, dtype = RAW, "DOUBLE"
+            start_bit, bit_count = reg - 8 * nb, 8 * nb - 1
+            sign_byte, sign_bit = str(self.start + 1), "7"
         elif k == "a":
             dtype, start_bit, bit_count = "ARRAY", 0, 8 * nb
-        assert self.scale == "无" or k in ("s", "su"), self.key
+        assert self.scale == "无" or k in ("s", "su", "sm"), self.key
         cells = [str(n), self.en, self.key, self.cn, str(self.start), str(nb), self.order, coding,
-                 str(start_bit), str(bit_count), "无", "无", self.scale, dtype, self.unit, "是",
+                 str(start_bit), str(bit_count), sign_byte, sign_bit, self.scale, dtype, self.unit, "是",
                  self.default, self.upper, self.lower, self.radix]
         cells += ["%s:%s" % a for a in self.ann]
         for c in cells:
@@ -289,7 +294,7 @@ for key, cn, en in [
         ("color_strip_not_overlap", "色条不重叠", "colour strip apart"),
         ("m_end_step", "结束步进", "feed at job end"), ("m_printed_pose", "打印后位置", "position after job"),
         ("m_paper_ready", "纸张就绪", "paper ready check"), ("m_skip_blank_x", "X跳白", "skip blank x"),
-        ("m_skip_blank_y", "Y跳白", "skip blank y"), ("m_print_material_type", "打印介质", "print material"),
+        ("m_print_material_type", "打印介质", "print material"), ("m_skip_blank_y", "Y跳白", "skip blank y"),
         ("m_calibration_material_type", "校准介质", "calibration material"),
         ("m_print_vsd", "VSD选择", "VSD choice"), ("m_print_vsd_config", "VSD配置", "VSD config"),
         ("m_twoway_color", "双向颜色", "bidirectional colour"),
@@ -297,7 +302,7 @@ for key, cn, en in [
         ("m_calibration_point_type", "校准点类型", "calibration dot type"),
         ("m_compensate_advanced_mode", "高级补偿", "advanced compensation"),
         ("m_compensate_advanced_mode_color", "补偿颜色", "compensation colour"),
-        ("m_printer_count", "喷头数", "printer count"), ("m_y_job_space", "作业间距", "job spacing"),
+        ("m_printer_count", "喷头数", "printer count"),
         ("y_test_paper", "纸张检测", "paper test"), ("m_step_calibration_pass", "步进校准PASS", "step pass"),
         ("m_step_color", "步进颜色", "step colour"), ("m_auto_clean_mode", "自动清洗模式", "auto clean mode"),
         ("m_auto_before_clean", "打印前清洗", "clean before print"), ("m_auto_clean", "自动清洗", "auto clean"),
@@ -345,7 +350,21 @@ for key, cn, en, nb, kind, unit in [
         ("m_auto_spay_frequency", "闪喷频率", "spray frequency", 2, "u", "Hz"),
         ("m_auto_spay_mo_n", "闪喷墨栈高度", "spray ink stack height", 4, "i", "pulse"),
         ("m_auto_spay_span", "闪喷间隔", "spray interval", 2, "u", "s"),
-        ("m_auto_wet_suck_before", "保湿前吸墨", "suction before moisturising", 4, "i", "s"),
+        ("m_auto_wet_suck_before", "保湿前吸墨", "suction before moisturising", 1, "u", "s"),
+        ("m_y_job_space", "作业间距", "job spacing", 2, "i", "mm"),
+        ("auto_wet_spray_span", "闪喷间隔", "moisturising spray interval", 2, "u", "s"),
+        ("auto_wet_spray_strength", "闪喷强度", "moisturising spray strength", 1, "u", "%"),
+        ("auto_wet_ink_suck_span", "吸墨间隔", "moisturising suction interval", 2, "u", "s"),
+        ("auto_wet_ink_suck_time", "吸墨时间", "moisturising suction time", 2, "u", "s"),
+        ("auto_wet_spray_mn", "墨垫高度", "moisturising ink stack height", 4, "u", "pulse"),
+        ("auto_wet_spray_frequency", "闪喷频率", "moisturising spray frequency", 1, "u", ""),
+        ("recv", "吸墨强度", "ink absorption", 1, "u", "%"),
+        ("uv_option", "UV灯模式", "UV lamp mode", 1, "u", ""),
+        ("uv_distance_destination", "左灯偏移", "left lamp offset", 4, "u", "dot"),
+        ("uv_distance_orgin", "右灯偏移", "right lamp offset", 4, "u", "dot"),
+        ("early_on_light", "预热距离", "preheat distance", 4, "u", "dot"),
+        ("delay_on_light", "延迟距离", "delay distance", 4, "u", "dot"),
+        ("left_to_right", "喷头间距", "head spacing", 4, "u", "dot"),
         ("m_orgin_spary_wet_timeout", "原点保湿超时", "origin moisturising time-out", 2, "u", "s"),
         ("m_spary_wait", "闪喷等待", "spray wait", 2, "u", "ms"),
         ("m_spary_x_move_n", "闪喷X位置", "spray x position", 2, "u", "mm"),
@@ -355,7 +374,7 @@ for key, cn, en, nb, kind, unit in [
         ("terminal_position", "平台宽度", "platform width", 4, "u", "dot"),
         ("origin_position", "原点位置", "origin position", 4, "i", "dot"),
         ("m_material_width", "介质宽度", "media width", 4, "u", "mm"),
-        ("m_senser_printer_length", "传感器距离", "sensor distance", 4, "u", "mm"),
+        ("m_senser_printer_length", "传感器距离", "sensor distance", 2, "i", "mm"),
         ("acc_distance", "加速距离", "acceleration distance", 4, "u", "mm"),
         ("m_manual_step_speed", "手动步进速度", "manual feed speed", 4, "u", "Hz"),
         ("m_speed_y", "Y速度", "Y speed", 4, "u", "Hz"),
@@ -381,6 +400,7 @@ for key, cn, en, nb, kind, unit in [
 for key, cn, en, nb, scale, unit in [
         ("m_step_distance", "步进距离", "reference step", 4, "0.0001", "mm"),
         ("m_Remaining_paper_length", "剩余纸长", "remaining paper", 4, "0.01", "m"),
+        ("m_wuXiao_length", "无效距离", "invalid distance", 4, "0.01", "mm"),
         ("group_spacing_offset", "组间偏移", "group spacing offset", 2, "0.01", "dot"),
         ("overlap_offset", "重叠偏移", "overlap offset", 2, "0.01", ""),
         ("m_height_ratio", "高度比例", "height ratio", 2, "0.01", ""),
@@ -414,16 +434,153 @@ for prefix in ("", "1"):
         add(prefix + "m_twoway_fine_%d" % v, "双向微调%d" % v, "bidirectional fine %d" % v, 2, "i")
     for s in range(4):
         for h in range(8):
+            # Sign and magnitude: an erased cell reads far beyond 1000 mm and is cleared at start-up.
             add(prefix + "m_grille_spacel%d%d" % (s, h), "左光栅间距%d%d" % (s, h), "grille left %d %d" % (s, h),
-                2, "s", scale="0.01", unit="mm")
+                2, "sm", scale="0.1", unit="mm")
             add(prefix + "m_grille_spacer%d%d" % (s, h), "右光栅间距%d%d" % (s, h), "grille right %d %d" % (s, h),
-                2, "s", scale="0.01", unit="mm")
+                2, "sm", scale="0.1", unit="mm")
     for g in range(4):
         for d in range(2):
             for h in range(16 if g == 0 else 8):
                 for i in range(8):
                     key = "m_hor_calibration_0%d%d%X%d" % (g, d, h, i)
                     add(prefix + key, "水平校准%d%d%X%d" % (g, d, h, i), "horizontal %d %d %X %d" % (g, d, h, i), 1, "i")
+# Dialog labels (English, Chinese) and the ranges the dialogs allow, in the field's own units.
+LABELS = {
+    'Exsit_Cover_Sensor': ('Automatic paper', '收放自动', None, None, False),
+    'acc_distance': ('SpeedUp distance(mm)', '小车加速距离(mm)', '0', '30000', False),
+    'auto_wet_ink_suck_span': ('Interval(S)', '间隔(秒)', '0', '10000', False),
+    'auto_wet_ink_suck_time': ('Time(S)', '持续时间(秒)', '0', '10000', False),
+    'auto_wet_spray_frequency': ('Frequency(KHz)', '闪喷频率', None, None, False),
+    'auto_wet_spray_mn': ('M3 Height(Pulse)', '墨垫高度(脉冲)', '0', '100000', False),
+    'auto_wet_spray_span': ('Interval(S)', '闪喷间隔(秒)', '0', '10000', False),
+    'auto_wet_spray_strength': ('Strength(%)', '闪喷强度(%)', '0', '100', False),
+    'auto_wet_type': ('Method', '保湿方式', None, None, False),
+    'color_strip_not_overlap': ('Step learn', '步进学习', None, None, False),
+    'custorm_persent': ('Grade', '等级', '0', '200', True),
+    'delay_on_light': ('Delay distance(mm)', '延迟距离(mm)', '0', '100000', False),
+    'early_on_light': ('Preheat(mm)', '预热距离(mm)', '0', '100000', False),
+    'left_to_right': ('Head Spacing(mm)', '喷头间距(mm)', '0', '100000', False),
+    'm1_not_suck': ('Vacuum', '负压', None, None, False),
+    'm_2pass_mode': ('2Pass Mode', '2Pass模式', None, None, False),
+    'm_Remaining_paper_length': ('Paper Length(m)', '介质长度(m)', '0', '3000000', False),
+    'm_abandon_nozzle_number': ('Uniformity', '均匀', None, None, False),
+    'm_auto_before_clean': ('Clean before', '打印前清洗', None, None, False),
+    'm_auto_clean': ('Auto clean', '自动清洗', None, None, False),
+    'm_auto_clean_mode': ('Auto Spary', '打印中闪喷', None, None, False),
+    'm_auto_clean_pass_span': ('Pass Interval', 'Pass间隔', '0', '100000', True),
+    'm_auto_print_clean': ('Clean while', '打印中清洗', None, None, False),
+    'm_auto_spay': ('Flash before print', '打印前闪喷', None, None, False),
+    'm_auto_spay_count': ('Spray intensity', '闪喷强度', '0', '100', True),
+    'm_auto_spay_frequency': ('Frequency(KHz)', '频率(KHz)', None, None, False),
+    'm_auto_spay_mo_n': ('M3 Height(Pulse)', '墨栈高度(Pulse)', '0', '100000', True),
+    'm_auto_spay_span': ('Spay Suck(s)', '闪喷后吸墨(s)', '1', '5', True),
+    'm_auto_spay_time': ('Duration(s)', '持续时间(s)', '0', '100000', True),
+    'm_auto_wet_suck_before': ('Suck Before Wet(s)', '保湿前吸墨(s)', '0', '100000', True),
+    'm_cache_pass_count': ('Overlap Height', '拼接宽度', None, None, False),
+    'm_check_bar_mode': ('Mode', '模式', None, None, False),
+    'm_check_bar_offset': ('Offset(mm)', '偏移(mm)', '0', '255', True),
+    'm_check_bar_width': ('Width(mm)', '宽度(mm)', '0', '255', True),
+    'm_clean_components_number': ('Single clean', '单组清洗', None, None, False),
+    'm_color_strip_length': ('Length', '米数', None, None, False),
+    'm_color_strip_step': ('Step check', '步进校验', None, None, False),
+    'm_combined_supply_alarm_lamp': ('Ink(S10)', '联供(S10)', None, None, False),
+    'm_double_inkbar': ('Double ink stack', '双墨栈', None, None, False),
+    'm_end_job_space': ('Task interval(mm)', '画面间距(mm)', '0', '3000', True),
+    'm_end_step': ('End step', '结束走纸', None, None, False),
+    'm_father_type': ('Mode', '模式', None, None, False),
+    'm_feather_type': ('Type', '类型', None, None, False),
+    'm_full_flag': ('Big MB', '大网口板', None, None, False),
+    'm_header_board_voltage_count': ('32 voltages', '32电压', None, None, False),
+    'm_ink_bar_mode': ('Mode', '模式', None, None, False),
+    'm_ink_bar_offset': ('Offset(mm)', '偏移(mm)', '0', '255', True),
+    'm_ink_bar_overlap': ('Overlap', '重叠', None, None, False),
+    'm_ink_bar_persent': ('Concentration', '浓度', None, None, False),
+    'm_ink_bar_width': ('Width(mm)', '宽度(mm)', '0', '255', True),
+    'm_ink_sensor_pose1': ('Sensor', '传感器', None, None, False),
+    'm_ink_sensor_type1': ('Sensor type', '传感器类型', None, None, False),
+    'm_is_exist_heating': ('Heating(J20.3)', '自动烘干(J20.3)', None, None, False),
+    'm_is_exist_uv_light': ('Has UV light', '存在UV灯', None, None, False),
+    'm_is_use_m_motor': ('Collision M3', '碰撞式墨栈', None, None, False),
+    'm_led_line_count': ('LED line number', 'LED屏幕行数', None, None, False),
+    'm_manual_step_speed': ('Y manual speed', '手动步进速度', '0', '30000', True),
+    'm_material_width': ('PaperWidth(mm)', '介质宽度(mm)', '0', '30000', False),
+    'm_mirror_x': ('X Mirrors', 'X镜像', None, None, False),
+    'm_move_before_print': ('Move Before Print(Raster)', '打印前移动(光栅)', None, None, True),
+    'm_nozzles_col_count': ('Wet type', '保湿类型', None, None, False),
+    'm_orgin_spary_wet_timeout': ('Spray Time(S)', '闪喷时间(秒)', '60', '3600', False),
+    'm_overlap_type': ('Overlap Type', '拼接方式', None, None, False),
+    'm_paper_ready': ('Paper(S11)', '放纸就绪(S11)', None, None, False),
+    'm_pass_wait': ('Pass Wait(ms)', 'Pass等待(ms)', '0', '2000', True),
+    'm_prevent_waveform_loss': ('Prevent waveform', '防止丢波形:', None, None, False),
+    'm_print_singal_out': ('Printing signal', '打印中信号(输出)', None, None, False),
+    'm_printed_pose': ('Has Cover', '外盖(S7)', None, None, False),
+    'm_printer_left_length': ('Left distance(mm)', '左侧距离(mm)', None, None, True),
+    'm_printer_point_type': ('Ink volume', '墨量', None, None, False),
+    'm_printer_type': ('Printer Type', '打印机类型', None, None, False),
+    'm_remove_over_job': ('End delete task', '结束移除', None, None, False),
+    'm_rip_print_cache': ('RIP Cache:', 'RIP缓存:', None, None, False),
+    'm_scrape_pose1': ('Scraper1 Move(Pulse)', '刮片1移动(脉冲)', '0', '100000', False),
+    'm_scrape_pose2': ('Scraper2 Move(Pulse)', '刮片2移动(脉冲)', '0', '100000', False),
+    'm_senddata_frame_count': ('Packet Count', '数据包个数', '100', '40000', True),
+    'm_senser_printer_length': ('Distance from Sensor to Head(mm)', '传感器到喷头的距离(mm)', '-30000', '30000', False),
+    'm_single_eeprom': ('Single eeprom', '单外设板', None, None, False),
+    'm_skip_blank_x': ('XSkip', 'X跳白', None, None, False),
+    'm_skip_blank_y': ('Y Skip', 'Y跳白', None, None, False),
+    'm_spary_wait': ('Clean wait(S)', '闪喷等待(S)', '0', '60', True),
+    'm_spary_x_move_n': ('Flash Move distance(Raster)', '闪喷移动(光栅)', None, None, True),
+    'm_speed_y': ('Y print speed', '打印步进速度', '0', '30000', True),
+    'm_speed_z': ('M3 move Speed', '墨栈正向移动速度', '0', '30000', True),
+    'm_support_printer_hot': ('Printer hot', '喷头加热', None, None, False),
+    'm_v5': ('V6', 'V6', None, None, False),
+    'm_warn_light': ('Warning lamp', '三色灯', None, None, False),
+    'm_waste_ink_alarm_lamp': ('Waste ink(S8)', '废墨(S8)', None, None, False),
+    'm_wave_type': ('Down Sensor', '底座传感器', None, None, False),
+    'm_x_clearn_speed': ('X cleaning speed', '小车速度', '0', '100000', True),
+    'm_x_deviation': ('X offset(mm)', '小车偏移(mm)', '0', '30000', True),
+    'm_x_print_Resolution': ('Printresolution', 'X打印分辨率:', None, None, False),
+    'm_x_resolution': ('Grating resolution:', '光柵分辨率', None, None, False),
+    'm_y_deviation': ('Y offset(mm)', '步进偏移(mm)', '0', '30000', True),
+    'm_y_job_space': ('Y spacing(mm)', '打印前走纸(mm)', '-1000', '1000', True),
+    'm_y_orgin_destination_senser_exist': ('Has YOrigin', '步进原点', None, None, False),
+    'm_y_sleep': ('Print wait(ms)', '打印等待(ms)', '0', '2000', False),
+    'origin_position': ('X Orgin(mm)', '小车原点(毫米)', '0', '300', False),
+    'pallet_height': ('M3 Height', '托盘高度', '0', '200000', True),
+    'pallet_speed': ('M3 Speed to origin', '墨栈回原点速度', '0', '30000', True),
+    'recv': ('Ink absorption', '吸墨强度', '0', '100', True),
+    'scrape_speed': ('M5 Speed', '刮片速度', '0', '30000', True),
+    'uv_distance_destination': ('Left light offset(mm)', '左灯偏移(mm)', '0', '100000', False),
+    'uv_distance_orgin': ('Right light offset(mm)', '右灯偏移(mm)', '0', '100000', False),
+    'uv_option': ('Mode', '模式', None, None, False),
+    'y_lack_paper': ('Sensor type', '传感器类型', None, None, False),
+    'y_test_paper': ('Sensor type', '传感器类型', None, None, False),
+}
+
+# Choices of the combo boxes, value: Chinese/English.
+CHOICES = {
+    "m_father_type": [(0, "无/NULL"), (1, "平滑/Smooth"), (2, "喷头间/Printer")],
+    "m_ink_bar_mode": [(0, "无/NULL"), (1, "右/Right"), (2, "左/Left"), (3, "两侧/Both")],
+    "m_check_bar_mode": [(0, "无/NULL"), (1, "右/Right"), (2, "左/Left"), (3, "两侧/Both")],
+    "m_overlap_type": [(0, "方式1/Mode 1"), (1, "方式2/Mode 2"), (2, "方式3/Mode 3"), (3, "方式4/Mode 4")],
+    "m_2pass_mode": [(0, "方式1/Mode 1"), (1, "方式2/Mode 2")],
+    "m_nozzles_col_count": [(0, "无/NULL"), (1, "类型1/Mode1"), (2, "类型2/Mode2"), (3, "类型3/Mode3")],
+    "m_feather_type": [(0, "正常/Nomal")] + [(i, "分散%d/Dispersion%d" % (i, i)) for i in range(1, 8)],
+    "m_ink_bar_persent": [(0, "12%"), (1, "25%"), (2, "50%"), (3, "75%"), (4, "100%")],
+    "m_cache_pass_count": [(0, "4"), (1, "8"), (2, "12"), (3, "16")],
+    "uv_option": [(0, "无/None"), (6, "前/Front"), (9, "后/Back"), (3, "左/Left"), (12, "右/Right"),
+                  (15, "全部/All")],
+    "m_prevent_waveform_loss": [(5, "支持/Support"), (0, "不支持/Not support")],
+}
+for f in settings:
+    if f.key in LABELS:
+        en, cn, lo, hi, plain = LABELS[f.key]
+        f.en = en.replace(",", ";")
+        f.cn = cn.replace(",", ";")
+        if plain and lo is not None and f.kind in ("u", "i"):
+            f.lower, f.upper = lo, hi
+    if f.key in CHOICES:
+        f.ann = CHOICES[f.key]
+        f.lower = f.upper = "0"
 settings.sort(key=lambda f: f.start)
 msg("EEPROM设置", EEPROM_SIZE, settings)
 

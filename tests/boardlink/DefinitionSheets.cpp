@@ -93,6 +93,10 @@ DefinitionSet LoadDefinitionFiles(const std::string& folder)
         f.startBit = std::stoi(cells[8]);
         f.bitCount = std::stoi(cells[9]);
         f.type = cells[13];
+        if (cells[10] != "无")
+            f.signByte = std::stoi(cells[10]);
+        if (cells[11] != "无")
+            f.signBit = std::stoi(cells[11]);
         sheets[current].push_back(f);
     }
     for (SheetMessage& m : set.messages)
@@ -122,5 +126,7 @@ std::vector<int> OccupiedBits(const SheetField& f)
         else
             bits.push_back((f.start + frameByte) * 8 + b % 8);
     }
+    if (f.signByte > 0)
+        bits.push_back((f.signByte - 1) * 8 + f.signBit);
     return bits;
 }

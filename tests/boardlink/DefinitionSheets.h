@@ -13,6 +13,8 @@ struct SheetField {
     int startBit = 0;
     int bitCount = 0;
     std::string type;
+    int signByte = -1; // 1-based frame position of a separate sign flag, -1 none
+    int signBit = -1;
 };
 
 struct SheetMessage {
@@ -31,5 +33,5 @@ struct DefinitionSet {
 
 DefinitionSet LoadDefinitionFiles(const std::string& folder);
 
-// Every (frame byte, bit) that the field occupies, as byte * 8 + bit.
+// Every (frame byte, bit) that the field occupies, as byte * 8 + bit, its sign flag included.
 std::vector<int> OccupiedBits(const SheetField& f);

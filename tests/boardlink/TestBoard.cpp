@@ -39,24 +39,37 @@ TestBoard::~TestBoard() {
     thread_.join();
 }
 
-std::vector<uint8_t> TestBoard::StatusFrame(const std::map<std::string, double>& values) const {
-    _Message* m = codec_.create_msg_by_Name("板卡状态");
-    for (const auto& [key, value] : values) codec_.setValue(m, key, value);
+std::vector<uint8_t> BuildStatusFrame(Decode& codec, const std::map<std::string, double>& values,
+                                      uint8_t boardByte) {
+    _Message* m = codec.create_msg_by_Name("板卡状态");
+    for (const auto& [key, value] : values) codec.setValue(m, key, value);
     std::vector<uint8_t> f(256, 0);
-    codec_.recode_msg(m, f.data());
-    codec_.ReleaseMessage(m);
-    BoardHeader(f, 0x7B, boardByte_, NetPacketHeader::kTypeStatus);
-    NetPacketHeader::SetChecksum(f.data(), int32_t(f.size()));
+    codec.recode_msg(m, f.data());
+    codec.ReleaseMessage(m);
+    BoardHeader(f, 0x7B, boardByte, NetPacketHeader::kTypeStatus);
+    Reseal(f);
     return f;
 }
 
-std::vector<uint8_t> TestBoard::PrintReturn(uint32_t sequence) const {
+std::vector<uint8_t> BuildPrintReturn(uint32_t sequence, uint8_t boardByte) {
     std::vector<uint8_t> f(88, 0);
-    BoardHeader(f, 0x7B, boardByte_, NetPacketHeader::kTypePrintReturn);
+    BoardHeader(f, 0x7B, boardByte, NetPacketHeader::kTypePrintReturn);
     f[20] = 1;  // ReturnFlag
     wire::PutBe32(f.data() + 24, sequence);
-    NetPacketHeader::SetChecksum(f.data(), int32_t(f.size()));
+    Reseal(f);
     return f;
+}
+
+void Reseal(std::vector<uint8_t>& frame) {
+    NetPacketHeader::SetChecksum(frame.data(), int32_t(frame.size()));
+}
+
+std::vector<uint8_t> TestBoard::StatusFrame(const std::map<std::string, double>& values) const {
+    return BuildStatusFrame(codec_, values, boardByte_);
+}
+
+std::vector<uint8_t> TestBoard::PrintReturn(uint32_t sequence) const {
+    return BuildPrintReturn(sequence, boardByte_);
 }
 
 void TestBoard::SetStatusValues(std::map<std::string, double> values) {

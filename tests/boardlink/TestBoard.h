@@ -20,6 +20,14 @@ namespace linktest {
 // The board message definitions of the program.
 std::unique_ptr<Decode> LoadBoardCodec();
 
+// A 256-byte status frame of the board with the given "板卡状态" values (others at their defaults).
+std::vector<uint8_t> BuildStatusFrame(Decode& codec, const std::map<std::string, double>& values,
+                                      uint8_t boardByte = 0);
+// A print return of the board acknowledging `sequence`.
+std::vector<uint8_t> BuildPrintReturn(uint32_t sequence, uint8_t boardByte = 0);
+// Puts the checksum right again after a test changed bytes.
+void Reseal(std::vector<uint8_t>& frame);
+
 class TestBoard {
 public:
     TestBoard(Decode& codec, std::unique_ptr<RawPort> port, uint8_t boardByte = 0);

@@ -27,7 +27,7 @@ TEST(SettingsBlank, ErasedImageGivesBlankValues)
         {"m_printer_type", 255},         {"m_x_print_Resolution", 255},  {"m_ink_bar_offset", 255},
         {"m_ink_bar_width", 255},        {"m_check_bar_offset", 255},    {"m_father_type", 255},
         {"m_print_feather_option", 255}, {"y_test_paper", 255},          {"m_auto_spay_time", 255},
-        {"m_y_job_space", 255},          {"m_skip_blank_x", 255},        {"m_skip_blank_y", 255},
+        {"m_skip_blank_x", 255},        {"m_skip_blank_y", 255},
         {"m_ink_bar_overlap", 255},      {"m_vertical_number", 255},     {"m_hor_calibration_number", 255},
         {"m_auto_spay_count", 65535},    {"m_auto_clean_pass_span", 65535}, {"m_step_pulse_count", 65535},
         {"acc_distance", 4294967295.0},  {"pallet_height", 4294967295.0}, {"scrape_speed", 4294967295.0},
@@ -41,7 +41,12 @@ TEST(SettingsBlank, ErasedImageGivesBlankValues)
     // every getter maps these to its default.
     EXPECT_EQ(codec->getParmentValue(s, "m_ink_sequence0"), -1.0) << "ink sequence 255 as a byte";
     EXPECT_EQ(codec->getParmentValue(s, "origin_position"), -1.0);
-    EXPECT_NEAR(codec->getParmentValue(s, "m_grille_spacel00"), -0.01, 1e-9);
+    EXPECT_EQ(codec->getParmentValue(s, "m_y_job_space"), -1.0);
+    // Grille spacing keeps its sign apart: erased it reads far beyond the 1000 mm that start-up clears.
+    EXPECT_NEAR(codec->getParmentValue(s, "m_grille_spacel00"), -3276.7, 1e-6);
+    EXPECT_NEAR(codec->getParmentValue(s, "1m_grille_spacer37"), -3276.7, 1e-6);
+    EXPECT_EQ(codec->getParmentValue(s, "auto_wet_type"), 255.0);
+    EXPECT_EQ(codec->getParmentValue(s, "m_auto_wet_suck_before"), 255.0);
     EXPECT_EQ(codec->getParmentValue(s, "m_Remaining_paper_length"), -0.01);
     const double area = codec->getParmentValue(s, "m_print_area");
     EXPECT_TRUE(std::isnan(area) || area == 0.0);
@@ -81,6 +86,26 @@ TEST(SettingsBlank, FreshSettingsHoldTheirDefaults)
     codec->ReleaseMessage(v);
     codec->ReleaseMessage(status);
     codec->ReleaseMessage(ret);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SettingsBlank, GrilleSpacingKeepsItsSignApart)
+{
+    std::unique_ptr<Decode> codec = LoadBoardDefinitions();
+    ASSERT_NE(codec, nullptr);
+    _Message* s = codec->create_msg_by_Name("EEPROM设置");
+    std::vector<uint8_t> image(9728, 0xFF);
+    codec->setValue(s, "m_grille_spacel00", -1000.5);
+    codec->recode_msg(s, image.data(), codec->getIndex(s, "m_grille_spacel00"));
+    _Message* back = codec->create_msg_by_Name("EEPROM设置");
+    codec->decode_msg(back, image.data(), image.size());
+    EXPECT_NEAR(codec->getParmentValue(back, "m_grille_spacel00"), -1000.5, 1e-9);
+    EXPECT_NEAR(codec->getParmentValue(back, "m_grille_spacel01"), -3276.7, 1e-6) << "neighbour still erased";
+    codec->ReleaseMessage(s);
+    codec->ReleaseMessage(back);
 }
 
 } // namespace
