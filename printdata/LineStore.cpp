@@ -85,13 +85,13 @@ void LineStore::FillLineTable(int channel, int pass, uint8_t** table, int mode)
 {
     if (channel < 0 || channel >= channels_ || !table || pass < 0)
         return;
-    for (int i = 0; i < segments_; ++i) {
+    for (int i = 0; i < segments_ && i < kTableEntries; ++i) {
         int segment = (pass + 1 + i) % segments_;
         if (mode == 0 || mode == 1) {
             int phase = mode == 0 ? PassPhase(pass) : pass % phases_;
             table[i] = Ring(channel, phase) + SegmentOffset(segment);
         } else {
-            for (int j = 0; j < phases_; ++j)
+            for (int j = 0; j < phases_ && i + j * segments_ < kTableEntries; ++j)
                 table[i + j * segments_] = Ring(channel, j) + SegmentOffset(segment);
         }
     }
