@@ -181,6 +181,9 @@ status = [
     F("connect_error_h", "连接错误", "connection error", 72, 1),
     F("eepromdata", "EEPROM数据", "EEPROM data", 73, 1),
     F("eepromaddr", "EEPROM地址", "EEPROM address", 74, 2, default="65535"),
+    F("HB_Power_error", "42V电源异常", "42V power fault (E1)", 80, 1),
+    F("HB_Freuuency_err", "超频", "over frequency (E2)", 81, 1),
+    F("HB_key_err", "小车板初始化异常", "head board start fault (E3)", 82, 1),
 ]
 for i in range(24):
     status.append(F("Sensor%d" % i, "传感器%d" % i, "sensor %d" % i, 76 + i // 8, 1, bit=i % 8, bits=1))

@@ -143,3 +143,80 @@ TEST(SendSilentBoard, SilentLongerThanTheTimeOutFailsWithoutSending) {
     RawFrame got;
     EXPECT_EQ(board->Receive(got, 0), 0);  // nothing went out
 }
+
+#include <atomic>
+
+#include "boardlink/BoardLinkSet.h"
+
+namespace {
+_Message* Motion(Cwinpcap& link, Decode& codec, double command, double motor) {
+    _Message* m = link.GetMessage("运动控制");
+    codec.setValue(m, "type", 1);
+    codec.setValue(m, "command", command);
+    codec.setValue(m, "motorid", motor);
+    codec.recode_msg(m, m->rawbuf);
+    return m;
+}
+
+template <class Pred>
+bool WaitUntil(Pred pred) {
+    for (int i = 0; i < 3000; ++i) {
+        if (pred()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return pred();
+}
+}  // namespace
+
+TEST_F(SendFixture, MotionCommandsWaitForTheBoardToBeInitialised) {
+    board_->SetStatusValues({{"InitStatus", 0}});
+    ASSERT_TRUE(WaitUntil([&] { return link_.GetParamValue("板卡状态", "InitStatus") == 0; }));
+    EXPECT_EQ(link_.SendMsg(Motion(link_, *codec_, 3, 1)), -1);
+    _Message* params = link_.GetMessage("参数设置");
+    EXPECT_EQ(link_.SendMsg(params), -1);
+    EXPECT_TRUE(board_->Sequences().empty());
+    link_.SendStartPrintMessage();  // not a motion message: goes out regardless
+    EXPECT_EQ(board_->Sequences().size(), 1u);
+}
+
+TEST_F(SendFixture, MoveWaitsForMotorsExceptTheMediaFeed) {
+    board_->SetStatusValues({{"InitStatus", 1}, {"PWMxx_Complete", 1}});
+    ASSERT_TRUE(WaitUntil([&] { return link_.GetParamValue("板卡状态", "PWMxx_Complete") == 1; }));
+    // Motor 2 goes at once.
+    EXPECT_EQ(link_.SendMsg(Motion(link_, *codec_, 3, 2)), 0);
+    EXPECT_FALSE(link_.IsMotionPending());
+    EXPECT_EQ(board_->Sequences().size(), 1u);
+
+    std::atomic<int> result{99};
+    std::thread sender([&] { result = link_.SendMsg(Motion(link_, *codec_, 3, 1)); });
+    ASSERT_TRUE(WaitUntil([&] { return link_.IsMotionPending(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(result.load(), 99);
+    EXPECT_EQ(board_->Sequences().size(), 1u);  // held back
+    board_->SetStatusValues({{"InitStatus", 1}, {"PWMxx_Complete", 0}});
+    sender.join();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_EQ(board_->Sequences().size(), 2u);
+    // A stop (command 5) is never held.
+    EXPECT_EQ(link_.SendMsg(Motion(link_, *codec_, 5, 1)), 0);
+}
+
+TEST_F(SendFixture, PrintCommandFailureIsShownWithTheBoard) {
+    BoardLinkSet set;
+    set.SetCodec(codec_.get());
+    std::vector<std::string> shown;
+    int shownBoard = -2;
+    set.SetShowMessage([&](const std::string& zh, const std::string& en, int board, bool async) {
+        shown = {zh, en};
+        shownBoard = board;
+        EXPECT_FALSE(async);
+    });
+    EXPECT_EQ(set.SendPrintCommand(&link_), 1);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(link_.GetParamValue("打印指令", "type"), 2);
+    board_->SetNeverAcknowledge(true);
+    link_.SetSendDeadline(0.3);
+    EXPECT_EQ(set.SendPrintCommand(&link_), 0);
+    EXPECT_EQ(shown, (std::vector<std::string>{"发送指令失败!", "Send command failed!"}));
+    EXPECT_EQ(shownBoard, 0);
+}

@@ -50,7 +50,7 @@ std::vector<Named> NamesUsedInCode()
         {"板卡状态", {"InitStatus", "PWMxx_Complete", "ymoveStatus", "Pose", "MBConnectStatus", "mstop",
                       "Z_QEP1_Position", "FullFlag", "HB_crc_err", "ParmType", "ModuleCount", "PrinterIndex",
                       "BufferFlag", "ConnectStatus", "connect_error_h", "eepromaddr", "eepromdata", "StatusWord",
-                      "KeyWord"}},
+                      "KeyWord", "HB_Power_error", "HB_Freuuency_err", "HB_key_err"}},
         {"脉宽值", {"PluseWidth"}},
         {"电压设置值", {"pointtype"}},
         {"闪喷参数", {"printspanraw"}},

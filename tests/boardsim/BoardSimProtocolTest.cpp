@@ -231,7 +231,9 @@ TEST(BoardSimStatus, StatusFramesFollowTheSetRate)
     EXPECT_EQ(h.Field("板卡状态", s, "InitStatus"), 1.0);
     EXPECT_EQ(h.Field("板卡状态", s, "PWMxx_Complete"), 0.0);
     EXPECT_EQ(h.Field("板卡状态", s, "Sensor0"), 0.0) << "ink stack at its origin";
-    EXPECT_EQ(h.Field("板卡状态", s, "Sensor5"), 1.0);
+    EXPECT_EQ(h.Field("板卡状态", s, "Sensor6"), 1.0) << "door shut";
+    EXPECT_EQ(h.Field("板卡状态", s, "Sensor22"), 0.0) << "no paper-end alarm";
+    EXPECT_EQ(h.Field("板卡状态", s, "ConnectStatus"), 1.0);
     EXPECT_EQ(wire::GetBe32(s.data() + 60), 0xFFFFFFFFu) << "idle panel: all keys released";
 }
 

@@ -27,8 +27,8 @@ BoardSim::BoardSim(RawPort& port, Decode& codec, BoardSimConfig config, SimClock
       pcByte_(config_.pcByte), initStatus_(config_.initStatus)
 {
     memory_.SetWaveformProtection(config_.waveformProtection);
-    for (int i = 0; i < 24; ++i)
-        sensors_[i] = i < 2 ? 0 : 1;
+    // Idle inputs read 0 (no alarm); the door sensor reads 1 while the door is shut.
+    sensors_[6] = 1;
     std::string path = config_.pcapPath.empty() ? DefaultPcapPath(config_.boardByte) : config_.pcapPath;
     if (!path.empty())
         pcap_.Open(path);

@@ -18,6 +18,7 @@ struct BoardSimConfig {
     uint16_t temperatureReading = 1000; // raw reading reported for every head
     uint16_t pulseWidth = 30;
     uint8_t initStatus = 1;
+    uint8_t connectStatus = 1;        // fibre link to the head board up
     bool waveformProtection = false;  // waveform areas need a lock frame before writes
     double sprayDuration = 1.0;       // seconds a flash spray is reported as running
     std::string pcapPath;             // frames in and out; empty: BOARDSIM_PCAP_DIR or none

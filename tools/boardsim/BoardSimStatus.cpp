@@ -44,6 +44,7 @@ void BoardSim::SendStatus(double now)
     codec_.setValue(status, "ParmType", int(sub));
     codec_.setValue(status, "ModuleCount", config_.headCount);
     codec_.setValue(status, "PrinterIndex", sub == kPulseWidth || sub == kTemperature ? head : 1);
+    codec_.setValue(status, "ConnectStatus", config_.connectStatus);
     codec_.setValue(status, "eepromaddr", byteReadAddress_);
     codec_.setValue(status, "eepromdata", byteReadData_);
     for (int i = 0; i < 24; ++i) {
