@@ -185,7 +185,8 @@ status = [
     F("HB_Freuuency_err", "超频", "over frequency (E2)", 81, 1),
     F("HB_key_err", "小车板初始化异常", "head board start fault (E3)", 82, 1),
 ]
-for i in range(24):
+status.append(F("Y_QEP1_Position", "步进位置", "media feed position", 84, 4, kind="i", unit="pulse"))
+for i in range(30):
     status.append(F("Sensor%d" % i, "传感器%d" % i, "sensor %d" % i, 76 + i // 8, 1, bit=i % 8, bits=1))
 msg("板卡状态", STATUS_SIZE, status + header_fields(STATUS_SIZE, 4))
 
@@ -422,6 +423,10 @@ for n in range(16):
 for side, cn in (("l", "左重叠"), ("r", "右重叠"), ("t", "重叠")):
     for n in range(16):
         add("m_overlap%s%d" % (side, n), "%s%d" % (cn, n), "overlap %s %d" % (side, n), 2, "i")
+for n in range(32):
+    add("data_socket_map%d" % n, "数据口%d" % n, "data socket of head %d" % n, 1)
+for n in range(16):
+    add("list_element_width%d" % n, "列宽%d" % n, "job list column %d width (1/10000)" % n, 2)
 for n in range(128):
     add("m_ink_sequence%d" % n, "墨序%d" % n, "ink sequence %d" % n, 1, "i")
 

@@ -50,7 +50,7 @@ std::vector<Named> NamesUsedInCode()
         {"板卡状态", {"InitStatus", "PWMxx_Complete", "ymoveStatus", "Pose", "MBConnectStatus", "mstop",
                       "Z_QEP1_Position", "FullFlag", "HB_crc_err", "ParmType", "ModuleCount", "PrinterIndex",
                       "BufferFlag", "ConnectStatus", "connect_error_h", "eepromaddr", "eepromdata", "StatusWord",
-                      "KeyWord", "HB_Power_error", "HB_Freuuency_err", "HB_key_err"}},
+                      "KeyWord", "HB_Power_error", "HB_Freuuency_err", "HB_key_err", "Y_QEP1_Position"}},
         {"脉宽值", {"PluseWidth"}},
         {"电压设置值", {"pointtype"}},
         {"闪喷参数", {"printspanraw"}},
@@ -90,7 +90,7 @@ std::vector<Named> NamesUsedInCode()
     Named* status = &used[9];
     Named* volts = &used[14];
     Named* settings = &used.back();
-    for (int i = 0; i < 24; ++i)
+    for (int i = 0; i < 30; ++i)
         status->keys.push_back(Fmt("Sensor%d", i));
     for (int i = 0; i < 8; ++i) {
         volts->keys.push_back(Fmt("m_temperature%d", i));
@@ -109,6 +109,10 @@ std::vector<Named> NamesUsedInCode()
     }
     for (int n = 0; n < 64; ++n)
         settings->keys.push_back(Fmt("m_ink_sequence%d", n));
+    for (int n = 0; n < 16; ++n) {
+        settings->keys.push_back(Fmt("data_socket_map%d", n));
+        settings->keys.push_back(Fmt("list_element_width%d", n));
+    }
     for (int v = 0; v < 4; ++v)
         for (int s = 0; s < 4; ++s) {
             settings->keys.push_back(Fmt("adjusted_two_way%d%d", v, s));

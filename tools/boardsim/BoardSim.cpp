@@ -224,7 +224,7 @@ uint8_t BoardSim::FlashByte(uint32_t address) const
 void BoardSim::SetSensor(int index, uint8_t level)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (index >= 0 && index < 24)
+    if (index >= 0 && index < 30)
         sensors_[index] = level;
 }
 

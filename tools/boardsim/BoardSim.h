@@ -122,7 +122,7 @@ private:
     uint8_t initStatus_;
     uint32_t statusBits_ = 0;
     uint32_t keyWord_ = 0xFFFFFFFFu;
-    uint8_t sensors_[24] = {};
+    uint8_t sensors_[30] = {};
     int byteReadAddress_ = 0xFFFF;
     uint8_t byteReadData_ = 0;
     uint32_t bandIndex_ = 0;

@@ -47,7 +47,8 @@ void BoardSim::SendStatus(double now)
     codec_.setValue(status, "ConnectStatus", config_.connectStatus);
     codec_.setValue(status, "eepromaddr", byteReadAddress_);
     codec_.setValue(status, "eepromdata", byteReadData_);
-    for (int i = 0; i < 24; ++i) {
+    codec_.setValue(status, "Y_QEP1_Position", motion_.Position(MotionModel::kY));
+    for (int i = 0; i < 30; ++i) {
         const uint8_t level = i < 2 ? motion_.OriginSensor(i) : sensors_[i];
         codec_.setValue(status, "Sensor" + std::to_string(i), level);
     }
