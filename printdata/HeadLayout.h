@@ -55,6 +55,18 @@ public:
     int GetTotalNozzleRows() const { return totalNozzleRows_; }
     int GetRowXCount() const { return static_cast<int>(rowX_[0].size()); }
 
+    int GetOverlapType() const { return static_cast<int>(overlapType_); }
+    int GetFeatherMode() const { return featherMode_; }
+    int GetFirstGroupOverlap() const { return static_cast<int>(firstGroupOverlap_); }
+    int GetCompensateColour() const { return static_cast<int>(compensateColour_); }
+    int GetPrinterCount() const { return static_cast<int>(printerCount_); }
+    int GetCachePasses() const { return static_cast<int>(cachePasses_); }
+    const uint16_t* GetLineMap() const { return settings_->lineMap; }
+    // Band split words 6 x 7 and 6 x 7 x 8, and the nozzle rows per inch times the row factor.
+    int GetSplitProduct() const { return static_cast<int>(word67_); }
+    int GetSplitProduct3() const { return static_cast<int>(word678_); }
+    int GetScaledNozzleRowsPerInch() const { return nozzleRowsPerInch_; }
+
     // For a once-per-job computation of the grouped spreads outside the usable-rows query.
     void SetGroupSpread(const int spread[4], int maxGroupSum) const;
 

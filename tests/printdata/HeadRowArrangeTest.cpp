@@ -178,6 +178,24 @@ TEST(ArrangeHeadRows, ModeOneHeadsAlternateLineStores) {
     EXPECT_EQ(filter.calls[0].pass, 3);  // P = F x L / H = 1
 }
 
+TEST(ArrangeHeadRows, MoreHeadsThanLineStoresAndPhases) {
+    // F x L / H is 0 here: every pass uses its own number as the mask pass, and a head whose line
+    // store does not exist gets no data.
+    const int R = 400, S = 4, E = 4, H = 2;
+    Layout heads(H, 800, {0, 0});
+    Stores stores(1, S, R, E);
+    Buffers buffers(S, R, E);
+    RecordingFilter filter;
+    filter.headLayout = heads.layout.get();
+    ArrangeHeadRows(filter, stores.table.data(), buffers.mapPtrs.data(), buffers.rowPtrs.data(), S, 0, 6, nullptr,
+                    R, E, 1, 1, 1, H, R * S, heads.yOffsets.data());
+    ASSERT_EQ(filter.calls.size(), 800u);
+    EXPECT_EQ(filter.calls[0].pass, 6);
+    EXPECT_EQ(buffers.Content(0).first, 1);
+    EXPECT_EQ(buffers.Map(800), -1);
+    EXPECT_EQ(buffers.Content(800), std::make_pair(0, 0));
+}
+
 TEST(ArrangeStackedHeadRows, GroupedHeadsFillTheLastRowsOfTheBuffers) {
     const int R = 400, K = 4, S = 4, E = 4, H = 2;
     Layout heads(H, 800, {0, 0}, 2);
