@@ -279,3 +279,56 @@ TEST(BandCompose, ChannelWorkersInParallelGiveTheSequentialComposite)
         t.join();
     EXPECT_TRUE(std::equal(sequential.begin(), sequential.end(), f.comp->HeadData()));
 }
+
+TEST(BandCompose, EveryNozzleRowLandsOnceInEveryPlacementForm)
+{
+    struct Case {
+        bool stacked;
+        int boardType;
+    };
+    for (const Case c : {Case{true, 0}, Case{false, 2}, Case{true, 2}}) {
+        ComposeFixture f;
+        f.h.s.headBoardType = static_cast<uint32_t>(c.boardType);
+        if (c.boardType == 2)
+            f.h.split.rowGroupLines = 2;  // newer head board: row groups of 2
+        f.Build(0, ComposeFixture::kRowBytes, c.stacked ? 1 : 0);
+        ASSERT_EQ(f.comp->CompositeRows(), 6400);
+        f.CodeRows();
+        if (c.stacked)
+            f.comp->ComposeStacked(0, f.bufferPtrs.data(), ComposeFixture::kR, f.LastRow());
+        else
+            f.comp->Compose(0, f.bufferPtrs.data(), ComposeFixture::kR, f.LastRow());
+        std::map<int, int> seen;
+        for (int r = 0; r < f.comp->CompositeRows(); ++r)
+            if (int code = f.CodeAt(r))
+                ++seen[code];
+        EXPECT_EQ(seen.size(), 1600u) << c.stacked << " " << c.boardType;
+        for (const auto& [code, times] : seen)
+            ASSERT_EQ(times, 1) << code << " " << c.stacked << " " << c.boardType;
+    }
+}
+
+TEST(BandCompose, PixelShiftsStayInsideTheirOwnRows)
+{
+    ComposeFixture plain;
+    plain.Build();
+    std::fill(plain.data.begin(), plain.data.end(), 0xFF);
+    plain.comp->Compose(0, plain.bufferPtrs.data(), ComposeFixture::kR, plain.LastRow());
+    const int rowBytes = plain.comp->CompositeRowBytes();
+    std::vector<bool> own(static_cast<size_t>(plain.comp->CompositeRows()));
+    for (int r = 0; r < plain.comp->CompositeRows(); ++r)
+        own[static_cast<size_t>(r)] = plain.comp->HeadData()[static_cast<size_t>(r) * rowBytes] != 0;
+
+    ComposeFixture shifted;
+    shifted.h.shifts = {{0, 40}, {1, -3}};
+    shifted.Build();
+    std::fill(shifted.data.begin(), shifted.data.end(), 0xFF);
+    shifted.comp->Compose(0, shifted.bufferPtrs.data(), ComposeFixture::kR, shifted.LastRow());
+    for (int r = 0; r < shifted.comp->CompositeRows(); ++r) {
+        const uint8_t* row = shifted.comp->HeadData() + static_cast<size_t>(r) * rowBytes;
+        if (!own[static_cast<size_t>(r)]) {
+            for (int b = 0; b < rowBytes; ++b)
+                ASSERT_EQ(row[b], 0) << r;
+        }
+    }
+}
