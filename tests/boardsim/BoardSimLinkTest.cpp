@@ -1,0 +1,107 @@
+// The board link of the program against the simulated board: the link comes up on its status
+// frames, decodes them with the shared definitions, and its sends are acknowledged and performed.
+#include "boardlink/Cwinpcap.h"
+#include "codec/Decode.h"
+#include "platform/net/MemoryNetwork.h"
+#include "tools/boardsim/BoardDefinitions.h"
+#include "tools/boardsim/BoardSim.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace {
+
+// Polls a condition that another thread makes true; fails after a generous bound.
+bool Eventually(const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return condition();
+}
+
+class LinkToSim : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        hostCodec_ = LoadBoardDefinitions();
+        simCodec_ = LoadBoardDefinitions();
+        ASSERT_NE(hostCodec_, nullptr);
+        ASSERT_NE(simCodec_, nullptr);
+        boardPort_ = net_.Attach("mem0");
+        BoardSimConfig config;
+        config.statusInterval = 0.01;
+        board_ = std::make_unique<BoardSim>(*boardPort_, *simCodec_, config);
+        board_->Start();
+        link_.SetPortFactory(net_.Factory());
+        link_.SetAdapterSource([] { return std::vector<std::string>{"mem0"}; });
+        link_.SetLinkSpeedSource([](const std::string&) { return 0.0; });
+        link_.SetBoardIndex(-1);
+        link_.SetCodec(hostCodec_.get());
+        link_.SetTimeout(5.0);
+        link_.StartReceiveThread();
+        ASSERT_TRUE(Eventually([this] { return link_.IsConnected() != 0; }));
+    }
+    void TearDown() override
+    {
+        link_.StopReceiveThread();
+        board_->Stop();
+    }
+
+    int32_t Send(const std::string& name, const std::vector<std::pair<std::string, double>>& values)
+    {
+        _Message* m = link_.GetMessage(name);
+        if (!m)
+            return -2;
+        hostCodec_->InitMessage(m);
+        for (const auto& [key, value] : values)
+            hostCodec_->setValue(m, key, value);
+        hostCodec_->recode_msg(m, m->rawbuf);
+        return link_.SendMsg(m);
+    }
+
+    MemoryNetwork net_;
+    std::unique_ptr<Decode> hostCodec_;
+    std::unique_ptr<Decode> simCodec_;
+    std::unique_ptr<RawPort> boardPort_;
+    std::unique_ptr<BoardSim> board_;
+    Cwinpcap link_;
+};
+
+TEST_F(LinkToSim, StatusFramesDecodeIntoTheBoardsMessages)
+{
+    EXPECT_TRUE(Eventually([this] { return link_.GetParamValue("板卡状态", "InitStatus") == 1.0; }));
+    EXPECT_EQ(link_.GetParamValue("板卡状态", "ConnectStatus"), 1.0);
+    EXPECT_EQ(link_.GetLearnedBoardByte(), 0);
+    EXPECT_TRUE(Eventually([this] { return link_.GetParamValue("头板信息", "HeaderType") == double(0x1008); }));
+}
+
+TEST_F(LinkToSim, MotionCommandsAreAcknowledgedAndPerformed)
+{
+    ASSERT_TRUE(Eventually([this] { return link_.GetParamValue("板卡状态", "InitStatus") == 1.0; }));
+    EXPECT_EQ(Send("参数设置", {{"maxspeed", 100000}, {"minspeed", 50}, {"acctime", 0.4}, {"motorid", 3}}), 0);
+    EXPECT_EQ(Send("运动控制", {{"command", 3}, {"movedirection", 1}, {"motorid", 3}, {"moven", 400}}), 0);
+    EXPECT_TRUE(Eventually([this] { return link_.GetParamValue("板卡状态", "Z_QEP1_Position") == 400.0; }));
+    EXPECT_TRUE(Eventually([this] { return link_.GetParamValue("板卡状态", "Sensor0") == 1.0; }));
+}
+
+TEST_F(LinkToSim, LostRepliesAreResentAndTheBoardActsOnce)
+{
+    FaultPlan faults;
+    faults.dropReplies = 2;
+    board_->SetFaults(faults);
+    EXPECT_EQ(Send("打印指令", {{"type", 1}, {"BandIndex", 259}, {"FrameCount", 0x55}}), 0);
+    EXPECT_EQ(board_->DriveWord(), 0x55u);
+    EXPECT_EQ(link_.GetNoReplyCount(), 2);
+    const BoardSimCounters c = board_->Counters();
+    EXPECT_EQ(c.commandsPerformed, 1u);
+    EXPECT_EQ(c.acknowledgements, 3u);
+}
+
+} // namespace
