@@ -1,7 +1,9 @@
 #include "platform/net/PcapPort.h"
 
 #include <pcap/pcap.h>
+#include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -64,6 +66,13 @@ int PcapPort::Open(const std::string& adapter) {
     }
     // Our own sent frames are of no use to the receiver.
     pcap_setdirection(p, PCAP_D_IN);
+    // In immediate mode a blocking read ignores the read time-out on Linux: read without blocking
+    // and wait on the descriptor ourselves, so Receive keeps its time-out.
+    if (pcap_setnonblock(p, 1, errbuf) != 0 || pcap_get_selectable_fd(p) < 0) {
+        SetError(std::string("cannot wait on the adapter: ") + errbuf);
+        pcap_close(p);
+        return -1;
+    }
     handle_ = p;
     adapter_ = adapter;
     return 0;
@@ -98,23 +107,24 @@ int PcapPort::Send(const uint8_t* frame, size_t length) {
 int PcapPort::Receive(RawFrame& frame, int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
-        {
-            std::shared_lock<std::shared_mutex> lock(handleMutex_);
-            if (handle_ == nullptr) return -1;
-            pcap_pkthdr* header = nullptr;
-            const u_char* data = nullptr;
-            int rc = pcap_next_ex(handle_, &header, &data);
-            if (rc == 1) {
-                frame.bytes.assign(data, data + header->caplen);
-                frame.wireLength = header->len;
-                return 1;
-            }
-            if (rc < 0) {
-                SetError(pcap_geterr(handle_));
-                return -1;
-            }
+        std::shared_lock<std::shared_mutex> lock(handleMutex_);
+        if (handle_ == nullptr) return -1;
+        pcap_pkthdr* header = nullptr;
+        const u_char* data = nullptr;
+        const int rc = pcap_next_ex(handle_, &header, &data);
+        if (rc == 1) {
+            frame.bytes.assign(data, data + header->caplen);
+            frame.wireLength = header->len;
+            return 1;
         }
-        if (Clock::now() >= deadline) return 0;
+        if (rc < 0) {
+            SetError(pcap_geterr(handle_));
+            return -1;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return 0;
+        pollfd fd{pcap_get_selectable_fd(handle_), POLLIN, 0};
+        poll(&fd, 1, int(std::min<long long>((left.count() + 999) / 1000, kReadTimeoutMs)));
     }
 }
 
