@@ -100,7 +100,9 @@ int Decode::LoadDefinitions(std::string_view configXml, std::string_view sheets)
     m_sheets->Load(sheets);
 
     TiXmlDocument doc;
-    const std::string text(configXml);
+    // TinyXML reads a few bytes past a truncated UTF-8 sequence at the end: keep them in the buffer.
+    std::string text(configXml);
+    text.append(8, '\0');
     doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     TiXmlElement* root = doc.RootElement();
     if (doc.Error() || !root || std::strcmp(root->Value(), "servercfg") != 0) {

@@ -165,3 +165,17 @@ TEST_F(BuiltInResources, AConfigurationFileThatCannotBeReadLoadsNothing)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CodecLoading, ConfigurationEndingInsideAUtf8SequenceIsReadSafely)
+{
+    // Found by fuzzing: the XML parser read past a truncated multi-byte character at the end.
+    const std::string xml = "<servercfg><messages><message name=\"M\"/></messages></servercfg>\n<!-- \xE4\xB8";
+    auto codec = Decode::FromText(xml, codectest::Sheet("M", {Field{}}));
+    EXPECT_LE(codec->get_Messagecount(), 1);
+    const std::string truncated = "<servercfg><messages><message name=\"\xEB";
+    EXPECT_EQ(Decode::FromText(truncated, "")->get_Messagecount(), 0);
+}
+
+}  // namespace
