@@ -91,6 +91,7 @@ void BoardSim::Stop()
 void BoardSim::HandleFrame(const uint8_t* frame, size_t length, uint32_t wireLength, double now)
 {
     ++counters_.framesSeen;
+    pcap_.Write(frame, length);
     if (TakeFault(faults_.dropIncoming))
         return;
     const size_t checked = wireLength ? std::min<size_t>(wireLength, length) : length;
@@ -99,7 +100,6 @@ void BoardSim::HandleFrame(const uint8_t* frame, size_t length, uint32_t wireLen
         NetPacketHeader::GetType(frame) != NetPacketHeader::kTypeToBoard)
         return;
     ++counters_.framesAccepted;
-    pcap_.Write(frame, length);
     pcByte_ = frame[6];
     const uint32_t sequence = NetPacketHeader::GetSequence(frame);
     const uint32_t command = length >= 28 ? NetPacketHeader::GetCommandWord(frame) : 0;

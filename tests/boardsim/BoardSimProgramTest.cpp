@@ -1,0 +1,157 @@
+// The boardsim program: its command line, and a board on one end of a veth pair inside a private
+// network namespace answering a block read from the other end (needs root and iproute2).
+#include "boardlink/NetPacketHeader.h"
+#include "boardlink/WireBytes.h"
+#include "codec/Decode.h"
+#include "platform/net/PcapPort.h"
+#include "tools/boardsim/BoardDefinitions.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+pid_t Spawn(const std::vector<std::string>& argv, bool quiet = true)
+{
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+int RunProgram(const std::vector<std::string>& argv)
+{
+    const pid_t pid = Spawn(argv);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST(BoardSimProgram, RejectsBadCommandLines)
+{
+    EXPECT_EQ(RunProgram({BOARDSIM_PROGRAM}), 2) << "no adapter";
+    EXPECT_EQ(RunProgram({BOARDSIM_PROGRAM, "--help"}), 2);
+    EXPECT_EQ(RunProgram({BOARDSIM_PROGRAM, "--adapter", "x", "--board-byte", "999"}), 2);
+    EXPECT_EQ(RunProgram({BOARDSIM_PROGRAM, "--adapter", "no-such-adapter-zz", "--run-seconds", "1"}), 1);
+}
+
+// A namespace holding the board end of a veth pair whose PC end stays in this namespace.
+struct VethBoard {
+    std::string tag = std::to_string(getpid() % 100000);
+    std::string ns = "zbsn" + tag;
+    std::string pcEnd = "zbsp" + tag;
+    std::string boardEnd = "zbsb" + tag;
+    bool ok = false;
+    pid_t board = -1;
+
+    VethBoard()
+    {
+        ok = RunProgram({"ip", "netns", "add", ns}) == 0 &&
+             RunProgram({"ip", "link", "add", pcEnd, "type", "veth", "peer", "name", boardEnd, "netns", ns}) == 0 &&
+             RunProgram({"ip", "link", "set", pcEnd, "up"}) == 0 &&
+             RunProgram({"ip", "-n", ns, "link", "set", boardEnd, "up"}) == 0;
+    }
+    ~VethBoard()
+    {
+        if (board > 0) {
+            kill(board, SIGTERM);
+            int status = 0;
+            waitpid(board, &status, 0);
+        }
+        RunProgram({"ip", "link", "del", pcEnd});
+        RunProgram({"ip", "netns", "del", ns});
+    }
+};
+
+TEST(BoardSimProgram, AnswersABlockReadOverAVethPair)
+{
+    if (geteuid() != 0 || RunProgram({"ip", "-V"}) != 0)
+        GTEST_SKIP() << "needs root and iproute2";
+    VethBoard veth;
+    if (!veth.ok)
+        GTEST_SKIP() << "cannot create a network namespace with a veth pair here";
+
+    const fs::path dir = fs::temp_directory_path() / ("boardsim-veth-" + veth.tag);
+    fs::create_directories(dir);
+    std::vector<uint8_t> image(1024);
+    std::mt19937 rng(3);
+    for (auto& b : image)
+        b = uint8_t(rng());
+    std::ofstream(dir / "eeprom.bin", std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
+                                                              std::streamsize(image.size()));
+    veth.board = Spawn({"ip", "netns", "exec", veth.ns, BOARDSIM_PROGRAM, "--adapter", veth.boardEnd, "--status-ms",
+                        "20", "--eeprom", (dir / "eeprom.bin").string(), "--pcap", (dir / "frames.pcap").string(),
+                        "--run-seconds", "30"});
+    ASSERT_GT(veth.board, 0);
+
+    PcapPort pc;
+    ASSERT_EQ(pc.Open(veth.pcEnd), 0) << pc.LastError();
+    auto nextOfType = [&pc](uint16_t type) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        RawFrame f;
+        while (std::chrono::steady_clock::now() < end)
+            if (pc.Receive(f, 50) == 1 && f.bytes.size() >= 16 && NetPacketHeader::GetType(f.bytes.data()) == type)
+                return f.bytes;
+        return std::vector<uint8_t>{};
+    };
+    const std::vector<uint8_t> status = nextOfType(NetPacketHeader::kTypeStatus);
+    ASSERT_EQ(status.size(), 256u) << "the board speaks";
+    EXPECT_TRUE(NetPacketHeader::ChecksumOk(status.data(), status.size()));
+
+    std::unique_ptr<Decode> codec = LoadBoardDefinitions();
+    ASSERT_NE(codec, nullptr);
+    _Message* read = codec->create_msg_by_Name("连续读取");
+    codec->setValue(read, "type", 1);
+    codec->setValue(read, "command", double(0x06800000u + 384));
+    std::vector<uint8_t> frame(88, 0);
+    codec->recode_msg(read, frame.data());
+    codec->ReleaseMessage(read);
+    NetPacketHeader::SetSequence(frame.data(), 9);
+    NetPacketHeader::StampAddresses(frame.data(), status[6], NetPacketHeader::kDefaultPcWord);
+    NetPacketHeader::SetChecksum(frame.data(), 88);
+    ASSERT_EQ(pc.Send(frame.data(), frame.size()), 0);
+
+    const std::vector<uint8_t> ack = nextOfType(NetPacketHeader::kTypePrintReturn);
+    ASSERT_EQ(ack.size(), 88u);
+    const std::vector<uint8_t> block = nextOfType(NetPacketHeader::kTypeBlockRead);
+    ASSERT_EQ(block.size(), 284u);
+    EXPECT_EQ(wire::GetBe16(block.data() + 24), 384);
+    for (size_t k = 0; k < 64; ++k) {
+        EXPECT_EQ(block[26 + 4 * k], image[384 + 2 * k]) << k;
+        EXPECT_EQ(block[27 + 4 * k], image[385 + 2 * k]) << k;
+    }
+    pc.Close();
+    kill(veth.board, SIGTERM);
+    int exitStatus = 0;
+    ASSERT_EQ(waitpid(veth.board, &exitStatus, 0), veth.board);
+    veth.board = -1;
+    EXPECT_TRUE(WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0);
+    EXPECT_GT(fs::file_size(dir / "frames.pcap"), 24u + 16u + 88u);
+    fs::remove_all(dir);
+}
+
+} // namespace
