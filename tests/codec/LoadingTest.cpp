@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "CodecTestUtil.h"
+#include "common/RawResource.h"
 #include "platform/os/Paths.h"
 
 using codectest::CodecWith;
@@ -176,6 +177,29 @@ TEST(CodecLoading, ConfigurationEndingInsideAUtf8SequenceIsReadSafely)
     EXPECT_LE(codec->get_Messagecount(), 1);
     const std::string truncated = "<servercfg><messages><message name=\"\xEB";
     EXPECT_EQ(Decode::FromText(truncated, "")->get_Messagecount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CodecLoading, BuiltInDefinitionsLoadEveryMessageWithItsParameters)
+{
+    int length = 0;
+    auto load = [&](int id) {
+        const auto data = LoadRawResource(id, length, true);
+        return data ? std::string(reinterpret_cast<const char*>(data.get()), static_cast<std::size_t>(length))
+                    : std::string();
+    };
+    auto codec = Decode::FromText(load(Decode::kConfigResourceId), load(Decode::kSheetsResourceId));
+    ASSERT_GT(codec->get_Messagecount(), 0);
+    for (int id = 0; id < codec->get_Messagecount(); ++id) {
+        _Message* m = codec->create_msg_by_ID(id);
+        ASSERT_NE(m, nullptr) << id;
+        EXPECT_GT(codec->getParmCount(m), 0) << codec->getMsgName(id);
+        EXPECT_NE(codec->create_msg_by_Name(codec->getMsgName(id)), nullptr) << codec->getMsgName(id);
+        EXPECT_EQ(codec->isDefault(m), 1) << codec->getMsgName(id);
+    }
 }
 
 }  // namespace
