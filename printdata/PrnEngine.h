@@ -18,7 +18,6 @@ class HeadLayout;
 class PassSink;
 class PrnEngineJob;
 class RipDataQueue;
-struct InkDayCounter;
 struct OverlayPatternList;
 struct PassBlockHeader;
 struct PrnHeadSettings;
@@ -47,7 +46,7 @@ struct PrnEngine : PrnBlankSkipSettings, PrnPassSettings {
     const uint8_t* inkSequence = nullptr;      // 8 entries per head
     const char* programFolder = nullptr;       // with a trailing separator
     const int32_t* const* discardRows = nullptr; // four row tables: Y, M, C, K
-    InkDayCounter* inkCounter = nullptr;
+    uint64_t* inkCounter = nullptr; // drop counts: 4 channels (Y, M, C, K) x (big, middle, small)
 
     enum class OpenFailure { None, NoInput, HeadLayout, BandReader, PassProcessor, Thread };
     struct OpenError {

@@ -151,7 +151,9 @@ TEST_F(Engine, OpenReportsWhichPartFailed)
     EXPECT_EQ(PrnError::ZeroBitsPerPixel, err.prn);
 
     WriteJob();
-    SetPassProcessorFactory(nullptr);
+    SetPassProcessorFactory([](const PrnEngine&, HeadLayout&, BandReader&, BlockQueue&, PrnJobParams&) {
+        return std::unique_ptr<PassSink>();
+    });
     EXPECT_FALSE(engine.Open(job, heads, &err));
     EXPECT_EQ(PrnEngine::OpenFailure::PassProcessor, err.failure);
 }
