@@ -35,11 +35,10 @@ void Decode::encodeParm(const _Message* msg, int index, uint8_t* frame)
         return;
     const uint64_t bits = msg->number(index);   // packing works on a copy of the slot
     const bool scaled = std::fabs(d.scale) >= kNoScale;
-    uint8_t* field = frame + d.startByte - 1;
 
     if (d.displayType == DT_ARRAY && d.coding == CODING_SIGN_MAGNITUDE) {
         if (d.startByte + d.byteCount < 240 || d.radix == RADIX_TEXT)
-            msg->readField(index, field, d.byteCount);
+            msg->readField(index, frame + d.startByte - 1, d.byteCount);
         return;
     }
     if (!d.isNumericField())
@@ -89,7 +88,6 @@ void Decode::encodeParm(const _Message* msg, int index, uint8_t* frame)
         break;
     }
     }
-    (void)field;
 }
 
 int Decode::recode_msg(_Message* msg, uint8_t* frame)

@@ -1,4 +1,6 @@
 // Setters, change lists and the binary dump of a message.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -133,10 +135,14 @@ int Decode::setFromText(_Message* msg, int index, const char* text)
         }
         return 0;
     case DT_TIME: {
-        int h = 0, m = 0, sec = 0, ms = 0;
-        if (std::sscanf(text, "%d:%d:%d:%d", &h, &m, &sec, &ms) != 4)
+        // "%d:%d:%d:%d": hours, minutes, seconds, milliseconds
+        const std::vector<std::string> parts = SplitAt(s, ':');
+        if (parts.size() < 4)
             return -1;
-        const int64_t count = int64_t{h} * 36000000 + int64_t{m} * 600000 + int64_t{sec} * 10000 + int64_t{ms} * 10;
+        int64_t f[4];
+        for (int k = 0; k < 4; ++k)
+            f[k] = std::clamp<long long>(std::strtoll(parts[k].c_str(), nullptr, 10), INT32_MIN, INT32_MAX);
+        const int64_t count = f[0] * 36000000 + f[1] * 600000 + f[2] * 10000 + f[3] * 10;
         msg->setNumber(index, static_cast<uint64_t>(count));
         return 0;
     }
