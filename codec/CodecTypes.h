@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Display type codes of a parameter (code 14 is unused, 0 behaves like the unsigned types).
@@ -84,6 +85,7 @@ struct MessageDescriptor {
     std::string name;
     int32_t msgNumber = 0;          // message id + 1
     std::vector<_ParameterDescriptor> parms;
+    std::unordered_map<std::string, int> keyIndex;   // key -> index of its first parameter
     // Byte fields longer than a slot keep their extra bytes in the instance's overflow area.
     std::vector<uint32_t> overflowOffset;   // per parameter, in bytes
     uint32_t overflowSize = 0;               // total, a multiple of 8

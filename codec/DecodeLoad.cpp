@@ -208,6 +208,7 @@ int Decode::parse_decodeXLS(MessageDescriptor* def, const std::string&)
         parseRow(def, r);
     uint32_t overflow = 0;
     for (uint32_t i = 0; i < def->parmCount; ++i) {
+        def->keyIndex.try_emplace(def->parms[i].key, static_cast<int>(i));
         const uint32_t count = def->parms[i].byteCount;
         if (count > kSlotFieldBytes) {
             def->overflowOffset[i] = overflow;

@@ -31,10 +31,8 @@ bool IsExempt(const std::string& key)
 
 int FindKey(const _Message* msg, const std::string& key)
 {
-    for (const auto& d : msg->msgdef->parms)
-        if (d.key == key)
-            return d.index;
-    return -1;
+    const auto it = msg->msgdef->keyIndex.find(key);
+    return it == msg->msgdef->keyIndex.end() ? -1 : it->second;
 }
 
 double Float16Value(uint64_t bits) { return codec::BitsFloat((bits & 0xFFFF) << 16); }
