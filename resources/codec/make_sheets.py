@@ -578,6 +578,9 @@ CHOICES = {
     "uv_option": [(0, "无/None"), (6, "前/Front"), (9, "后/Back"), (3, "左/Left"), (12, "右/Right"),
                   (15, "全部/All")],
     "m_prevent_waveform_loss": [(5, "支持/Support"), (0, "不支持/Not support")],
+    "m_x_print_Resolution": [(0, "360"), (1, "720"), (2, "300"), (3, "600"), (4, "508"), (5, "397"), (6, "240"),
+                             (7, "450")],
+    "m_led_line_count": [(0, "2"), (1, "4")],
 }
 for f in settings:
     if f.key in LABELS:
