@@ -98,10 +98,14 @@ bool BandReader::Init(int nozzleRowsPerInch, RipDataQueue* queue, PrnError& erro
 
 void BandReader::Sleep(int ms) const
 {
-    if (sleep_)
+    if (sleep_) {
         sleep_(ms);
-    else
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    // In slices, so that a stop during the one-second wait for a growing file ends it at once.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (auto now = std::chrono::steady_clock::now(); now < end && !Stopped(); now = std::chrono::steady_clock::now())
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(10)));
 }
 
 int BandReader::ReadLoop(PassSink& sink, RipDataQueue* queue, const OverlayPatternList* overlays)

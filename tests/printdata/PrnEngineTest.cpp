@@ -224,6 +224,26 @@ TEST_F(Engine, CloseRightAfterStartEndsTheReader)
     EXPECT_EQ(before, ThreadCount());
 }
 
+// A converter has written only the header so far: the reader waits for the rows, and Close ends
+// that wait.
+TEST_F(Engine, CloseEndsAReaderWaitingForAGrowingFile)
+{
+    path = dir.File("growing.prn");
+    auto bytes = synthprn::File(spec);
+    bytes.resize(kPrnHeaderSize + 100);
+    ASSERT_TRUE(synthprn::WriteFile(path, bytes));
+    job.prnPath = path.c_str();
+    const size_t before = ThreadCount();
+    auto handle = engine.Open(job, heads);
+    ASSERT_TRUE(handle);
+    handle->Start();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(0, handle->Close());
+    EXPECT_EQ("thread close\n", testing::internal::GetCapturedStdout());
+    EXPECT_EQ(0, report.lines.load());
+    EXPECT_EQ(before, ThreadCount());
+}
+
 TEST_F(Engine, CloseBeforeStartReadsNothing)
 {
     const std::string p = WriteJob();
