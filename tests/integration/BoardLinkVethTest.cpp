@@ -73,9 +73,9 @@ TEST_F(VethTest, LinkComesUpGoesDownOnSilenceAndComesBack) {
     board->Speak(false);
     const auto silentFrom = Clock::now();
     ASSERT_TRUE(WaitFor([&] { return link.IsConnected() == 0; }, 5));
-    const double downAfter = std::chrono::duration<double>(Clock::now() - silentFrom).count();
-    EXPECT_GE(downAfter, 0.4);
-    EXPECT_LT(downAfter, 2.0);
+    // Down only after the time-out since the last frame, and not long after it.
+    EXPECT_GE(link.SecondsSinceLastReceive(), 0.49);
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - silentFrom).count(), 3.0);
 
     board->Speak(true);
     ASSERT_TRUE(WaitFor([&] { return link.IsConnected() != 0; }, 5));

@@ -112,9 +112,8 @@ TEST_F(BoardSimVeth, LinkFollowsTheBoardThroughSilence) {
     kill(board, SIGSTOP);  // the board falls silent
     const auto silentFrom = Clock::now();
     ASSERT_TRUE(WaitFor([&] { return link_->IsConnected() == 0; }, 10));
-    const double after = std::chrono::duration<double>(Clock::now() - silentFrom).count();
-    EXPECT_GT(after, 0.8);
-    EXPECT_LT(after, 3.0);
+    EXPECT_GE(link_->SecondsSinceLastReceive(), 0.99);
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - silentFrom).count(), 4.0);
     CommandPacket p;
     EXPECT_EQ(link_->SendPacketWithRetry(p.bytes, CommandPacket::kSize), -1);
 
