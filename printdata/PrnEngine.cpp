@@ -3,6 +3,7 @@
 #include "printdata/BandReader.h"
 #include "printdata/BlockQueue.h"
 #include "printdata/HeadLayout.h"
+#include "printdata/PassProcessor.h"
 #include "printdata/PassSink.h"
 #include "printdata/PrnHeadSettings.h"
 #include "printdata/PrnJobParams.h"
@@ -63,8 +64,9 @@ std::unique_ptr<PrnEngineJob> PrnEngine::Open(PrnJobParams& job, PrnHeadSettings
         return nullptr;
     }
     handle->queue_ = std::make_unique<BlockQueue>();
-    if (PassProcessorFactory factory = CurrentFactory())
-        handle->processor_ = factory(*this, *handle->layout_, *handle->reader_, *handle->queue_, job);
+    PassProcessorFactory factory = CurrentFactory();
+    handle->processor_ = factory ? factory(*this, *handle->layout_, *handle->reader_, *handle->queue_, job)
+                                 : CreatePassProcessor(*this, *handle->layout_, *handle->reader_, *handle->queue_, job);
     if (!handle->processor_) {
         err.failure = OpenFailure::PassProcessor;
         return nullptr;

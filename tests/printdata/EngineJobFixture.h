@@ -1,0 +1,89 @@
+#pragma once
+// Runs whole engine jobs with the real pass processor: a synthetic PRN file in, every pass block
+// out (copied, since the engine reuses its two block buffers).
+#include "printdata/PassBlock.h"
+#include "printdata/PassProcessor.h"
+#include "printdata/PrnEngine.h"
+#include "printdata/PrnJobParams.h"
+
+#include "Prn3Fixtures.h"
+#include "SyntheticPrn.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+struct CopiedBlock {
+    PassBlockHeader header{};
+    std::vector<uint8_t> frames;  // dataBytes bytes after the header
+};
+
+struct EngineJobFixture {
+    explicit EngineJobFixture(int heads = 1, int groupSize = 1) : h(heads, groupSize)
+    {
+        h.OneBoard();
+        engine.passCount = 1;
+        engine.passScale = 1;
+        engine.filterScale = 1;
+        engine.xFactor = 1;
+        engine.directionWord = 1;
+        engine.programFolder = "";
+        engine.inkCounter = inkCounts;
+        job.copiesX = job.copiesY = 1;
+        job.headCount = static_cast<uint32_t>(heads);
+        job.yDpiRatio = 1;
+        job.threadCount = 2;
+        spec.width = 64;
+        spec.height = 40;
+        previous = SetPassProcessorFactory(CreatePassProcessor);
+    }
+    ~EngineJobFixture() { SetPassProcessorFactory(previous); }
+
+    // Runs the job to its end; false when Open fails.
+    bool Run(std::vector<CopiedBlock>& blocks)
+    {
+        path = dir.File("job.prn");
+        if (!synthprn::WriteFile(path, synthprn::File(spec)))
+            return false;
+        job.prnPath = path.c_str();
+        h.Bind();
+        auto handle = engine.Open(job, h.s);
+        if (!handle)
+            return false;
+        handle->Start();
+        int idle = 0;
+        // Ends at the last pass; the idle limit only keeps a broken job from hanging the test.
+        while (idle < 5000) {
+            if (PassBlockHeader* b = handle->NextBlock()) {
+                CopiedBlock c;
+                c.header = *b;
+                const uint8_t* data = reinterpret_cast<const uint8_t*>(b) + kPassBlockHeaderBytes;
+                c.frames.assign(data, data + b->dataBytes);
+                blocks.push_back(std::move(c));
+                idle = 0;
+                if (b->passIndex == b->passTotal - 1)
+                    break;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ++idle;
+            }
+        }
+        testing::internal::CaptureStdout();
+        handle->Close();
+        testing::internal::GetCapturedStdout();
+        return true;
+    }
+
+    Prn3Heads h;
+    PrnEngine engine;
+    PrnJobParams job;
+    synthprn::Spec spec;
+    TempDir dir;
+    std::string path;
+    uint64_t inkCounts[12] = {};
+    PassProcessorFactory previous;
+};
