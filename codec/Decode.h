@@ -160,9 +160,6 @@ public:
     int Getparmnamesize(const std::string& showName);
     int SaveBin(const _Message* msg, const std::string& path) const;
 
-    // Base of "DATE" values: 2012-08-01 00:00:00.
-    static constexpr int kBaseYear = 2012, kBaseMonth = 8, kBaseDay = 1;
-
 private:
     Decode();
 
