@@ -220,3 +220,40 @@ TEST_F(SendFixture, PrintCommandFailureIsShownWithTheBoard) {
     EXPECT_EQ(shown, (std::vector<std::string>{"发送指令失败!", "Send command failed!"}));
     EXPECT_EQ(shownBoard, 0);
 }
+
+TEST_F(SendFixture, SilentBoardFailsWithinTheTimeOutAndGetsNothingMore) {
+    link_.SetTimeout(0.5);
+    ASSERT_EQ(SendCommand(), 0);
+    board_->SetSpeaking(false);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SendCommand(), -1);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(took, 2.0);
+    EXPECT_GE(link_.SecondsSinceLastReceive(), 0.49);
+    const size_t sent = board_->Sequences().size();
+    EXPECT_EQ(SendCommand(), -1);
+    EXPECT_EQ(SendCommand(), -1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(board_->Sequences().size(), sent);
+}
+
+TEST(MultiBoardDispatch, EachLinkTakesOnlyItsOwnBoardsSubMessages) {
+    auto codec = linktest::LoadBoardCodec();
+    ASSERT_NE(codec, nullptr);
+    BoardLinkSet set;
+    set.SetBoardCount(2);
+    set.SetCodec(codec.get());
+    for (int i = 0; i < 2; ++i) set.Board(i)->SetCodec(codec.get());
+    auto frame = linktest::BuildStatusFrame(*codec, {{"ParmType", 1}, {"PrinterIndex", 2}}, 1);
+    frame[36] = uint8_t((2 * 2753) >> 8);
+    frame[37] = uint8_t(2 * 2753);
+    linktest::Reseal(frame);
+    RawFrame raw;
+    raw.bytes = frame;
+    raw.wireLength = uint32_t(frame.size());
+    EXPECT_EQ(set.Board(0)->HandleReceivedFrame(raw), 0);
+    EXPECT_EQ(set.Board(1)->HandleReceivedFrame(raw), 1);
+    EXPECT_NEAR(set.Board(1)->GetHeadTemperatureReading(1), 24.9987, 1e-3);
+    EXPECT_EQ(set.Board(0)->GetHeadTemperatureReading(1), 0.0);
+    EXPECT_EQ(set.Board(1)->GetLearnedBoardByte(), 1);
+}
