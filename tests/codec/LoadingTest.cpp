@@ -126,7 +126,7 @@ TEST(CodecLoading, RawSizeIsBoundedByTheRawBuffer)
     EXPECT_EQ(codec->getMsgRawLength(codec->create_msg_by_Name("M")), 9728);
 }
 
-class BuiltInResources : public ::testing::Test {
+class CodecBuiltInResources : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -143,7 +143,7 @@ protected:
     std::string m_dir;
 };
 
-TEST_F(BuiltInResources, LoadAndLeaveNoTemporaryFiles)
+TEST_F(CodecBuiltInResources, LoadAndLeaveNoTemporaryFiles)
 {
     std::filesystem::create_directories(m_dir + "/temp");
     std::ofstream(m_dir + "/temp/2") << "left over";
@@ -157,7 +157,7 @@ TEST_F(BuiltInResources, LoadAndLeaveNoTemporaryFiles)
     EXPECT_FALSE(std::filesystem::exists(m_dir + "/temp/2"));
 }
 
-TEST_F(BuiltInResources, AConfigurationFileThatCannotBeReadLoadsNothing)
+TEST_F(CodecBuiltInResources, AConfigurationFileThatCannotBeReadLoadsNothing)
 {
     auto codec = Decode::GetInstance("missing.xml", m_dir + "/", "127.0.0.1", 6379);
     ASSERT_NE(codec, nullptr);
