@@ -1,0 +1,59 @@
+#pragma once
+// The main window's daily ink counter: the drops fired today per channel and drop size, kept in a
+// 104-byte day file in the folder temp of the data root (named by the date, "20251104"), and the
+// counts since a baseline that the print job takes as the drops of one job. DailyInkUsage names
+// the same object where its file operations are meant.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#pragma pack(push, 1)
+// The day file: every field unsigned 64-bit little-endian.
+struct InkDayRecord {
+    uint64_t boardId;
+    uint64_t counts[4][3]; // channel Y, M, C, K; big, middle, small drops
+};
+#pragma pack(pop)
+static_assert(sizeof(InkDayRecord) == 104, "the day file is 104 bytes");
+static_assert(offsetof(InkDayRecord, counts) == 8);
+
+class InkDayCounter {
+public:
+    // Zeroes everything and creates the folder temp when it is missing.
+    InkDayCounter();
+
+    // Today's file of exactly 104 bytes is loaded; a missing or empty one zeroes the record; one
+    // of another size leaves the record as it was. Stores the board id and today's day.
+    void Load(uint32_t boardId);
+    // On a change of day since the last load or save, carries the counts since the baseline, then
+    // zeroes the day record and takes it as the new baseline. Writes the board id and the record
+    // to today's file; a failed write is not reported.
+    void Save();
+
+    // Zeroes the carried counts, takes the baseline and returns the 12 channel counts of the day
+    // record, where the print path adds its drops.
+    uint64_t* StartBaseline();
+    void SaveBaseline();
+
+    // Sum over the four channels of current minus baseline, plus the carried count of that size.
+    uint64_t GetBigDropsSinceBaseline() const;
+    uint64_t GetMiddleDropsSinceBaseline() const;
+    uint64_t GetSmallDropsSinceBaseline() const;
+
+    // Full path of today's day file.
+    std::string DayFilePath() const;
+
+    InkDayRecord m_record;
+    InkDayRecord m_baseline;
+    std::string m_folder; // with a trailing '/'
+    uint32_t m_day;
+    uint32_t m_boardId;
+    uint64_t m_carriedBig;
+    uint64_t m_carriedMiddle;
+    uint64_t m_carriedSmall;
+
+private:
+    uint64_t SinceBaseline(int size) const;
+};
+
+using DailyInkUsage = InkDayCounter;
