@@ -60,7 +60,7 @@ struct PrnEngine : PrnBlankSkipSettings, PrnPassSettings {
                                        OpenError* error = nullptr) const;
 };
 
-// Builds the pass processor of a job. The engine uses the one set here.
+// Builds the pass processor of a job in place of the engine's own (tests use stand-ins).
 using PassProcessorFactory = std::function<std::unique_ptr<PassSink>(
     const PrnEngine&, HeadLayout&, BandReader&, BlockQueue&, PrnJobParams&)>;
 // Returns the factory it replaces.
