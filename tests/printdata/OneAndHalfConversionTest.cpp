@@ -1,0 +1,135 @@
+#include "printdata/OneAndHalfConversion.h"
+#include "printdata/PrnHeader.h"
+
+#include "SyntheticPrn.h"
+#include "TempDir.h"
+#include "ThresholdTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+std::vector<uint8_t> ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+unsigned PixelOf(const uint8_t* line, uint32_t x) { return (line[x / 4] >> (6 - 2 * (x % 4))) & 3; }
+
+struct Converted {
+    synthprn::Spec spec;
+    TempDir dir;
+    std::vector<uint8_t> out;
+    std::atomic<uint32_t> progress{0};
+
+    explicit Converted(synthprn::Spec s, std::atomic<bool>* stop = nullptr) : spec(s)
+    {
+        testutil::UseRepoTable(2, synthprn::BytesPerLine(spec), spec.width);
+        const std::string src = dir.File("in.prn"), dst = dir.File("out.prn");
+        EXPECT_TRUE(synthprn::WriteFile(src, synthprn::File(spec)));
+        ConvertPrnOneAndHalf(src, dst, 600, "", stop, &progress);
+        out = ReadAll(dst);
+    }
+    size_t HeaderBytes() const { return spec.legacy ? kPrnLegacyHeaderSize : kPrnHeaderSize; }
+    const uint8_t* OutLine(uint64_t line, uint32_t channel) const
+    {
+        const uint32_t bpl = synthprn::BytesPerLine(spec);
+        return out.data() + HeaderBytes() + (line * spec.channels + channel) * bpl;
+    }
+};
+
+}  // namespace
+
+TEST(OneAndHalf, HeaderAndLineCountOfA1001LineFile)
+{
+    synthprn::Spec s;
+    s.width = 64;
+    s.height = 1001;
+    s.yDpi = 1200;
+    Converted c(s);
+    ASSERT_GE(c.out.size(), kPrnHeaderSize);
+    const PRN_HEADER h = PRN_HEADER::FromBytes(c.out.data());
+    EXPECT_EQ(1500u, h.height);
+    EXPECT_EQ(1800u, h.yDpi);
+    EXPECT_EQ(s.width, h.width);
+    EXPECT_EQ(kPrnHeaderSize + 1500u * 4 * synthprn::BytesPerLine(s), c.out.size());
+    EXPECT_EQ(kConvertProgressDone, c.progress.load());
+}
+
+// Per pixel, the non-zero values of the three output lines are exactly those of the two input
+// lines: no dot lost or doubled, and never two input dots in one output line.
+TEST(OneAndHalf, KeepsEveryDotAndNeverStacksTwo)
+{
+    for (bool legacy : {false, true}) {
+        synthprn::Spec s;
+        s.width = 600;  // wider than the threshold period
+        s.height = 40;
+        s.yDpi = 1200;
+        s.legacy = legacy;
+        s.seed = 7;
+        Converted c(s);
+        ASSERT_EQ(c.HeaderBytes() + 60u * 4 * synthprn::BytesPerLine(s), c.out.size()) << legacy;
+        int usedThirdLine = 0;
+        for (uint64_t g = 0; g < 20; ++g)
+            for (uint32_t ch = 0; ch < 4; ++ch)
+                for (uint32_t x = 0; x < s.width; ++x) {
+                    std::vector<unsigned> in, out;
+                    for (uint64_t r = 0; r < 2; ++r)
+                        if (unsigned v = synthprn::Pixel(s, 2 * g + r, ch, x))
+                            in.push_back(v);
+                    for (uint64_t r = 0; r < 3; ++r)
+                        if (unsigned v = PixelOf(c.OutLine(3 * g + r, ch), x)) {
+                            out.push_back(v);
+                            usedThirdLine += r == 2;
+                        }
+                    std::sort(in.begin(), in.end());
+                    std::sort(out.begin(), out.end());
+                    ASSERT_EQ(in, out) << legacy << " group " << g << " ch " << ch << " x " << x;
+                }
+        EXPECT_GT(usedThirdLine, 0);  // the dots are spread, not copied line for line
+    }
+}
+
+TEST(OneAndHalf, FifthChannelIsTheOrOfBothLines)
+{
+    synthprn::Spec s;
+    s.width = 64;
+    s.height = 8;
+    s.channels = 5;
+    s.yDpi = 1200;
+    Converted c(s);
+    const uint32_t bpl = synthprn::BytesPerLine(s);
+    for (uint64_t g = 0; g < 4; ++g) {
+        std::vector<uint8_t> a(bpl), b(bpl);
+        synthprn::FillLine(s, 2 * g, 4, a.data());
+        synthprn::FillLine(s, 2 * g + 1, 4, b.data());
+        for (uint64_t r = 0; r < 3; ++r)
+            for (uint32_t i = 0; i < bpl; ++i)
+                ASSERT_EQ(a[i] | b[i], c.OutLine(3 * g + r, 4)[i]) << g << " " << r << " " << i;
+    }
+}
+
+TEST(OneAndHalf, StopAfterTheFirstGroup)
+{
+    synthprn::Spec s;
+    s.width = 64;
+    s.height = 20;
+    s.yDpi = 1200;
+    std::atomic<bool> stop{true};
+    Converted c(s, &stop);
+    EXPECT_FALSE(stop.load());
+    EXPECT_EQ(kPrnHeaderSize + 3u * 4 * synthprn::BytesPerLine(s), c.out.size());
+    EXPECT_EQ(kConvertProgressDone, c.progress.load());
+}
+
+TEST(OneAndHalf, MissingSourceStillEndsTheProgress)
+{
+    TempDir dir;
+    std::atomic<uint32_t> progress{5};
+    ConvertPrnOneAndHalf(dir.File("none.prn"), dir.File("out.prn"), 600, "", nullptr, &progress);
+    EXPECT_EQ(kConvertProgressDone, progress.load());
+}
