@@ -24,3 +24,19 @@ void EnsureGuiApplication()
 }
 
 } // namespace platform::gfx
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZORVIK_GFX_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZORVIK_GFX_ASAN 1
+#endif
+#endif
+#if defined(ZORVIK_GFX_ASAN)
+// fontconfig keeps its pattern caches until FcFini, which nobody calls before the process ends:
+// not our leak, so the leak checker of sanitizer builds ignores it.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+#endif
