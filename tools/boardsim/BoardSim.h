@@ -75,6 +75,8 @@ public:
     uint32_t PassCommands() const;
     std::string PanelLine(uint32_t address) const;
     uint8_t PcByte() const;
+    // True when frames are being written to a pcap file.
+    bool Logging() const { return pcap_.IsOpen(); }
 
 private:
     struct Pending {

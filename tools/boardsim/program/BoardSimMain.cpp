@@ -45,6 +45,10 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, OnSignal);
 
     BoardSim board(port, *codec, options.config);
+    if (!options.config.pcapPath.empty() && !board.Logging()) {
+        std::fprintf(stderr, "boardsim: cannot write %s\n", options.config.pcapPath.c_str());
+        return 1;
+    }
     board.SetFaults(options.faults);
     if (!options.eepromImage.empty()) {
         std::ifstream in(options.eepromImage, std::ios::binary);
