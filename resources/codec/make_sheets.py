@@ -588,7 +588,11 @@ for f in settings:
         f.en = en.replace(",", ";")
         f.cn = cn.replace(",", ";")
         if plain and lo is not None and f.kind in ("u", "i"):
-            f.lower, f.upper = lo, hi
+            # The dialog's range, cut to what the field can hold.
+            bits = 8 * f.nbytes
+            low, high = (0, 2 ** bits - 1) if f.kind == "u" else (-2 ** (bits - 1), 2 ** (bits - 1) - 1)
+            f.lower = str(max(low, min(high, int(float(lo)))))
+            f.upper = str(max(low, min(high, int(float(hi)))))
     if f.key in CHOICES:
         f.ann = CHOICES[f.key]
         f.lower = f.upper = "0"
