@@ -1,7 +1,6 @@
 #include "boardlink/PrintAccessors.h"
 
 #include "boardlink/CodedLog.h"
-#include "boardlink/Cwinpcap.h"
 #include "common/TextConvert.h"
 
 #include <cstdio>
@@ -21,18 +20,6 @@ double GetAdjustedYSpeed(const YSpeedInputs& in, CriticalSection* logLock)
     std::snprintf(text, sizeof(text), "%.6f", speed * ratio);
     WriteCodedLog(logLock, 14499, std::string("步进速度:") + text);
     return speed * ratio;
-}
-
-bool CheckBoardsAlive(const std::vector<Cwinpcap*>& links, int& lastSilentBoard)
-{
-    bool allAlive = true;
-    for (size_t i = 0; i < links.size(); ++i) {
-        if (links[i] && links[i]->TakeFrameReceived())
-            continue;
-        lastSilentBoard = int(i);
-        allAlive = false;
-    }
-    return allAlive;
 }
 
 bool GetEncoderClsid(const CString& mimeType, platform::gfx::ImageEncoder& encoder)

@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers of the print job and the status monitor: the Y speed of multi-group printers,
-// the board watchdog poll, the image encoder lookup and the pure parts of a few store accessors.
+// the image encoder lookup and the pure parts of a few store accessors.
 #include "common/WideString.h"
 #include "platform/gfx/ImageFile.h"
 
@@ -9,7 +9,6 @@
 #include <vector>
 
 class CriticalSection;
-class Cwinpcap;
 
 struct YSpeedInputs {
     double speedY = 0;         // the Y motor speed setting
@@ -23,10 +22,6 @@ struct YSpeedInputs {
 // current step / reference step (at most 1) and logged with code 14499; a reference entry of 0
 // leaves the speed unchanged.
 double GetAdjustedYSpeed(const YSpeedInputs& in, CriticalSection* logLock);
-
-// Takes and clears every link's frame-received flag; a silent link's index goes to
-// `lastSilentBoard` (the last one wins). True when every link had received a frame.
-bool CheckBoardsAlive(const std::vector<Cwinpcap*>& links, int& lastSilentBoard);
 
 // The image encoder of a MIME type, compared without regard to case; false and `encoder`
 // untouched when there is none.
