@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "boardlink/CParamStore.h"
+#include "boardlink/PrintAccessors.h"
 
 namespace {
 constexpr double kMmPerInch = 25.4;
@@ -232,6 +233,5 @@ void CParamStore::GetInkSequenceByGroup(int8_t* buffer, int h, int g)
     if (!buffer)
         return;
     GetGroupInkSequenceHalves(buffer, h, g);
-    for (int i = 0; i < 8 * h; ++i)
-        buffer[i] = static_cast<int8_t>(buffer[i] % 4);
+    ReduceInkSequenceModulo4(buffer, 8 * h);
 }

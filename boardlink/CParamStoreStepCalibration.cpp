@@ -3,11 +3,10 @@
 #include <cstdio>
 
 #include "boardlink/CParamStore.h"
+#include "boardlink/PrintAccessors.h"
 #include "common/ScopedLock.h"
 
-// The key of calibration entry k. The other small accessors of the print option files are built
-// with those files.
-std::string CParamStore::MakeStepNozzleNumberKey(int k) const { return "m_step_nozzle_number" + std::to_string(k); }
+std::string CParamStore::MakeStepNozzleNumberKey(int k) const { return ::MakeStepNozzleNumberKey(k); }
 
 int CParamStore::GetStepNozzleNumber(int k) { return ToInt(Setting(MakeStepNozzleNumberKey(k))); }
 

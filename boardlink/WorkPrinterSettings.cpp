@@ -3,7 +3,7 @@
 #include "boardlink/CParamStore.h"
 
 WString ApplyWorkPrinterSettings(CParamStore& store, bool linkLost, const std::function<int()>& countHeads,
-                                 WorkPrinterSettings& out)
+                                 MainWindowHeadCounts& out)
 {
     store.UpdateHeadGroups();
     store.BuildWorkPrinterChoices();

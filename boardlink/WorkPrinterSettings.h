@@ -8,7 +8,7 @@
 class CParamStore;
 
 // What the main window takes over.
-struct WorkPrinterSettings {
+struct MainWindowHeadCounts {
     int workHeadCount = 0;
     int groupCount = 1;
     unsigned headsPerGroup = 0;
@@ -20,4 +20,4 @@ struct WorkPrinterSettings {
 // The drawing canvas takes its head count, channel names and 8C1G flag from the store itself
 // once it exists.
 WString ApplyWorkPrinterSettings(CParamStore& store, bool linkLost, const std::function<int()>& countHeads,
-                                 WorkPrinterSettings& out);
+                                 MainWindowHeadCounts& out);

@@ -116,7 +116,7 @@ TEST_F(WorkPrinter, MainWindowSettings)
     WriteExeFile("printerdef.txt", "A_B_8H_4G");
     WriteExeFile("m_printer_select_mode.txt", "4");  // H3 to H8
     CParamStore& s = Make();
-    WorkPrinterSettings out;
+    MainWindowHeadCounts out;
     int counted = 0;
     const auto countHeads = [&] {
         ++counted;
