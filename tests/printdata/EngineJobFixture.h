@@ -17,9 +17,12 @@
 #include <thread>
 #include <vector>
 
+// Every head of the test layouts receives frames: dataBytes / 800 records of 848 bytes.
+inline size_t FrameAreaBytes(const PassBlockHeader& h) { return size_t(h.dataBytes) / 800 * 848; }
+
 struct CopiedBlock {
     PassBlockHeader header{};
-    std::vector<uint8_t> frames;  // dataBytes bytes after the header
+    std::vector<uint8_t> frames;  // the band frame records after the header
 };
 
 struct EngineJobFixture {
@@ -62,7 +65,7 @@ struct EngineJobFixture {
                 CopiedBlock c;
                 c.header = *b;
                 const uint8_t* data = reinterpret_cast<const uint8_t*>(b) + kPassBlockHeaderBytes;
-                c.frames.assign(data, data + b->dataBytes);
+                c.frames.assign(data, data + FrameAreaBytes(*b));
                 blocks.push_back(std::move(c));
                 idle = 0;
                 if (b->passIndex == b->passTotal - 1)

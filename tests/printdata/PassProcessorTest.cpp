@@ -2,6 +2,7 @@
 #include "printdata/PassProcessor.h"
 
 #include "EngineJobFixture.h"
+#include "PassDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -96,5 +97,74 @@ TEST(PassProduction, HeadersOfABidirectionalTwoPassJob)
             EXPECT_EQ(h.firstRow + step, h.lastRow) << i;
         else
             EXPECT_EQ(h.firstRow, h.lastRow);
+    }
+}
+
+namespace {
+
+// Paper raster rebuilt from the blocks of a one-head job (y factor 1, feather mode 0): nozzle row n
+// of pass b prints paper row (b - S + 1) x step + n. Fails on a pixel that two passes print.
+std::vector<uint8_t> Rebuild(const PassDecoder& d, const DecodedJob& job, int channels)
+{
+    const synthprn::Spec& s = d.spec;
+    std::vector<uint8_t> raster(size_t(s.height) * channels * s.width, 0);
+    for (const CopiedBlock& block : job.blocks) {
+        const std::vector<uint8_t> data =
+            PassDecoder::HeadData(block, d.h.frames, job.compositeWidth, job.compositeRows);
+        const int rb = job.compositeWidth / 4;
+        for (int c = 0; c < job.compositeRows; ++c) {
+            const auto [k, n] = job.rowSource[size_t(c)];
+            if (k < 0)
+                continue;
+            const int64_t y = int64_t(block.header.firstRow) - int64_t(job.buffers - 1) * job.step + n;
+            for (uint32_t x = 0; x < s.width; ++x) {
+                const size_t bit = size_t(job.xOffsetBytes) * 8 + 2 * x;
+                const unsigned v = (data[size_t(c) * rb + bit / 8] >> (6 - bit % 8)) & 3;
+                if (!v)
+                    continue;
+                EXPECT_TRUE(y >= 0 && y < int64_t(s.height)) << "ink outside the job at row " << y;
+                if (y < 0 || y >= int64_t(s.height))
+                    continue;
+                uint8_t& out = raster[(size_t(y) * channels + size_t(k)) * s.width + x];
+                EXPECT_EQ(0, out) << "printed twice: row " << y << " channel " << k << " x " << x;
+                out = uint8_t(v);
+            }
+        }
+    }
+    return raster;
+}
+
+}  // namespace
+
+TEST(PassProduction, DecodedPassesEqualTheInputRaster)
+{
+    for (int passes : {1, 2, 3, 4}) {
+        PassDecoder d;
+        d.engine.passCount = passes;
+        d.spec.height = 700;
+        d.spec.seed = uint32_t(passes);
+        DecodedJob job;
+        ASSERT_TRUE(d.Run(job)) << passes;
+        ASSERT_GE(job.xOffsetBytes, 0);
+        ASSERT_FALSE(job.blocks.empty());
+        EXPECT_EQ(job.blocks.back().header.passTotal, int(job.blocks.size())) << passes;
+        const std::vector<uint8_t> raster = Rebuild(d, job, 4);
+        size_t mismatches = 0;
+        for (uint32_t y = 0; y < d.spec.height; ++y)
+            for (uint32_t k = 0; k < 4; ++k)
+                for (uint32_t x = 0; x < d.spec.width; ++x)
+                    if (raster[(size_t(y) * 4 + k) * d.spec.width + x] != synthprn::Pixel(d.spec, y, k, x)
+                        && ++mismatches < 5)
+                        ADD_FAILURE() << passes << " passes: row " << y << " channel " << k << " x " << x;
+        EXPECT_EQ(0u, mismatches) << passes;
+        // The engine's ink counter holds the raster's drops.
+        uint64_t expected[12] = {};
+        for (uint32_t y = 0; y < d.spec.height; ++y)
+            for (uint32_t k = 0; k < 4; ++k)
+                for (uint32_t x = 0; x < d.spec.width; ++x)
+                    if (unsigned v = synthprn::Pixel(d.spec, y, k, x))
+                        ++expected[3 * k + (3 - v)];
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(expected[i], d.inkCounts[i]) << passes << " counter " << i;
     }
 }
