@@ -25,7 +25,12 @@ struct DecodedJob {
 };
 
 struct PassDecoder : EngineJobFixture {
-    using EngineJobFixture::EngineJobFixture;
+    // Heads one above the other along the media, 800 nozzle rows apart.
+    explicit PassDecoder(int heads = 1) : EngineJobFixture(heads)
+    {
+        for (int i = 0; i < heads; ++i)
+            h.offsets[size_t(i)] = 800 * i;
+    }
 
     // Runs the job on this thread's pass processor; false when a part cannot be built.
     bool Run(DecodedJob& out)

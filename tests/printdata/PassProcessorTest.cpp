@@ -168,3 +168,47 @@ TEST(PassProduction, DecodedPassesEqualTheInputRaster)
             EXPECT_EQ(expected[i], d.inkCounts[i]) << passes << " counter " << i;
     }
 }
+
+// Feathered passes over two heads: seams are thinned with complementary masks, so the drops of
+// every channel over all passes are still those of the input, and so is the engine's ink counter.
+TEST(PassProduction, TwoHeadDropTotalsWithAndWithoutFeathering)
+{
+    struct Case {
+        int passes;
+        double feather;
+    };
+    for (const Case c : {Case{1, 0.0}, Case{2, 0.0}, Case{2, 25.0}, Case{1, 50.0}, Case{4, 25.0}}) {
+        PassDecoder d(2);
+        d.engine.passCount = c.passes;
+        d.engine.featherPercent = c.feather;
+        d.spec.height = 900;
+        d.spec.seed = 11;
+        DecodedJob job;
+        ASSERT_TRUE(d.Run(job)) << c.passes;
+        ASSERT_FALSE(job.blocks.empty());
+        EXPECT_EQ(job.blocks.back().header.passTotal, int(job.blocks.size()));
+        uint64_t expected[12] = {}, decoded[12] = {};
+        for (uint32_t y = 0; y < d.spec.height; ++y)
+            for (uint32_t k = 0; k < 4; ++k)
+                for (uint32_t x = 0; x < d.spec.width; ++x)
+                    if (unsigned v = synthprn::Pixel(d.spec, y, k, x))
+                        ++expected[3 * k + (3 - v)];
+        const int rb = job.compositeWidth / 4;
+        for (const CopiedBlock& block : job.blocks) {
+            const auto data = PassDecoder::HeadData(block, d.h.frames, job.compositeWidth, job.compositeRows);
+            for (int r = 0; r < job.compositeRows; ++r) {
+                const int k = job.rowSource[size_t(r)].first;
+                if (k < 0)
+                    continue;
+                for (int b = 0; b < rb; ++b)
+                    for (int p = 0; p < 4; ++p)
+                        if (unsigned v = (data[size_t(r) * rb + b] >> (6 - 2 * p)) & 3)
+                            ++decoded[3 * k + (3 - v)];
+            }
+        }
+        for (int i = 0; i < 12; ++i) {
+            EXPECT_EQ(expected[i], decoded[i]) << c.passes << " passes, " << c.feather << "%, total " << i;
+            EXPECT_EQ(expected[i], d.inkCounts[i]) << c.passes << " passes, " << c.feather << "%, counter " << i;
+        }
+    }
+}
