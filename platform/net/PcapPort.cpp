@@ -49,6 +49,7 @@ int PcapPort::Open(const std::string& adapter) {
         return -1;
     }
     pcap_set_snaplen(p, kSnapLength);
+    pcap_set_buffer_size(p, kBufferBytes);
     pcap_set_promisc(p, 1);
     pcap_set_timeout(p, kReadTimeoutMs);
     // Board replies are awaited in 1 ms polls: deliver each frame at once, not per filled block.

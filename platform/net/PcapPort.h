@@ -10,7 +10,11 @@ struct pcap;
 
 class PcapPort : public RawPort {
 public:
-    static constexpr int kSnapLength = 65536;
+    // Whole frames up to the largest Ethernet jumbo frame (board frames are far smaller). Immediate
+    // capture gives every frame a ring slot of this size, so a larger snapshot length would leave
+    // room for only a few dozen frames in the ring.
+    static constexpr int kSnapLength = 9216;
+    static constexpr int kBufferBytes = 8 * 1024 * 1024;
     static constexpr int kReadTimeoutMs = 10;
 
     PcapPort() = default;

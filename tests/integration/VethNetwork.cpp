@@ -42,6 +42,12 @@ std::string VethNetwork::Unavailable() {
     return {};
 }
 
+void VethNetwork::RunQuietly(const std::vector<std::string>& argv) {
+    pid_t pid = Spawn(argv, true);
+    int status = 0;
+    if (pid > 0) waitpid(pid, &status, 0);
+}
+
 bool VethNetwork::Run(const std::vector<std::string>& argv) {
     pid_t pid = Spawn(argv, true);
     int status = 0;
@@ -60,6 +66,11 @@ VethNetwork::VethNetwork(int pairs) : pairs_(pairs) {
     boardNs_ = "zvbd" + tag_;
     originalNs_ = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
     if (!Run({"ip", "netns", "add", pcNs_}) || !Run({"ip", "netns", "add", boardNs_})) return;
+    // No IPv6 chatter from the kernel on the test wires (best effort).
+    for (const auto& ns : {pcNs_, boardNs_}) {
+        RunQuietly({"ip", "netns", "exec", ns, "sysctl", "-q", "-w", "net.ipv6.conf.default.disable_ipv6=1"});
+        RunQuietly({"ip", "netns", "exec", ns, "sysctl", "-q", "-w", "net.ipv6.conf.all.disable_ipv6=1"});
+    }
     for (int i = 0; i < pairs; ++i) {
         if (!Run({"ip", "link", "add", PcAdapter(i), "netns", pcNs_, "type", "veth", "peer", "name",
                   BoardAdapter(i), "netns", boardNs_}) ||

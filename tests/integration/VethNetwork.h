@@ -36,6 +36,7 @@ public:
 
 private:
     bool Run(const std::vector<std::string>& argv);
+    void RunQuietly(const std::vector<std::string>& argv);
     void EnterBoard();
     void EnterPc();
 
