@@ -11,6 +11,15 @@
 // message names and unknown keys read as 0. Counters and flags are atomics read without the lock.
 //
 // The getters are split by theme over CParamStore*.cpp.
+//
+// Choices where the machine data leave room:
+// - "sp.txt" names replace "SP1", "SP2", ... each in one left-to-right pass, so a name holding its
+//   own placeholder is put in once ("SP11" still becomes the first name followed by "1").
+// - An "8C4G" entry is reordered only when it has at least eight channel names.
+// - Every model has at least one head per group and one group (no division by zero, no endless
+//   range list); an interleave mode below 1 keeps the heads in order.
+// - The current print settings read 0 until LoadCurrentPrintSettings fills them.
+// - The VSD table by position is keyed by entry (0 = first entry of the file), not by file line.
 #include <array>
 #include <atomic>
 #include <cstdint>
