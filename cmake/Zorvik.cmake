@@ -29,12 +29,12 @@ function(zorvik_library name)
   zorvik_warnings(${name})
 endfunction()
 
-# zorvik_test(<name> [LIBS libs...] [LABEL unit|integration|gui] [TSAN])
+# zorvik_test(<name> [LIBS libs...] [LABEL unit|integration|gui] [LOCK resource] [TSAN])
 # Builds every .cpp of the calling tests/ folder into test_<name> and registers each test case
 # with ctest under the label. TSAN marks a thread-heavy suite: CI also runs it under ThreadSanitizer
 # (the binaries are listed in <build>/tsan-tests.txt).
 function(zorvik_test name)
-  cmake_parse_arguments(A "TSAN" "LABEL" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "TSAN" "LABEL;LOCK" "LIBS" ${ARGN})
   if(NOT A_LABEL)
     set(A_LABEL unit)
   endif()
@@ -49,10 +49,19 @@ function(zorvik_test name)
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(test_${name} PRIVATE ZORVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   zorvik_warnings(test_${name})
+  # Tests that share something outside the process (LOCK name) never run at the same time; every
+  # integration test puts a veth end in the root namespace where adapter searches see the others.
+  if(NOT A_LOCK AND A_LABEL STREQUAL "integration")
+    set(A_LOCK board_segment)
+  endif()
+  set(lock_props)
+  if(A_LOCK)
+    set(lock_props RESOURCE_LOCK ${A_LOCK})
+  endif()
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${A_LABEL} TIMEOUT 600)
+    PROPERTIES LABELS ${A_LABEL} TIMEOUT 600 ${lock_props})
   if(A_TSAN)
     set_property(GLOBAL APPEND PROPERTY ZORVIK_TSAN_TESTS "$<TARGET_FILE:test_${name}>")
   endif()
