@@ -54,6 +54,9 @@ public:
     void FillPassHeader(PassBlockSlot& slot, PassBlockHeader& header) const;
     void PushPassBlock(PassBlockSlot& slot);
 
+    // Channel and y row of accepted channel line v (relative to the band now being filled).
+    void MapLine(int v, int& channel, int64_t& row, uint32_t magic) const;
+
     const PassGeometry& Geometry() const { return geo_; }
     int Step() const { return geo_.step; }
     int RowWidth() const { return rowWidth_; }
@@ -73,7 +76,6 @@ private:
     PassProcessor(const PrnEngine& engine, HeadLayout& layout, BandReader& reader, BlockQueue& queue,
                   PrnJobParams& job);
     bool Build();
-    void MapLine(int v, int& channel, int64_t& row, uint32_t magic) const;
     void StoreLine(int channel, int64_t row, const uint8_t* line, int lineBytes);
     void WriteLabels(int channel, int64_t row);
     void ShuffleRows();

@@ -32,8 +32,8 @@ struct PassDecoder : EngineJobFixture {
             h.offsets[size_t(i)] = 800 * i;
     }
 
-    // Runs the job on this thread's pass processor; false when a part cannot be built.
-    bool Run(DecodedJob& out)
+    // Builds the parts of a job on the synthetic file; false when one cannot be built.
+    bool Build()
     {
         path = dir.File("job.prn");
         if (!synthprn::WriteFile(path, synthprn::File(spec)))
@@ -42,15 +42,20 @@ struct PassDecoder : EngineJobFixture {
         h.Bind();
         h.s.programFolder = engine.programFolder;
         h.s.nFlat = job.nFlat;
-        auto layout = HeadLayout::Create(h.s);
+        layout = HeadLayout::Create(h.s);
         if (!layout)
             return false;
-        auto reader = BandReader::Create(job, engine.xFactor, 600, nullptr);
+        reader = BandReader::Create(job, engine.xFactor, 600, nullptr);
         if (!reader)
             return false;
-        BlockQueue queue;
-        auto processor = PassProcessor::Create(engine, *layout, *reader, queue, job);
-        if (!processor)
+        processor = PassProcessor::Create(engine, *layout, *reader, queue, job);
+        return processor != nullptr;
+    }
+
+    // Runs the job on this thread's pass processor; false when a part cannot be built.
+    bool Run(DecodedJob& out)
+    {
+        if (!Build())
             return false;
         job.stopFlag = 0;
         std::atomic<bool> done{false};
@@ -80,6 +85,11 @@ struct PassDecoder : EngineJobFixture {
         Calibrate(*layout, *processor, out);
         return true;
     }
+
+    std::unique_ptr<HeadLayout> layout;
+    std::unique_ptr<BandReader> reader;
+    BlockQueue queue;
+    std::unique_ptr<PassProcessor> processor;
 
     // Composes rows carrying the code (channel, row) + 1 in their first two bytes and finds where
     // each lands.

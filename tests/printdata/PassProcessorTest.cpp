@@ -1,4 +1,5 @@
 #include "printdata/PassGeometry.h"
+#include "printdata/LineSplit.h"
 #include "printdata/PassProcessor.h"
 
 #include "EngineJobFixture.h"
@@ -210,5 +211,133 @@ TEST(PassProduction, TwoHeadDropTotalsWithAndWithoutFeathering)
             EXPECT_EQ(expected[i], decoded[i]) << c.passes << " passes, " << c.feather << "%, total " << i;
             EXPECT_EQ(expected[i], d.inkCounts[i]) << c.passes << " passes, " << c.feather << "%, counter " << i;
         }
+    }
+}
+
+TEST(PassProduction, InterleavedYOffsetsAtFourTimesTheNozzleResolution)
+{
+    for (int ratio : {1, 2}) {
+        PassDecoder d;
+        d.spec.yDpi = 2400;  // y factor 4: four sub-passes of 200 rows
+        d.spec.height = 4000;
+        d.job.yDpiRatio = ratio;
+        DecodedJob job;
+        ASSERT_TRUE(d.Run(job));
+        ASSERT_EQ(8u, job.blocks.size());
+        const int offsets[4] = {0, 2, 1, 3};
+        for (size_t i = 0; i < job.blocks.size(); ++i) {
+            const PassBlockHeader& h = job.blocks[i].header;
+            EXPECT_EQ(200, h.stepRows);
+            EXPECT_EQ(4, h.yMultiple);
+            EXPECT_EQ(4, h.passProduct);
+            EXPECT_EQ(int(i) * 800 + offsets[i % 4] * ratio, h.firstRow) << i;
+            if (i + 1 < job.blocks.size())
+                EXPECT_EQ(int(i + 1) * 800 + offsets[(i + 1) % 4] * ratio, h.lastRow) << i;
+            else
+                EXPECT_EQ(h.firstRow, h.lastRow);
+        }
+    }
+}
+
+// P = 2: no usable-rows term; P = 1: minus half the usable rows.
+TEST(PassProduction, StartAdjust)
+{
+    for (int passes : {1, 2}) {
+        PassDecoder d;
+        d.engine.passCount = passes;
+        d.spec.height = 1000;
+        DecodedJob job;
+        ASSERT_TRUE(d.Run(job));
+        for (const CopiedBlock& b : job.blocks) {
+            const int usableTerm = passes == 1 ? -400 : 0;
+            EXPECT_EQ(usableTerm + 1000 - b.header.firstRow, b.header.startAdjust) << passes;
+            EXPECT_EQ(800, b.header.nozzleRows);
+            EXPECT_EQ(64, b.header.imageWidth);
+            EXPECT_EQ(64, b.header.rowWidth);
+        }
+    }
+}
+
+TEST(PassIntake, LineMapping)
+{
+    struct Case {
+        uint32_t channels, magic;
+        int heads;
+        int v, channel, row;
+    };
+    const Case cases[] = {
+        {4, kPrnMagicVKDR, 1, 0, 0, 0},
+        {4, kPrnMagicVKDR, 1, 6, 2, 1},
+        {4, kPrnMagicFyft, 1, 0, 3, 0},  // legacy files store the channels reversed
+        {4, kPrnMagicFyft, 1, 5, 2, 1},
+        {8, kPrnMagicVKDR, 2, 0, 0, 1},  // eight channels, two heads, Y = 2: lines 0-3 to row B + 1
+        {8, kPrnMagicVKDR, 2, 3, 3, 1},
+        {8, kPrnMagicVKDR, 2, 4, 0, 0},  // lines 4-7 to row B
+        {8, kPrnMagicVKDR, 2, 7, 3, 0},
+    };
+    for (const Case& c : cases) {
+        PassDecoder d(c.heads);
+        d.spec.channels = c.channels;
+        d.spec.height = 16;
+        ASSERT_TRUE(d.Build()) << c.channels;
+        int k = -2;
+        int64_t r = -2;
+        d.processor->MapLine(c.v, k, r, c.magic);
+        EXPECT_EQ(c.channel, k) << c.channels << " " << c.v;
+        EXPECT_EQ(c.row, r) << c.channels << " " << c.v;
+    }
+}
+
+TEST(PassIntake, SplitLinesForTwoAndThreeStores)
+{
+    const auto two = BuildLineSplitTables(2);
+    ASSERT_EQ(2u, two.size());
+    const uint8_t line[2] = {0xE4, 0x1B};  // pixels 3, 2, 1, 0, 0, 1, 2, 3
+    uint8_t out[8] = {};
+    SplitLine(line, 2, 2, 0, two[0], out, sizeof out);
+    EXPECT_EQ(0xD2, out[0]);  // 3, 1, 0, 2
+    SplitLine(line, 2, 2, 1, two[1], out, sizeof out);
+    EXPECT_EQ(0x87, out[0]);  // 2, 0, 1, 3
+    EXPECT_EQ(0, out[1]);
+    EXPECT_TRUE(BuildLineSplitTables(4).empty());
+    // Three stores: store i takes pixels 2 - i modulo 3 of twelve.
+    const auto three = BuildLineSplitTables(3);
+    ASSERT_EQ(3u, three.size());
+    const uint8_t px[3] = {0x1B, 0x1B, 0x1B};  // 0,1,2,3 0,1,2,3 0,1,2,3
+    const uint8_t expected[3] = {0x93, 0x4E, 0x39};  // (2,1,0,3) (1,0,3,2) (0,3,2,1)
+    for (int i = 0; i < 3; ++i) {
+        SplitLine(px, 3, 3, i, three[size_t(i)], out, sizeof out);
+        EXPECT_EQ(expected[i], out[0]) << i;
+    }
+}
+
+TEST(PassIntake, DropRemapByPointType)
+{
+    std::array<uint8_t, 4> v{};
+    EXPECT_FALSE(DropRemapForPointType(0, v));
+    EXPECT_FALSE(DropRemapForPointType(11, v));
+    ASSERT_TRUE(DropRemapForPointType(4, v));
+    EXPECT_EQ((std::array<uint8_t, 4>{0, 1, 1, 1}), v);  // every drop small
+    ASSERT_TRUE(DropRemapForPointType(8, v));
+    EXPECT_EQ((std::array<uint8_t, 4>{0, 0, 1, 2}), v);
+}
+
+// Point type 4 turns every drop into a small one before the lines are stored.
+TEST(PassIntake, PointTypeReachesTheInkCounter)
+{
+    PassDecoder d;
+    d.job.pointType = 4;
+    d.spec.height = 300;
+    DecodedJob job;
+    ASSERT_TRUE(d.Run(job));
+    uint64_t drops[4] = {};
+    for (uint32_t y = 0; y < d.spec.height; ++y)
+        for (uint32_t k = 0; k < 4; ++k)
+            for (uint32_t x = 0; x < d.spec.width; ++x)
+                drops[k] += synthprn::Pixel(d.spec, y, k, x) != 0;
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(0u, d.inkCounts[3 * k]);
+        EXPECT_EQ(0u, d.inkCounts[3 * k + 1]);
+        EXPECT_EQ(drops[k], d.inkCounts[3 * k + 2]);
     }
 }
