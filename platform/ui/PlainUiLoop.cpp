@@ -1,0 +1,151 @@
+#include "platform/ui/PlainUiLoop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "platform/os/Clock.h"
+
+namespace platform::ui {
+namespace {
+
+constexpr uint64_t kLongestWaitMs = 50;
+
+}  // namespace
+
+PlainUiLoop::PlainUiLoop() : uiThread_(std::this_thread::get_id()) {}
+
+PlainUiLoop::~PlainUiLoop() {
+  std::deque<UiTask> dropped;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    dropped.swap(tasks_);
+  }
+}
+
+void PlainUiLoop::BindToCurrentThread() { uiThread_ = std::this_thread::get_id(); }
+
+bool PlainUiLoop::IsUiThread() const { return uiThread_.load() == std::this_thread::get_id(); }
+
+bool PlainUiLoop::Post(UiTask task) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (quit_) return false;
+    tasks_.push_back(std::move(task));
+  }
+  changed_.notify_all();
+  return true;
+}
+
+uint64_t PlainUiLoop::StartTimer(uint32_t periodMs, UiTask onTick) {
+  uint64_t id = 0;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    id = nextTimer_++;
+    timers_[id] = Timer{periodMs, TickCount64() + periodMs, std::make_shared<UiTask>(std::move(onTick))};
+  }
+  changed_.notify_all();
+  return id;
+}
+
+void PlainUiLoop::StopTimer(uint64_t timerId) {
+  std::lock_guard<std::mutex> guard(lock_);
+  timers_.erase(timerId);
+}
+
+size_t PlainUiLoop::RunPending() {
+  std::deque<UiTask> batch;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    batch.swap(tasks_);
+    woken_ = false;
+  }
+  size_t handled = 0;
+  for (UiTask& task : batch) {
+    if (quit_) break;
+    task();
+    ++handled;
+  }
+  batch.clear();  // tasks dropped by a quit are destroyed here, which releases their senders
+
+  std::vector<uint64_t> due;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    const uint64_t now = TickCount64();
+    for (auto& [id, timer] : timers_) {
+      if (timer.due > now) continue;
+      timer.due = now + std::max<uint32_t>(timer.period, 1);
+      due.push_back(id);
+    }
+  }
+  for (uint64_t id : due) {
+    if (quit_) break;
+    std::shared_ptr<UiTask> onTick;
+    {
+      // A tick may stop other timers (or destroy their owners): look each one up again.
+      std::lock_guard<std::mutex> guard(lock_);
+      auto it = timers_.find(id);
+      if (it == timers_.end()) continue;
+      onTick = it->second.onTick;
+    }
+    (*onTick)();
+    ++handled;
+  }
+  return handled;
+}
+
+size_t PlainUiLoop::PendingTasks() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return tasks_.size();
+}
+
+void PlainUiLoop::Wake() {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    woken_ = true;
+  }
+  changed_.notify_all();
+}
+
+void PlainUiLoop::WaitForWork() {
+  std::unique_lock<std::mutex> guard(lock_);
+  uint64_t waitMs = kLongestWaitMs;
+  const uint64_t now = TickCount64();
+  for (const auto& [id, timer] : timers_) {
+    waitMs = std::min(waitMs, timer.due > now ? timer.due - now : 0);
+  }
+  if (waitMs == 0) return;
+  changed_.wait_for(guard, std::chrono::milliseconds(waitMs),
+                    [&] { return quit_ || woken_ || !tasks_.empty(); });
+}
+
+void PlainUiLoop::Run() {
+  while (!quit_) {
+    RunPending();
+    if (quit_) break;
+    WaitForWork();
+  }
+}
+
+bool PlainUiLoop::RunModal(const std::function<bool()>& done) {
+  while (!quit_) {
+    if (done()) return true;
+    RunPending();
+    if (done()) return true;
+    if (quit_) break;
+    WaitForWork();
+  }
+  return false;
+}
+
+void PlainUiLoop::Quit() {
+  std::deque<UiTask> dropped;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    quit_ = true;
+    dropped.swap(tasks_);
+  }
+  changed_.notify_all();
+}
+
+}  // namespace platform::ui
