@@ -68,6 +68,15 @@ public:
     int64_t RowsExpected() const { return rowsExpected_; }
     int64_t RowsReceived() const { return rowsReceived_; }
     const BandComposite& Composite() const { return *composite_; }
+    // Time spent per stage so far (steady clock, nanoseconds); line intake is the rest of the
+    // reader thread's time. Read after the job has ended.
+    struct StageTimes {
+        int64_t channelWorkers = 0;  // line tables, nozzle mapping, feathering, bars, composition
+        int64_t bandStage = 0;       // transposition and frame packing
+        int64_t passTotal = 0;       // whole pass production, header and queue included
+        int64_t flushWait = 0;       // end of job: waiting for the consumer to take blocks
+    };
+    const StageTimes& Times() const { return times_; }
     // Bytes of the job-long buffers the processor owns (column stream, line stores, split tables,
     // pass blocks); the benchmark reports it.
     size_t OwnedBytes() const;
@@ -129,6 +138,7 @@ private:
     std::array<double, kMaxChannels> lastBarPass_{};
     uint8_t drainFlag_ = 0;
     int xPhase_ = 0;
+    StageTimes times_;
     bool remap_ = false;
     std::array<uint8_t, 4> remapValue_{};  // by pixel value
 };

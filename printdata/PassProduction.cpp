@@ -19,6 +19,16 @@
 #include <system_error>
 #include <thread>
 
+namespace {
+
+int64_t NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
 uint8_t* PassProcessor::RowBuffer(int channel, int buffer) const
 {
     const size_t bytes = size_t(geo_.step) * size_t(rowBytes_);
@@ -35,6 +45,7 @@ void PassProcessor::ProducePass()
 {
     if (passesProduced_ >= geo_.passTotal)
         return;
+    const int64_t start = NowNs();
     if (skip_.passDirections)
         direction_ = skip_.passDirections[passesProduced_] == 1 ? 1 : 0;
     passDirection_ = direction_;
@@ -51,6 +62,7 @@ void PassProcessor::ProducePass()
     for (auto& store : stores_)
         store->ClearSegment(passesProduced_);
     bandLine_ = 0;
+    times_.passTotal += NowNs() - start;
 }
 
 void PassProcessor::RunChannelWorkers(int pass)
@@ -65,6 +77,7 @@ void PassProcessor::RunChannelWorkers(int pass)
         xPhase_ = std::min((pass % g) / (yFactor_ / geo_.phaseGroups), storeCount_ - 1);
     }
     const int channels = layout_.GetChannels();
+    const int64_t launch = NowNs();
     std::vector<std::thread> workers;
     workers.reserve(size_t(channels));
     for (int k = 0; k < channels; ++k) {
@@ -76,12 +89,16 @@ void PassProcessor::RunChannelWorkers(int pass)
             blank_[size_t(k)] = skip_.skipBlankY != 0;
         }
     }
+    const int64_t start = launch;
     for (auto& w : workers)
         w.join();
+    const int64_t joined = NowNs();
     bool allBlank = true;
     for (int k = 0; k < channels; ++k)
         allBlank = allBlank && blank_[size_t(k)];
     composite_->RunBandStage(allBlank);
+    times_.channelWorkers += joined - start;
+    times_.bandStage += NowNs() - joined;
 }
 
 void PassProcessor::ChannelWorker(int k, int b, int mode)
@@ -300,11 +317,13 @@ void PassProcessor::Finish(bool stopped)
         if (s > 0)
             m += stores_[s]->PassesForLines(rows);
         for (int64_t i = 0; i < m && passesProduced_ < geo_.passTotal; ++i) {
+            const int64_t waitStart = NowNs();
             while (queue_.Count() > 0) {
                 if (Stopped())
                     return;
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
+            times_.flushWait += NowNs() - waitStart;
             if (passesProduced_ >= geo_.lastPass - 1)
                 drainFlag_ = 1;
             feather_->SetDrainFlag(drainFlag_);

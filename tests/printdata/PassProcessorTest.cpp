@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 TEST(PassGeometry, TableOfSetUps)
 {
     struct Case {
@@ -340,4 +342,42 @@ TEST(PassIntake, PointTypeReachesTheInkCounter)
         EXPECT_EQ(0u, d.inkCounts[3 * k + 1]);
         EXPECT_EQ(drops[k], d.inkCounts[3 * k + 2]);
     }
+}
+
+namespace {
+
+size_t ThreadsNow()
+{
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+// A job routine that returns early simply drops its handle: the handle closes the job (stops the
+// reader, waits for it, frees the parts) on that path too.
+TEST(PassProduction, DroppedJobHandleClosesTheJob)
+{
+    EngineJobFixture f;
+    f.engine.passCount = 2;
+    f.spec.height = 3000;
+    f.path = f.dir.File("job.prn");
+    ASSERT_TRUE(synthprn::WriteFile(f.path, synthprn::File(f.spec)));
+    f.job.prnPath = f.path.c_str();
+    f.h.Bind();
+    const size_t before = ThreadsNow();
+    testing::internal::CaptureStdout();
+    {
+        auto handle = f.engine.Open(f.job, f.h.s);
+        ASSERT_TRUE(handle);
+        handle->Start();
+        // Take the first block, then leave without Close while the reader waits to go on.
+        while (!handle->NextBlock())
+            std::this_thread::yield();
+    }
+    EXPECT_EQ("thread close\n", testing::internal::GetCapturedStdout());
+    EXPECT_EQ(1, f.job.stopFlag.load());
+    EXPECT_EQ(before, ThreadsNow());
 }

@@ -1,0 +1,260 @@
+// Whole engine jobs on synthetic PRN files: the reader thread reads the file, the pass processor
+// builds every pass block, a consumer takes each block at once (no link). Reported per job:
+//   PRN_MBps       PRN bytes consumed per second
+//   blocks_per_s, frames_per_s   pass blocks and 848-byte band frame records produced per second
+//   link_7us, link_15us          frames_per_s / (boards x frames a link takes per second at one
+//                                frame per 7 us or 15 us); 1.0 means the engine just keeps up
+//   workers_ms, band_ms, intake_ms, flush_wait_ms   per-stage time (intake = rest of the reader)
+//   peak_MiB       peak resident memory during the job (VmHWM, reset before each job)
+//   owned_MiB      job-long buffers of the pass processor
+// The default run is a short subset; ZORVIK_BENCH_FULL=1 registers the whole matrix (densities
+// 0/30/100 %, widths 10,000/36,000/60,000, 600/1200 dpi, 4/6/8 channels, three head set-ups).
+//   build-*/bench/printdata/bench_printdata --benchmark_filter=Engine
+
+#include "printdata/BandReader.h"
+#include "printdata/BlockQueue.h"
+#include "printdata/HeadLayout.h"
+#include "printdata/PassBlock.h"
+#include "printdata/PassProcessor.h"
+#include "printdata/PrnHeader.h"
+#include "printdata/PrnJobParams.h"
+
+#include "tests/printdata/Prn3Fixtures.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct HeadSetUp {
+    const char* name;
+    int boards;
+    int headsPerBoard;
+    double featherPercent;
+};
+
+const HeadSetUp kSetUps[] = {
+    {"1x4", 1, 4, 0.0},
+    {"1x8_feather", 1, 8, 25.0},
+    {"4x8", 4, 8, 0.0},
+};
+
+constexpr uint32_t kRows600 = 1600;  // job rows at 600 dpi
+constexpr int kPassCount = 2;
+
+int64_t ReadHwmKiB()
+{
+    std::ifstream in("/proc/self/status");
+    std::string key;
+    while (in >> key) {
+        if (key == "VmHWM:") {
+            int64_t kib = 0;
+            in >> kib;
+            return kib;
+        }
+        std::getline(in, key);
+    }
+    return 0;
+}
+
+void ResetHwm()
+{
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";
+}
+
+// Rows of `channels` channel lines; `density` percent of the pixels inked at a random level.
+std::string WriteJob(uint32_t width, uint32_t yDpi, uint32_t channels, int density, uint32_t rows)
+{
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("zorvik-engine-bench-" + std::to_string(::getpid()) + ".prn"))
+            .string();
+    PRN_HEADER h;
+    h.magic = kPrnMagicVKDR;
+    h.width = width;
+    h.height = rows;
+    h.channels = channels;
+    h.bitsPerPixel = 2;
+    h.xDpi = 600;
+    h.yDpi = yDpi;
+    h.bytesPerLine = (width * 2 + 7) / 8;
+    std::vector<uint8_t> header(kPrnHeaderSize);
+    h.ToBytes(header.data());
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return {};
+    std::fwrite(header.data(), 1, header.size(), f);
+    // A pool of lines, cycled, keeps writing cheap.
+    constexpr int kPool = 61;
+    std::mt19937 rng(7);
+    std::vector<std::vector<uint8_t>> pool(kPool, std::vector<uint8_t>(h.bytesPerLine, 0));
+    for (auto& line : pool)
+        for (uint32_t x = 0; x < width; ++x)
+            if (int(rng() % 100) < density)
+                line[x / 4] |= uint8_t((1 + rng() % 3) << (6 - 2 * (x % 4)));
+    for (uint64_t i = 0; i < uint64_t(rows) * channels; ++i)
+        std::fwrite(pool[i % kPool].data(), 1, pool[i % kPool].size(), f);
+    std::fclose(f);
+    return path;
+}
+
+struct BenchHeads {
+    explicit BenchHeads(const HeadSetUp& s) : heads(s.boards * s.headsPerBoard)
+    {
+        const int n = s.boards * s.headsPerBoard;
+        for (int i = 0; i < n; ++i)
+            heads.offsets[size_t(i)] = 800 * i;
+        BandFrameSettings& f = heads.frames;
+        f.wordsPerHeadColumn = 200;
+        f.wordsPerColumn = 200 * n;
+        f.routingStart = 0;
+        f.routingLength = uint16_t(n);
+        f.framedHeads = uint16_t(n);
+        f.routingMap.clear();
+        f.routingTable.clear();
+        f.boardHeads.clear();
+        f.boardBytes.clear();
+        f.addressWords.clear();
+        for (int b = 0; b < s.boards; ++b) {
+            f.boardHeads.push_back(uint8_t(s.headsPerBoard));
+            f.boardBytes.push_back(1);
+            f.addressWords.push_back(0x237BBC9Au + uint32_t(b));
+            for (int k = 0; k < s.headsPerBoard; ++k) {
+                f.routingMap.push_back(uint8_t(f.routingTable.size()));
+                f.routingTable.push_back(BandFrameSettings::RouteEntry(uint8_t(b), uint8_t(k)));
+            }
+        }
+    }
+    Prn3Heads heads;
+};
+
+// c: set-up, width, y dpi, channels, density in percent.
+void BM_Engine(benchmark::State& state, std::vector<int64_t> c)
+{
+    const HeadSetUp& setUp = kSetUps[c[0]];
+    const uint32_t width = uint32_t(c[1]);
+    const uint32_t yDpi = uint32_t(c[2]);
+    const uint32_t channels = uint32_t(c[3]);
+    const int density = int(c[4]);
+    const uint32_t rows = kRows600 * (yDpi / 600);
+    const std::string path = WriteJob(width, yDpi, channels, density, rows);
+    if (path.empty()) {
+        state.SkipWithError("cannot write the job file");
+        return;
+    }
+    const uint64_t prnBytes = uint64_t(rows) * channels * ((width * 2 + 7) / 8);
+    double seconds = 0;
+    uint64_t blocks = 0, frames = 0;
+    PassProcessor::StageTimes times;
+    int64_t peakKiB = 0;
+    size_t owned = 0;
+    for (auto _ : state) {
+        BenchHeads bh(setUp);
+        PrnEngine engine;
+        engine.passCount = kPassCount;
+        engine.passScale = 1;
+        engine.filterScale = 1;
+        engine.xFactor = 1;
+        engine.featherPercent = setUp.featherPercent;
+        engine.directionWord = 0x80000001u;
+        engine.programFolder = "";
+        uint64_t inkCounts[12] = {};
+        engine.inkCounter = inkCounts;
+        PrnJobParams job;
+        job.copiesX = job.copiesY = 1;
+        job.headCount = uint32_t(setUp.boards * setUp.headsPerBoard);
+        job.yDpiRatio = 1;
+        job.threadCount = 4;
+        job.prnPath = path.c_str();
+        bh.heads.Bind();
+        ResetHwm();
+        const auto start = std::chrono::steady_clock::now();
+        auto layout = HeadLayout::Create(bh.heads.s);
+        auto reader = layout ? BandReader::Create(job, 1, 600, nullptr) : nullptr;
+        BlockQueue queue;
+        auto processor = reader ? PassProcessor::Create(engine, *layout, *reader, queue, job) : nullptr;
+        if (!processor) {
+            state.SkipWithError("the set-up was refused");
+            break;
+        }
+        std::atomic<bool> done{false};
+        std::thread reading([&] {
+            reader->ReadLoop(*processor, nullptr, nullptr);
+            done = true;
+        });
+        for (;;) {
+            if (PassBlockHeader* b = queue.Pop()) {
+                ++blocks;
+                frames += uint64_t(b->dataBytes) / 800;  // every head receives frames
+            } else if (done.load()) {
+                break;
+            } else {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+        }
+        reading.join();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        times = processor->Times();
+        owned = processor->OwnedBytes();
+        peakKiB = std::max(peakKiB, ReadHwmKiB());
+    }
+    std::filesystem::remove(path);
+    if (seconds <= 0)
+        return;
+    const double fps = double(frames) / seconds;
+    state.counters["PRN_MBps"] = double(prnBytes) * double(state.iterations()) / seconds / 1e6;
+    state.counters["blocks_per_s"] = double(blocks) / seconds;
+    state.counters["frames_per_s"] = fps;
+    state.counters["link_7us"] = fps / (setUp.boards * 1e6 / 7.0);
+    state.counters["link_15us"] = fps / (setUp.boards * 1e6 / 15.0);
+    const double perJob = 1e-6 / double(state.iterations());
+    state.counters["workers_ms"] = double(times.channelWorkers) * perJob;
+    state.counters["band_ms"] = double(times.bandStage) * perJob;
+    state.counters["flush_wait_ms"] = double(times.flushWait) * perJob;
+    state.counters["intake_ms"] = seconds * 1e3 / double(state.iterations()) - double(times.passTotal) * perJob
+                                  - double(times.flushWait) * perJob;
+    state.counters["peak_MiB"] = double(peakKiB) / 1024.0;
+    state.counters["owned_MiB"] = double(owned) / 1048576.0;
+}
+
+struct Registration {
+    Registration()
+    {
+        const bool full = std::getenv("ZORVIK_BENCH_FULL") && *std::getenv("ZORVIK_BENCH_FULL") == '1';
+        std::vector<std::vector<int64_t>> cases;
+        if (full) {
+            for (int64_t s = 0; s < 3; ++s)
+                for (int64_t w : {10000, 36000, 60000})
+                    for (int64_t dpi : {600, 1200})
+                        for (int64_t ch : {4, 6, 8})
+                            for (int64_t d : {0, 30, 100})
+                                cases.push_back({s, w, dpi, ch, d});
+        } else {
+            for (int64_t s = 0; s < 3; ++s)
+                for (int64_t d : {0, 30, 100})
+                    cases.push_back({s, 10000, 600, 4, d});
+            cases.push_back({2, 36000, 600, 4, 30});
+        }
+        for (const auto& c : cases) {
+            const std::string name = std::string("Engine/") + kSetUps[c[0]].name + "/w" + std::to_string(c[1]) + "/"
+                                     + std::to_string(c[2]) + "dpi/" + std::to_string(c[3]) + "ch/"
+                                     + std::to_string(c[4]) + "pct";
+            benchmark::RegisterBenchmark(name.c_str(), BM_Engine, c)
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+    }
+} g_registration;
+
+} // namespace
