@@ -7,6 +7,7 @@
 
 #include "platform/os/TextCodec.h"
 #include "platform/ui/UiCombo.h"
+#include "platform/ui/UiEdit.h"
 #include "platform/ui/UiList.h"
 #include "platform/ui/UiOption.h"
 
@@ -24,7 +25,8 @@ std::shared_ptr<UiControl> MakeBuiltIn(const std::string& tag) {
       {"VerticalLayout", "VerticalLayoutUI"}, {"HorizontalLayout", "HorizontalLayoutUI"},
       {"TabLayout", "TabLayoutUI"},       {"Label", "LabelUI"},
       {"Text", "TextUI"},                 {"Button", "ButtonUI"},
-      {"Edit", "EditUI"},                 {"ListLabelElement", "ListLabelElementUI"},
+      {"Menu", "MenuUI"},                 {"MenuElement", "MenuElementUI"},
+      {"ListLabelElement", "ListLabelElementUI"},
       {"ListHeader", "ListHeaderUI"},     {"Progress", "ProgressUI"},
       {"Slider", "SliderUI"},             {"Window", "WindowUI"},
   };
@@ -32,6 +34,8 @@ std::shared_ptr<UiControl> MakeBuiltIn(const std::string& tag) {
   if (tag == "CheckBox") return std::make_shared<UiOption>("CheckBoxUI");
   if (tag == "ListHeaderItem") return std::make_shared<UiOption>("ListHeaderItemUI");
   if (tag == "Combo") return std::make_shared<UiCombo>();
+  if (tag == "Edit") return std::make_shared<UiEdit>("EditUI");
+  if (tag == "RichEdit") return std::make_shared<UiEdit>("RichEditUI");
   if (tag == "List") return std::make_shared<UiList>();
   auto it = kPlain.find(tag);
   return it == kPlain.end() ? nullptr : std::make_shared<UiControl>(it->second);

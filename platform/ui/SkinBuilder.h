@@ -1,8 +1,8 @@
 #pragma once
 // Builds a control tree from a skin layout (XML). Each element is a control whose tag names its
-// kind (Button, Label, Text, Edit, Option, CheckBox, Combo, ListLabelElement, List, ListHeader,
+// kind (Button, Label, Text, Edit, RichEdit, Option, CheckBox, Combo, ListLabelElement, List, ListHeader,
 // ListHeaderItem, Progress, Slider, Container, VerticalLayout, HorizontalLayout, TabLayout,
-// Control); its attributes go through SetAttribute in document order. A root element "Window"
+// Menu, MenuElement, Control); its attributes go through SetAttribute in document order. A root element "Window"
 // holds the window's controls; its own attributes (size, caption, ...) are kept on the root.
 // Tags that are no built-in kind are offered to the custom control classes, compared without
 // regard to case; a tag that nobody knows fails the build.

@@ -154,6 +154,21 @@ void UiControl::SetFixedHeight(int height) {
   Changed();
 }
 
+UiRect UiControl::GetPos() const {
+  CheckRead("GetPos");
+  return pos_;
+}
+
+void UiControl::SetPos(const UiRect& rect) {
+  {
+    auto guard = BeginChange("SetPos");
+    pos_ = rect;
+  }
+  Changed();
+}
+
+void UiControl::DoEvent(const UiEvent&) {}
+
 void UiControl::SetAttribute(const std::u16string& name, const std::u16string& value) {
   {
     auto guard = BeginChange("SetAttribute");

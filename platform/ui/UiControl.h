@@ -16,6 +16,24 @@ namespace platform::ui {
 
 class UiWindowModel;
 
+// A rectangle in window pixels (right and bottom exclusive).
+struct UiRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  bool operator==(const UiRect&) const = default;
+};
+
+// Mouse input as a control's own event handler sees it (custom controls override DoEvent).
+struct UiEvent {
+  enum class Type { ButtonDown, ButtonUp, MouseMove, DoubleClick, RightButtonDown } type;
+  int x = 0;
+  int y = 0;
+};
+
 using ControlId = uint64_t;  // unique in the process and never reused; 0 is none
 
 class UiControl {
@@ -47,6 +65,13 @@ class UiControl {
   void SetFixedWidth(int width);
   int GetFixedHeight() const;
   void SetFixedHeight(int height);
+  // Where the layout placed the control (set by the display backend or a test).
+  UiRect GetPos() const;
+  void SetPos(const UiRect& rect);
+  // Asks the display to repaint the control.
+  void Invalidate() const { Changed(); }
+  // The control's own handling of mouse input (UiInput::Mouse); nothing by default.
+  virtual void DoEvent(const UiEvent& event);
 
   // Known attributes (name, text, tooltip, enabled, visible, bkcolor, width, height, and the
   // kind's own) change their property; every attribute's text is also kept as given.
@@ -93,6 +118,7 @@ class UiControl {
   uint32_t bkColor_ = 0;
   int fixedWidth_ = 0;
   int fixedHeight_ = 0;
+  UiRect pos_;
   std::map<std::u16string, std::u16string> attributes_;
   std::vector<std::shared_ptr<UiControl>> children_;
 };

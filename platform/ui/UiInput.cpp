@@ -94,3 +94,13 @@ bool UiInput::Type(UiControl* control, const std::u16string& text) {
 }
 
 }  // namespace platform::ui
+
+namespace platform::ui {
+
+bool UiInput::Mouse(UiControl* control, const UiEvent& event) {
+  if (!MouseAllowed(control)) return false;
+  control->DoEvent(event);
+  return true;
+}
+
+}  // namespace platform::ui

@@ -34,6 +34,8 @@ class UiInput {
   // replaced ("textchanged").
   bool Type(UiControl* control, const std::u16string& text);
   bool Focus(UiControl* control);
+  // Raw mouse input for the control's own handler (custom controls such as the job preview).
+  bool Mouse(UiControl* control, const UiEvent& event);
 
  private:
   bool MouseAllowed(const UiControl* control) const;

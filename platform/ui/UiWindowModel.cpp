@@ -196,3 +196,29 @@ void UiWindowModel::NotifyChanged(const UiControl* control) const {
 }
 
 }  // namespace platform::ui
+
+namespace platform::ui {
+
+void UiWindowModel::AddImage(const std::u16string& path, UiImage image) {
+  std::lock_guard<std::mutex> guard(imagesLock_);
+  images_[path] = std::move(image);
+}
+
+std::optional<UiImage> UiWindowModel::FindImage(const std::u16string& path) const {
+  std::lock_guard<std::mutex> guard(imagesLock_);
+  auto it = images_.find(path);
+  if (it == images_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool UiWindowModel::RemoveImage(const std::u16string& path) {
+  std::lock_guard<std::mutex> guard(imagesLock_);
+  return images_.erase(path) != 0;
+}
+
+void UiWindowModel::SendWindowInit() {
+  CheckChange("SendWindowInit");
+  SendNotify(GetRoot(), "windowinit");
+}
+
+}  // namespace platform::ui

@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,6 +25,13 @@ struct UiNotify {
   ControlId senderId = 0;
   uintptr_t wParam = 0;  // the timer id for "timer"
   intptr_t lParam = 0;
+};
+
+// An image the display has loaded for a path (its pixels are the display's business).
+struct UiImage {
+  int width = 0;
+  int height = 0;
+  std::shared_ptr<const void> pixels;
 };
 
 class UiWindowModel {
@@ -71,6 +80,15 @@ class UiWindowModel {
   UiControl* GetFocus() const;
   void SetFocus(UiControl* control);
 
+  // The window's image cache (any thread): the display keeps the images it loaded by path;
+  // removing one makes the display load the file afresh.
+  void AddImage(const std::u16string& path, UiImage image);
+  std::optional<UiImage> FindImage(const std::u16string& path) const;
+  bool RemoveImage(const std::u16string& path);
+
+  // Sends "windowinit" from the root once the window is built and shown (UI thread).
+  void SendWindowInit();
+
   // Told of every change of a control (the display backend repaints).
   void SetChangeObserver(ChangeObserver observer);
 
@@ -96,6 +114,8 @@ class UiWindowModel {
   std::map<std::pair<ControlId, uint32_t>, uint64_t> timers_;
   ControlId focus_ = 0;
   ChangeObserver observer_;
+  mutable std::mutex imagesLock_;
+  std::map<std::u16string, UiImage> images_;
 };
 
 }  // namespace platform::ui

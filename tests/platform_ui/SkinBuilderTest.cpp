@@ -62,6 +62,16 @@ TEST(SkinBuilder, CustomClassesAreFoundInAnyCase) {
   EXPECT_EQ(custom.Create("BorderContainer"), nullptr);
 }
 
+TEST(SkinBuilder, MenuLayoutsBuildTheirItems) {
+  SkinBuild build = BuildSkin(
+      "<Menu><MenuElement name='remove_all' text='Remove all'/><MenuElement name='remove_task'/></Menu>");
+  ASSERT_NE(build.root, nullptr) << build.error;
+  EXPECT_EQ(build.root->GetClass(), "MenuUI");
+  ASSERT_EQ(build.root->GetChildCount(), 2u);
+  EXPECT_EQ(build.root->GetChildAt(0)->GetClass(), "MenuElementUI");
+  EXPECT_EQ(build.root->GetChildAt(0)->GetText(), u"Remove all");
+}
+
 struct BadSkin {
   const char* xml;
   const char* errorPart;

@@ -7,6 +7,7 @@
 
 #include "KitFixture.h"
 #include "platform/os/Clock.h"
+#include "platform/ui/UiEdit.h"
 #include "platform/ui/UiInput.h"
 #include "platform/ui/UiOption.h"
 #include "platform/ui/UiThread.h"
@@ -266,6 +267,69 @@ TEST_F(KitModel, AsynchronousNotifyWaitsForTheLoopAndDropsGoneControls) {
   EXPECT_TRUE(notes.empty());
   loop.RunPending();
   EXPECT_EQ(notes, (std::vector<std::string>{"click:Toolbar_Pause"}));
+}
+
+TEST_F(KitModel, EditSelectionCoversTheWholeText) {
+  auto* trim = window.Find<UiEdit>(u"trim");
+  ASSERT_NE(trim, nullptr);
+  trim->SetText(u"2.5");
+  trim->SetSel(-1, -1);
+  EXPECT_EQ(trim->GetSelStart(), 0);
+  EXPECT_EQ(trim->GetSelEnd(), 3);
+  trim->SetSel(1, 99);
+  EXPECT_EQ(trim->GetSelStart(), 1);
+  EXPECT_EQ(trim->GetSelEnd(), 3);
+}
+
+TEST_F(KitModel, WindowInitIsSentFromTheRoot) {
+  window.SendWindowInit();
+  EXPECT_EQ(notes, (std::vector<std::string>{"windowinit:"}));
+}
+
+TEST_F(KitModel, ImageCacheDropsAnImageSoItIsLoadedAfresh) {
+  EXPECT_FALSE(window.FindImage(u"/p/job0.jpg").has_value());
+  window.AddImage(u"/p/job0.jpg", UiImage{40, 30, nullptr});
+  ASSERT_TRUE(window.FindImage(u"/p/job0.jpg").has_value());
+  EXPECT_EQ(window.FindImage(u"/p/job0.jpg")->width, 40);
+  std::thread worker([&] { EXPECT_TRUE(window.RemoveImage(u"/p/job0.jpg")); });
+  worker.join();
+  EXPECT_FALSE(window.FindImage(u"/p/job0.jpg").has_value());
+}
+
+class ClickRecorder : public UiControl {
+ public:
+  ClickRecorder() : UiControl("CPreviewUI") {}
+  void DoEvent(const UiEvent& event) override {
+    seen.push_back(event);
+    if (event.type == UiEvent::Type::ButtonDown && GetWindow() != nullptr) GetWindow()->SendNotify(this, "click");
+  }
+  std::vector<UiEvent> seen;
+};
+
+TEST(KitCustom, CustomControlsGetRawMouseInputUnlessBlocked) {
+  PlainUiLoop loop;
+  UiWindowModel window(loop);
+  CustomControls custom;
+  custom.Register("PreviewUI", [] { return std::make_shared<ClickRecorder>(); });
+  SkinBuild build = BuildSkin("<Window><PreviewUI name='preview'/></Window>", &custom);
+  ASSERT_NE(build.root, nullptr) << build.error;
+  window.SetRoot(build.root);
+  int clicks = 0;
+  window.AddNotifier([&](const UiNotify& notify) { clicks += notify.type == "click"; });
+  auto* preview = window.Find<ClickRecorder>(u"preview");
+  ASSERT_NE(preview, nullptr);
+  preview->SetPos({10, 20, 210, 120});
+  EXPECT_EQ(preview->GetPos().Width(), 200);
+  UiInput input(window);
+  EXPECT_TRUE(input.Mouse(preview, {UiEvent::Type::ButtonDown, 15, 25}));
+  EXPECT_TRUE(input.Mouse(preview, {UiEvent::Type::MouseMove, 30, 40}));
+  {
+    ScopedMouseBlock block(loop);
+    EXPECT_FALSE(input.Mouse(preview, {UiEvent::Type::ButtonUp, 30, 40}));
+  }
+  ASSERT_EQ(preview->seen.size(), 2u);
+  EXPECT_EQ(preview->seen[1].x, 30);
+  EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace
