@@ -71,6 +71,7 @@ public:
     // Time spent per stage so far (steady clock, nanoseconds); line intake is the rest of the
     // reader thread's time. Read after the job has ended.
     struct StageTimes {
+        int64_t blockTake = 0;       // taking (and clearing) the next ring block
         int64_t channelWorkers = 0;  // line tables, nozzle mapping, feathering, bars, composition
         int64_t bandStage = 0;       // transposition and frame packing
         int64_t passTotal = 0;       // whole pass production, header and queue included

@@ -67,7 +67,9 @@ void PassProcessor::ProducePass()
 
 void PassProcessor::RunChannelWorkers(int pass)
 {
+    const int64_t take = NowNs();
     composite_->TakePassBlock();
+    times_.blockTake += NowNs() - take;
     // Values every worker would set alike are set once here, before the workers start.
     composite_->SetPassNumber(pass);
     feather_->SetBufferCount(buffersPerChannel_);

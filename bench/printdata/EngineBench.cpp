@@ -1,14 +1,17 @@
 // Whole engine jobs on synthetic PRN files: the reader thread reads the file, the pass processor
 // builds every pass block, a consumer takes each block at once (no link). Reported per job:
-//   PRN_MBps       PRN bytes consumed per second
+//   PRN_MBps       raster line bytes the processor takes per second (the file's rows, copied along)
 //   blocks_per_s, frames_per_s   pass blocks and 848-byte band frame records produced per second
 //   link_7us, link_15us          frames_per_s / (boards x frames a link takes per second at one
 //                                frame per 7 us or 15 us); 1.0 means the engine just keeps up
-//   workers_ms, band_ms, intake_ms, flush_wait_ms   per-stage time (intake = rest of the reader)
+//   take_ms, workers_ms, band_ms, intake_ms, flush_wait_ms   per-stage time: taking and clearing the
+//                  ring block, channel workers, band stage, line intake (the rest), end-of-job wait
+//   setup_ms       building the head layout, reader and pass processor (not in the rates above)
 //   peak_MiB       peak resident memory during the job (VmHWM, reset before each job)
 //   owned_MiB      job-long buffers of the pass processor
 // The default run is a short subset; ZORVIK_BENCH_FULL=1 registers the whole matrix (densities
-// 0/30/100 %, widths 10,000/36,000/60,000, 600/1200 dpi, 4/6/8 channels, three head set-ups).
+// 0/30/100 %, widths 10,000/36,000/60,000, 600/1200 dpi, 4/6/8 channels, three head set-ups);
+// ZORVIK_BENCH_THREADS sets the band stage's worker count (default 4).
 //   build-*/bench/printdata/bench_printdata --benchmark_filter=Engine
 
 #include "printdata/BandReader.h"
@@ -65,6 +68,14 @@ int64_t ReadHwmKiB()
         std::getline(in, key);
     }
     return 0;
+}
+
+// Band stage workers: "Threadnum.txt" gives 4, 8 or 16; ZORVIK_BENCH_THREADS overrides the 4.
+uint32_t BandThreads()
+{
+    const char* v = std::getenv("ZORVIK_BENCH_THREADS");
+    const int n = v ? std::atoi(v) : 0;
+    return n > 0 ? uint32_t(n) : 4u;
 }
 
 void ResetHwm()
@@ -152,8 +163,8 @@ void BM_Engine(benchmark::State& state, std::vector<int64_t> c)
         state.SkipWithError("cannot write the job file");
         return;
     }
-    const uint64_t prnBytes = uint64_t(rows) * channels * ((width * 2 + 7) / 8);
-    double seconds = 0;
+    uint64_t prnBytes = 0;
+    double seconds = 0, setupSeconds = 0;
     uint64_t blocks = 0, frames = 0;
     PassProcessor::StageTimes times;
     int64_t peakKiB = 0;
@@ -171,14 +182,16 @@ void BM_Engine(benchmark::State& state, std::vector<int64_t> c)
         uint64_t inkCounts[12] = {};
         engine.inkCounter = inkCounts;
         PrnJobParams job;
-        job.copiesX = job.copiesY = 1;
+        // Copies along make a job of about eight passes from a short file.
+        job.copiesX = 1;
+        job.copiesY = std::max(1.0, 1.5 * setUp.boards * setUp.headsPerBoard);
         job.headCount = uint32_t(setUp.boards * setUp.headsPerBoard);
         job.yDpiRatio = 1;
-        job.threadCount = 4;
+        job.threadCount = BandThreads();
         job.prnPath = path.c_str();
         bh.heads.Bind();
         ResetHwm();
-        const auto start = std::chrono::steady_clock::now();
+        const auto built = std::chrono::steady_clock::now();
         auto layout = HeadLayout::Create(bh.heads.s);
         auto reader = layout ? BandReader::Create(job, 1, 600, nullptr) : nullptr;
         BlockQueue queue;
@@ -187,6 +200,8 @@ void BM_Engine(benchmark::State& state, std::vector<int64_t> c)
             state.SkipWithError("the set-up was refused");
             break;
         }
+        const auto start = std::chrono::steady_clock::now();
+        setupSeconds += std::chrono::duration<double>(start - built).count();
         std::atomic<bool> done{false};
         std::thread reading([&] {
             reader->ReadLoop(*processor, nullptr, nullptr);
@@ -205,6 +220,7 @@ void BM_Engine(benchmark::State& state, std::vector<int64_t> c)
         reading.join();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         times = processor->Times();
+        prnBytes += reader->linesRead() * uint64_t(reader->lineBytes());
         owned = processor->OwnedBytes();
         peakKiB = std::max(peakKiB, ReadHwmKiB());
     }
@@ -212,7 +228,7 @@ void BM_Engine(benchmark::State& state, std::vector<int64_t> c)
     if (seconds <= 0)
         return;
     const double fps = double(frames) / seconds;
-    state.counters["PRN_MBps"] = double(prnBytes) * double(state.iterations()) / seconds / 1e6;
+    state.counters["PRN_MBps"] = double(prnBytes) / seconds / 1e6;
     state.counters["blocks_per_s"] = double(blocks) / seconds;
     state.counters["frames_per_s"] = fps;
     state.counters["link_7us"] = fps / (setUp.boards * 1e6 / 7.0);
@@ -220,9 +236,11 @@ void BM_Engine(benchmark::State& state, std::vector<int64_t> c)
     const double perJob = 1e-6 / double(state.iterations());
     state.counters["workers_ms"] = double(times.channelWorkers) * perJob;
     state.counters["band_ms"] = double(times.bandStage) * perJob;
+    state.counters["take_ms"] = double(times.blockTake) * perJob;
     state.counters["flush_wait_ms"] = double(times.flushWait) * perJob;
     state.counters["intake_ms"] = seconds * 1e3 / double(state.iterations()) - double(times.passTotal) * perJob
                                   - double(times.flushWait) * perJob;
+    state.counters["setup_ms"] = setupSeconds * 1e3 / double(state.iterations());
     state.counters["peak_MiB"] = double(peakKiB) / 1024.0;
     state.counters["owned_MiB"] = double(owned) / 1048576.0;
 }
