@@ -5,6 +5,7 @@
 
 #include "boardlink/CParamStore.h"
 #include "boardlink/PrintAccessors.h"
+#include "common/ScopedLock.h"
 
 namespace {
 constexpr double kMmPerInch = 25.4;
@@ -124,7 +125,8 @@ int CParamStore::MapNozzleAcrossGroups(int n)
         if (sum < n && n <= sum + kNozzlesPerRow - GetOverlapT(e + g - 1))
             break;
     }
-    return n - sum + m * g * kNozzlesPerRow;
+    // 64-bit: unchecked overlap settings can make the sum very large.
+    return static_cast<int>(int64_t{n} - sum + int64_t{m} * g * kNozzlesPerRow);
 }
 
 void CParamStore::GetGrilleSpacing(double* right, double* left, int count)
@@ -145,6 +147,7 @@ void CParamStore::GetGrilleSpacingInHeadOrder(double* right, double* left, int c
         return;
     right[0] = 0.0;
     left[0] = 0.0;
+    ScopedLock guard(&lock_);  // the order table is refilled by every caller
     const uint8_t* order = GetHeadInterleaveTable();
     // The head order table has 128 places.
     for (int i = 0; i < count && i < kHeadTableSize; ++i) {
@@ -178,6 +181,7 @@ void CParamStore::GetInkSequenceInHeadOrder(int8_t* buffer, int h)
 {
     if (!buffer)
         return;
+    ScopedLock guard(&lock_);  // the order table is refilled by every caller
     const uint8_t* order = GetHeadInterleaveTable();
     // The head order table has 128 places.
     const int heads = h < kHeadTableSize ? h : kHeadTableSize;

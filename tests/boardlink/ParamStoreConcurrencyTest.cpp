@@ -36,6 +36,8 @@ TEST_F(ParamStoreConcurrency, GettersWhileSetValueRuns)
                 const auto& all = AllGetters();
                 all[static_cast<size_t>(t * 13 + reads.load()) % all.size()].read(s);
                 s.GetColorCount();
+                int8_t rows[8];
+                s.GetInkSequenceInHeadOrder(rows, 2);
                 if (t == 0) {
                     s.ResetPrinterTypeCache();
                     s.UpdateHeadGroups();
