@@ -135,6 +135,23 @@ public:
     std::string GetVsdNameAt(int position);
     std::string GetAuxText();
 
+    // ---- machine table files (CParamStoreTables.cpp)
+    int LoadVsdTable();  // 0 user table read, -1 otherwise
+    double GetVsdValue(std::string name);  // number 0 of the entry, -1 when absent
+    double GetCurrentVsdValue();
+    double GetXPrintSpeedHz();
+    std::string GetVsdName();
+    int FindVsdIndex(const std::string& name);
+    WString GetVsdPathText();
+    std::string GetVsdFilePath();
+    std::vector<int32_t> GetDataSocketMap();
+    int GetDataSocketMapEntry(int i);
+    std::vector<int32_t> LoadColorIndex();
+    bool GetWarnLight(int code = 10010);
+    void SetParam(const std::string& name, double value, std::vector<std::string>& changes,
+                  const std::string& messageName = kSettingsMessage);
+    double GetTwoWayAdjust(int index);  // toolbar Part
+
     // ---- current print settings
     void LoadCurrentPrintSettings(const std::string& vsdName);
     int GetCurrentVsdIndex() const { return currentVsdIndex_.load(); }
