@@ -1,8 +1,10 @@
 // Adapter search of a board link: the candidate list, admission by link speed, open and close.
-#include <sstream>
+
+#include <algorithm>
 
 #include "boardlink/Cwinpcap.h"
 #include "common/ScopedLock.h"
+#include "platform/os/DebugOutput.h"
 
 namespace {
 constexpr double k1G = 1e9;
@@ -17,14 +19,17 @@ void Cwinpcap::getBoardNames(std::vector<std::string>& list) {
         std::vector<std::string> names =
             !configuredAdapters_.empty() ? configuredAdapters_
                                          : (adapterSource_ ? adapterSource_() : std::vector<std::string>{});
-        std::ostringstream seen;
+        const std::vector<std::string> known = GetAdapterList();
         for (const auto& name : names) {
             if (name.empty()) continue;
             list.push_back(name);
-            seen << name << ' ';
+            // Diagnostics: name each adapter once, not at every turn of the search.
+            if (std::find(known.begin(), known.end(), name) == known.end()) {
+                platform::DebugOutput("Adapter Name : " + name + " \r\n");
+            }
         }
         if (!list.empty()) {
-            WriteLog(950, "getBoardNamesEnd " + seen.str());
+            WriteLog(950, "getBoardNamesEnd");
             return;
         }
         // No wired adapter yet: look again shortly, unless the link is being torn down.

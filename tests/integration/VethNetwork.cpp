@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <mutex>
 
 extern char** environ;
 
@@ -60,8 +63,21 @@ bool VethNetwork::Run(const std::vector<std::string>& argv) {
     return true;
 }
 
+void VethNetwork::RemoveStale() {
+    // Namespaces of test processes that died before their clean-up (the pid is in the name).
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/var/run/netns", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("zvpc", 0) != 0 && name.rfind("zvbd", 0) != 0) continue;
+        const long pid = std::strtol(name.c_str() + 4, nullptr, 10);
+        if (pid > 0 && kill(pid_t(pid), 0) != 0 && errno == ESRCH) RunQuietly({"ip", "netns", "del", name});
+    }
+}
+
 VethNetwork::VethNetwork(int pairs) : pairs_(pairs) {
-    tag_ = std::to_string(getpid() % 100000) + "x" + std::to_string(g_counter++);
+    static std::once_flag staleRemoved;
+    std::call_once(staleRemoved, [this] { RemoveStale(); });
+    tag_ = std::to_string(getpid()) + "x" + std::to_string(g_counter++);
     pcNs_ = "zvpc" + tag_;
     boardNs_ = "zvbd" + tag_;
     originalNs_ = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);

@@ -37,6 +37,7 @@ public:
 private:
     bool Run(const std::vector<std::string>& argv);
     void RunQuietly(const std::vector<std::string>& argv);
+    void RemoveStale();
     void EnterBoard();
     void EnterPc();
 
