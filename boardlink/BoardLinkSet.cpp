@@ -105,19 +105,21 @@ int BoardLinkSet::GetSilentCycles(int board) const {
     return board >= 0 && board < kMaxBoards ? silentCycles_[size_t(board)].load() : 0;
 }
 
+void BoardLinkSet::LinkWatchdogThread(BoardLinkSet* links) {
+    auto next = std::chrono::steady_clock::now();
+    while (!links->stopWatchdog_.load()) {
+        next += std::chrono::milliseconds(kWatchdogPeriodMs);
+        links->LinkAliveStep();
+        while (!links->stopWatchdog_.load() && std::chrono::steady_clock::now() < next) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+}
+
 void BoardLinkSet::StartLinkWatchdog() {
     if (watchdog_.joinable()) return;
     stopWatchdog_ = false;
-    watchdog_ = std::thread([this] {
-        auto next = std::chrono::steady_clock::now();
-        while (!stopWatchdog_.load()) {
-            next += std::chrono::milliseconds(kWatchdogPeriodMs);
-            LinkAliveStep();
-            while (!stopWatchdog_.load() && std::chrono::steady_clock::now() < next) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-        }
-    });
+    watchdog_ = std::thread(&BoardLinkSet::LinkWatchdogThread, this);
 }
 
 void BoardLinkSet::StopLinkWatchdog() {

@@ -61,6 +61,8 @@ public:
     // True when the missed cycles exceed the limit (time-out x 10); it then restarts the link
     // stopwatch and clears the good-cycle count.
     bool IsLinkLost();
+    // Thread body of the watchdog: one LinkAliveStep every 100 ms until StopLinkWatchdog.
+    static void LinkWatchdogThread(BoardLinkSet* links);
     void StartLinkWatchdog();
     void StopLinkWatchdog();
     int GetLastSilentBoard() const { return lastSilentBoard_.load(); }

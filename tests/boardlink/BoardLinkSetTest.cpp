@@ -107,3 +107,17 @@ TEST(BoardLinkSet, StartedLinksSearchOnlyTheAdaptersOfTheSetting) {
     platform::SetExeDirOverride("");
     fs::remove_all(dir);
 }
+
+TEST(BoardLinkSet, WatchdogThreadCountsCyclesUntilStopped) {
+    BoardLinkSet set;
+    set.SetBoardCount(1);
+    set.StartLinkWatchdog();
+    for (int i = 0; i < 300 && set.GetMissedCycles() < BoardLinkSet::kInitialMissedCycles + 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    set.StopLinkWatchdog();
+    const int missed = set.GetMissedCycles();
+    EXPECT_GE(missed, BoardLinkSet::kInitialMissedCycles + 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(set.GetMissedCycles(), missed);  // stopped for good
+}
