@@ -120,7 +120,10 @@ void UiWindowModel::SendNotify(UiControl* control, const std::string& type, uint
   if (control == nullptr) return;
   const ControlId id = control->GetId();
   if (async) {
-    loop_.Post([this, id, type, wParam, lParam] { Dispatch(id, type, wParam, lParam); });
+    std::weak_ptr<const bool> alive = alive_;
+    loop_.Post([this, alive, id, type, wParam, lParam] {
+      if (alive.lock()) Dispatch(id, type, wParam, lParam);
+    });
   } else {
     loop_.Send([&] { Dispatch(id, type, wParam, lParam); });
   }

@@ -114,6 +114,8 @@ class UiWindowModel {
   std::map<std::pair<ControlId, uint32_t>, uint64_t> timers_;
   ControlId focus_ = 0;
   ChangeObserver observer_;
+  // Lets queued notifications see that the window is gone (both live on the UI thread).
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
   mutable std::mutex imagesLock_;
   std::map<std::u16string, UiImage> images_;
 };

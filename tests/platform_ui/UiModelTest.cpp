@@ -269,6 +269,19 @@ TEST_F(KitModel, AsynchronousNotifyWaitsForTheLoopAndDropsGoneControls) {
   EXPECT_EQ(notes, (std::vector<std::string>{"click:Toolbar_Pause"}));
 }
 
+TEST(KitNotify, QueuedNotificationOfADestroyedWindowIsDropped) {
+  PlainUiLoop loop;
+  int handled = 0;
+  {
+    UiWindowModel window(loop);
+    window.SetRoot(std::make_shared<UiControl>("ButtonUI"));
+    window.AddNotifier([&](const UiNotify&) { ++handled; });
+    window.SendNotify(window.GetRoot(), "click", 0, 0, true);
+  }
+  loop.RunPending();
+  EXPECT_EQ(handled, 0);
+}
+
 TEST_F(KitModel, EditSelectionCoversTheWholeText) {
   auto* trim = window.Find<UiEdit>(u"trim");
   ASSERT_NE(trim, nullptr);
