@@ -13,7 +13,9 @@ constexpr uint64_t kLongestWaitMs = 50;
 
 }  // namespace
 
-PlainUiLoop::PlainUiLoop() : uiThread_(std::this_thread::get_id()) {}
+PlainUiLoop::PlainUiLoop(const Clock* clock) : clock_(clock), uiThread_(std::this_thread::get_id()) {}
+
+uint64_t PlainUiLoop::Now() const { return clock_ != nullptr ? clock_->SteadyMillis() : TickCount64(); }
 
 PlainUiLoop::~PlainUiLoop() {
   std::deque<UiTask> dropped;
@@ -42,7 +44,7 @@ uint64_t PlainUiLoop::StartTimer(uint32_t periodMs, UiTask onTick) {
   {
     std::lock_guard<std::mutex> guard(lock_);
     id = nextTimer_++;
-    timers_[id] = Timer{periodMs, TickCount64() + periodMs, std::make_shared<UiTask>(std::move(onTick))};
+    timers_[id] = Timer{periodMs, Now() + periodMs, std::make_shared<UiTask>(std::move(onTick))};
   }
   changed_.notify_all();
   return id;
@@ -71,7 +73,7 @@ size_t PlainUiLoop::RunPending() {
   std::vector<uint64_t> due;
   {
     std::lock_guard<std::mutex> guard(lock_);
-    const uint64_t now = TickCount64();
+    const uint64_t now = Now();
     for (auto& [id, timer] : timers_) {
       if (timer.due > now) continue;
       timer.due = now + std::max<uint32_t>(timer.period, 1);
@@ -110,7 +112,7 @@ void PlainUiLoop::Wake() {
 void PlainUiLoop::WaitForWork() {
   std::unique_lock<std::mutex> guard(lock_);
   uint64_t waitMs = kLongestWaitMs;
-  const uint64_t now = TickCount64();
+  const uint64_t now = Now();
   for (const auto& [id, timer] : timers_) {
     waitMs = std::min(waitMs, timer.due > now ? timer.due - now : 0);
   }

@@ -1,7 +1,7 @@
 #pragma once
-// The headless UI loop: a queue of tasks and a set of timers on the clock in use
-// (platform::CurrentClock(), so a test's FakeClock drives the timers). Bound to the thread that
-// built it, or to the thread that calls BindToCurrentThread.
+// The headless UI loop: a queue of tasks and a set of timers on a clock: the one handed in, else
+// the clock in use (platform::CurrentClock(), so a test's FakeClock drives the timers). Bound to
+// the thread that built it, or to the thread that calls BindToCurrentThread.
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -11,11 +11,15 @@
 
 #include "platform/ui/UiLoop.h"
 
+namespace platform {
+class Clock;
+}
+
 namespace platform::ui {
 
 class PlainUiLoop : public UiLoop {
  public:
-  PlainUiLoop();
+  explicit PlainUiLoop(const Clock* clock = nullptr);
   ~PlainUiLoop() override;
 
   void BindToCurrentThread();
@@ -43,9 +47,11 @@ class PlainUiLoop : public UiLoop {
     std::shared_ptr<UiTask> onTick;
   };
 
+  uint64_t Now() const;
   // Waits until a task, a due timer, a wake-up or the quit arrives (at most 50 ms at a time).
   void WaitForWork();
 
+  const Clock* clock_;
   std::atomic<std::thread::id> uiThread_;
   std::atomic<bool> quit_{false};
   mutable std::mutex lock_;

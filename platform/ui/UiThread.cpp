@@ -4,7 +4,7 @@
 
 namespace platform::ui {
 
-UiThread::UiThread() {
+UiThread::UiThread(const Clock* clock) : loop_(clock) {
   std::promise<void> bound;
   std::future<void> ready = bound.get_future();
   thread_ = std::thread([this, &bound] {

@@ -9,8 +9,8 @@ namespace platform::ui {
 
 class UiThread {
  public:
-  // Returns once the thread runs its loop.
-  UiThread();
+  // Returns once the thread runs its loop (timers on the given clock, else the clock in use).
+  explicit UiThread(const Clock* clock = nullptr);
   // Quits the loop and joins the thread.
   ~UiThread();
   UiThread(const UiThread&) = delete;

@@ -100,6 +100,19 @@ TEST(PlainUiLoop, TimersFollowTheFakeClockAndCoalesceMissedTicks) {
   EXPECT_EQ(ticks, 3);
 }
 
+TEST(PlainUiLoop, TakesAClockOfItsOwn) {
+  platform::FakeClock clock(5000);
+  PlainUiLoop loop(&clock);
+  int ticks = 0;
+  loop.StartTimer(1000, [&] { ++ticks; });
+  clock.Advance(999);
+  loop.RunPending();
+  EXPECT_EQ(ticks, 0);
+  clock.Advance(1);
+  loop.RunPending();
+  EXPECT_EQ(ticks, 1);
+}
+
 TEST(PlainUiLoop, WindowMessagesSendWaitsPostQueuesAndGoneWindowsDrop) {
   UiThread ui;
   RecordingWindow window(ui.Loop());
