@@ -19,6 +19,7 @@
 #include "boardlink/PanelKeys.h"
 #include "common/CriticalSection.h"
 #include "common/StopWatch.h"
+#include "common/Waveform.h"
 #include "platform/net/RawPort.h"
 
 class Decode;
@@ -84,10 +85,84 @@ public:
     double SecondsSinceLastReceive() const;
     bool UsesMainBoardEeprom() const;
     int32_t GetMBConnectStatus() const;
-    // Small-core boards keep their own EEPROM in single-EEPROM mode; the head-board classification
-    // decides this, until then no board counts as small-core.
-    void SetSmallCoreBoard(bool value) { smallCoreBoard_ = value; }
-    bool IsSmallCoreBoard() const { return smallCoreBoard_; }
+
+    // --- head-board type (mem: CwinpcapHeadBoard.cpp), from "头板信息" and "打印返回" ---
+    // Small-core boards keep their own EEPROM in single-EEPROM mode. Sets the eight-head flag.
+    uint8_t IsSmallCoreBoard() const;
+    // Sets the two-head and eight-head variant flags; neither is ever cleared.
+    int32_t GetHeadCount();
+    uint8_t SupportsWaveUpgrade();
+    uint8_t UsesUpperFlashBank();
+    bool HasNarrowPulseWidths();
+    uint8_t IsHeadBoardCrcOk();
+    int32_t GetPointType();
+    int32_t GetWaveBlockCount() { return GetHeadCount() + 5; }
+    uint8_t IsTwoHeadVariant() const { return twoHeadVariant_.load(); }
+    uint8_t IsEightHeadVariant() const { return eightHeadVariant_.load(); }
+
+    // --- EEPROM and flash block access (mem: CwinpcapBlockAccess.cpp), under the block access lock ---
+    // Bounds of the repetitions: a board that keeps answering wrongly ends in a reported failure.
+    static constexpr int kMaxBlockReadAttempts = 10;
+    static constexpr int kMaxVerifyRounds = 5;
+    uint8_t ReadEepromBlock(int32_t address, uint8_t* buffer);
+    uint8_t ReadFlashBlock(int32_t offset, uint8_t* buffer);
+    uint8_t WriteEepromPage64(int32_t address, const uint8_t* data, uint8_t blockRelative, double* progress,
+                              uint8_t verify);
+    uint8_t WriteFlashBlock64(int32_t offset, const uint8_t* data, uint8_t blockRelative, double* progress,
+                              uint8_t verify);
+    uint8_t VerifyEepromPage(int32_t page, const uint8_t* data, uint8_t blockRelative);
+    uint8_t VerifyFlashPage(int32_t page, const uint8_t* data, uint8_t blockRelative);
+    void ReadWaveHeaderFromEeprom();
+    void ReadWaveHeaderFromFlash();
+    int32_t SendLockFrame(int32_t code);
+    void SendLockKeepAlive();
+    void SetPreventWaveLoss(uint8_t on) { preventWaveLoss_ = on; }
+    uint8_t GetPreventWaveLoss() const { return preventWaveLoss_.load(); }
+    uint8_t GetKeepAliveCode() const { return keepAliveCode_.load(); }
+    uint32_t GetWaveFlashOffset() const { return waveFlashOffset_; }
+    int32_t GetWaveHeadsPerBoard() const { return waveHeadsPerBoard_; }
+
+    // --- waveforms (wave: CwinpcapWave*.cpp) ---
+    // Waveform image layout (EEPROM addresses): header page, its last 16 bytes the header, blocks.
+    static constexpr int32_t kWaveHeaderPage = 10112;
+    static constexpr int32_t kWaveHeaderAt = 10224;
+    static constexpr int32_t kWaveBlocksAt = 10240;
+    static constexpr int kWaveHeaderBytes = 16;
+    static constexpr int kMaxStoredWaveBlocks = 45;  // a larger count means no set is stored
+    static constexpr int kActiveWaveBlockTries = 30;
+    // Head offset, total heads (heads per board for waveforms), common offset, voltage entry.
+    void SetHeadLayout(int32_t headOffset, int32_t totalHeads, int32_t commonOffset, double* voltage);
+    void SetBoardId(int32_t id) { boardId_ = id; }
+    int32_t GetBoardId() const { return boardId_.load(); }
+    int32_t GetHeadOffset() const { return headOffset_.load(); }
+    int32_t GetCommonOffset() const { return commonOffset_.load(); }
+    uint8_t CheckWaveTableCrc(const uint8_t* table, const uint8_t* header);
+    uint8_t LoadWaveTableImage();
+    uint8_t LoadBoardWaveform(int32_t pointType, int32_t attempt);
+    uint8_t LoadSmallCoreWaveform(int32_t pointType, int32_t attempt);
+    uint8_t IsWaveformValid();
+    uint8_t IsWaveTableValid();
+    uint16_t GetWaveId();
+    uint8_t GetWaveTableValidFlag() const { return waveTableValid_.load(); }
+    uint8_t GetStoredWaveValidFlag() const { return storedWaveValid_.load(); }
+    std::array<uint8_t, kWaveHeaderBytes> GetWaveHeaderCopy() const;
+    std::vector<Waveform> GetFullWaveforms() const;
+    std::vector<Waveform> GetHeadWaveforms() const;
+    void BuildWaveImage(const std::vector<Waveform>& waves);
+    void KeepHeadWaveforms();
+    uint8_t DownloadWaveToFlash(const std::vector<Waveform>& waves, double* progress);
+    bool DownloadWaveToEeprom(const std::vector<Waveform>& waves, double* progress);
+    void LogWaveUpdate();
+    uint8_t SendWaveFiles(const std::string& path, int32_t a, bool single);
+    void SaveTotalWave(const uint8_t* image);
+    void SaveTotalWave();
+    void SavePointWave(int32_t pointType, const uint8_t* block);
+    uint8_t RestoreWaveFromFile(int32_t attempt);
+    void SetWaveHeader(uint16_t id, uint16_t version, uint32_t tableCheck);
+    // Backup files under the data root: temp/Wfm/<board id>.wfm and <board id>_<p>.wfm.
+    static std::string GetWaveBackupFolder();
+    std::string GetTotalWaveBackupPath() const;
+    std::string GetPointWaveBackupPath(int32_t pointType) const;
 
     // --- messages ---
     // The board's live message of that name, created on first use; null without codec.
@@ -225,7 +300,6 @@ private:
     CriticalSection* sharedLock_ = nullptr;
     uint8_t* stateFlag_ = nullptr;
     uint8_t singleEepromMode_ = 0;
-    bool smallCoreBoard_ = false;
     AdapterUseMap* adapterTable_ = nullptr;
     Decode* codec_ = nullptr;
 
@@ -272,6 +346,28 @@ private:
     std::map<std::string, _Message*> messages_;
 
     std::unique_ptr<uint8_t[]> images_[4];
+
+    // Head-board flags and block access state (mem).
+    mutable std::atomic<uint8_t> twoHeadVariant_{0};
+    mutable std::atomic<uint8_t> eightHeadVariant_{0};
+    std::atomic<uint8_t> preventWaveLoss_{0};
+    std::atomic<uint8_t> keepAliveCode_{5};
+    StopWatch keepAliveWatch_;  // under the send lock
+    uint32_t waveFlashOffset_ = 7168;
+    int32_t waveHeadsPerBoard_ = 8;
+
+    // Waveform state (wave).
+    mutable std::mutex waveMutex_;  // the lists and the header copy
+    std::vector<Waveform> fullWaveforms_;
+    std::vector<Waveform> headWaveforms_;
+    std::array<uint8_t, kWaveHeaderBytes> waveHeaderCopy_{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    std::atomic<uint8_t> waveTableValid_{1};
+    std::atomic<uint8_t> storedWaveValid_{1};
+    std::atomic<int32_t> headOffset_{0};
+    std::atomic<int32_t> commonOffset_{0};
+    std::atomic<int32_t> boardId_{0};
+    void SetWaveHeaderCopy(const uint8_t* header);  // null: all 0xFF
 
     // Dispatcher.
     // False when the frame ends without bookkeeping (a discarded temperature report).

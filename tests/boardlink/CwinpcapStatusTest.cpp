@@ -159,6 +159,8 @@ TEST_F(StatusFrames, StatusWordPoseSensorsAndCounts) {
 TEST_F(StatusFrames, SingleEepromBoardsReportNoMainBoardStatus) {
     link_.SetSingleEepromMode(1);
     link_.SetBoardNumber(2);
+    // Printer variant 1 with no head board: not a small-core board, so it uses the main board's EEPROM.
+    codec_->setValue(link_.GetMessage("打印返回"), "PrinterTypeAndCount", 1);
     ASSERT_EQ(Feed(BuildStatusFrame(*codec_, {{"MBConnectStatus", 1}})), 1);
     EXPECT_EQ(link_.GetMBConnectStatus(), 0);
     link_.SetBoardNumber(1);
