@@ -258,6 +258,31 @@ TEST(KitNotify, WorkerSynchronousClickRunsOnTheUiThreadAndWaits) {
   ui.Loop().Send([&] { window.reset(); });
 }
 
+TEST(KitNotify, WorkerCarriesDirectChangesToTheUiThread) {
+  // What the configuration read does to combos, options and names, from its own thread.
+  BreachLog log;
+  UiThread ui;
+  auto window = std::make_unique<UiWindowModel>(ui.Loop());
+  ui.Loop().Send([&] { window->SetRoot(BuildTestSkin()); });
+  std::thread configRead([&] {
+    ui.Loop().Send([&] {
+      auto* vsd = window->Find<UiCombo>(u"m_print_vsd");
+      vsd->RemoveAll();
+      vsd->AddItem(u"a");
+      vsd->AddItem(u"b");
+      vsd->SelectItem(1);
+      window->Find<UiOption>(u"m_print_speed_low")->Selected(true);
+      window->RenameControl(window->FindControl(u"adjusted_two_way"), u"adjusted_two_way0");
+    });
+    std::lock_guard<ModelLock> guard(window->Lock());
+    EXPECT_EQ(window->Find<UiCombo>(u"m_print_vsd")->GetText(), u"b");
+    EXPECT_NE(window->FindControl(u"adjusted_two_way0"), nullptr);
+  });
+  configRead.join();
+  EXPECT_TRUE(log.Breaches().empty());
+  ui.Loop().Send([&] { window.reset(); });
+}
+
 TEST_F(KitModel, AsynchronousNotifyWaitsForTheLoopAndDropsGoneControls) {
   auto row = MakeRow();
   list->Add(row);
