@@ -1,0 +1,27 @@
+#pragma once
+// Time of the motion procedures: a reading in seconds and a sleep. The real one runs on the
+// clock in use (platform::CurrentClock) and sleeps; tests give a scaled or scripted one so that
+// 60 s limits and settle times pass quickly.
+#include <cstdint>
+
+class MotionClock {
+public:
+    virtual ~MotionClock() = default;
+    virtual double Seconds() = 0;
+    virtual void SleepMs(int ms) = 0;
+
+    // The clock the procedures use unless one is given.
+    static MotionClock& Real();
+};
+
+// Elapsed seconds on a MotionClock.
+class MotionStopWatch {
+public:
+    explicit MotionStopWatch(MotionClock& clock) : clock_(clock), start_(clock.Seconds()) {}
+    void Start() { start_ = clock_.Seconds(); }
+    double Elapsed() const { return clock_.Seconds() - start_; }
+
+private:
+    MotionClock& clock_;
+    double start_;
+};
