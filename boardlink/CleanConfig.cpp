@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "boardlink/CParamStore.h"
 #include "boardlink/CleanTableReader.h"
 #include "codec/Decode.h"
 #include "codec/Message.h"
@@ -25,6 +26,11 @@ const std::u16string kCinFilter = std::u16string(u"cin files(*.cin)") + u'\0' + 
 }  // namespace
 
 CleanConfig::CleanConfig(_Message* settings, Hooks hooks) : settings_(settings), hooks_(std::move(hooks)) {}
+
+void CleanConfig::LoadCleanProcedureNames(CParamStore& store)
+{
+    LoadCleanProcedureNames(store.GetModelHeadCount(), store.GetGroupCount());
+}
 
 void CleanConfig::LoadCleanProcedureNames(int heads, int groups)
 {

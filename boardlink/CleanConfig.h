@@ -10,6 +10,7 @@
 
 #include "boardlink/CleanTable.h"
 
+class CParamStore;
 struct _Message;
 
 class CleanConfig {
@@ -29,6 +30,8 @@ public:
     // `settings` is board 0's "EEPROM设置"; its raw buffer is the image, guarded by its lock.
     CleanConfig(_Message* settings, Hooks hooks);
 
+    // The procedure names for the model head count and group count of the store.
+    void LoadCleanProcedureNames(CParamStore& store);
     // The procedure names for a head count and group count (Chinese list, English list).
     void LoadCleanProcedureNames(int heads, int groups);
     int GetCleanProcedureCount() const;
