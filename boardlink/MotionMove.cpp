@@ -115,6 +115,6 @@ void MotionControl::StopMotor(int motorid)
             board ? board->SendPacketWithRetry(motion->rawbuf, uint32_t(codec->getMsgRawLength(motion))) : -1;
         if (sent < 0) Show("发送指令失败!", "Send command failed!");
     }
-    if (motorid == kMotorY && resetOutputsLater_) resetOutputsLater_();
+    if (motorid == kMotorY && resetOutputsLater_) StartHelper(resetOutputsLater_);
     Log(16401, "电机停止,电机编号" + std::to_string(motorid));
 }

@@ -167,10 +167,12 @@ void ToolbarState::LayoutTaskListColumns()
         const int count = ui_.GetHeaderItemCount(kList);
         for (int i = 1; i < count; ++i) {
             double f = fraction(i);
-            if (std::fabs(f * w - ui_.GetHeaderItemWidth(kList, i)) / w <= 0.02) continue;
             if (f > 0.9) {
+                // A column that would hide the others gets one thirteenth and keeps it.
                 f = 1.0 / 13.0;
                 if (codec && settings) codec->setValue(settings, Numbered("list_element_width%d", i), f * 10000.0);
+            } else if (std::fabs(f * w - ui_.GetHeaderItemWidth(kList, i)) / w <= 0.02) {
+                continue;
             }
             ui_.SetHeaderItemFixedWidth(kList, i, int(f * w));
         }
