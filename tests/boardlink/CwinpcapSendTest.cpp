@@ -257,3 +257,38 @@ TEST(MultiBoardDispatch, EachLinkTakesOnlyItsOwnBoardsSubMessages) {
     EXPECT_EQ(set.Board(0)->GetHeadTemperatureReading(1), 0.0);
     EXPECT_EQ(set.Board(1)->GetLearnedBoardByte(), 1);
 }
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "common/LogFile.h"
+#include "platform/os/Paths.h"
+
+TEST_F(SendFixture, EveryUnansweredAttemptIsLoggedWithTheBoardNumber) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("zorvik-sendlog-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "Log");
+    platform::SetExeDirOverride(dir.string());
+    CriticalSection logLock;
+    link_.SetSharedLock(&logLock);
+    board_->SetNeverAcknowledge(true);
+    link_.SetSendDeadline(0.5);
+    EXPECT_EQ(SendCommand(), -1);
+    std::ifstream in(GetDayLogPath(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    platform::SetExeDirOverride("");
+    fs::remove_all(dir);
+
+    int unanswered = 0, gaveUp = 0;
+    std::string line;
+    while (std::getline(text, line)) {
+        if (line.find(": 1580 1:没有应答,指令重发") != std::string::npos) ++unanswered;
+        if (line.find(": 1545 ") != std::string::npos) ++gaveUp;
+    }
+    EXPECT_EQ(unanswered, link_.GetNoReplyCount());
+    EXPECT_GE(unanswered, 2);
+    EXPECT_EQ(gaveUp, 1);
+}
