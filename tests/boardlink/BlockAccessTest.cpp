@@ -168,6 +168,16 @@ TEST_F(BlockAccess, WaveHeaderFromEepromLandsInTheWaveImage) {
     EXPECT_TRUE(std::equal(page.begin(), page.end(), link_.WaveImage() + 10112));
 }
 
+TEST_F(BlockAccess, WaveHeaderFromFlashComesFromTheBlockAfterTheBoardsWaveforms) {
+    WaitForBoardReports();
+    // Board number 1 with eight heads: block 5 + 8 of the waveform flash area.
+    const int32_t offset = int32_t(link_.GetWaveFlashOffset()) + (5 + 8) * 512;
+    const std::vector<uint8_t> page = RandomImage(128, 8);
+    ASSERT_EQ(link_.VerifyFlashPage(offset, page.data(), 1), 1);
+    link_.ReadWaveHeaderFromFlash();
+    EXPECT_TRUE(std::equal(page.begin(), page.end(), link_.WaveImage() + 10112));
+}
+
 TEST_F(BlockAccess, LockFramesCarryTheirModeAndCode) {
     TakeSent();
     EXPECT_EQ(link_.SendLockFrame(85), 0);
