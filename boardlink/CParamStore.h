@@ -152,6 +152,13 @@ public:
                   const std::string& messageName = kSettingsMessage);
     double GetTwoWayAdjust(int index);  // toolbar Part
 
+    // ---- automatic defaults of blank settings and sensor options (CParamStoreAutoDefaults.cpp)
+    std::vector<std::string> DefaultAutoCleanSettings();
+    std::vector<std::string> DefaultAutoWetSettings();
+    void ClearBadGrilleSpacing(std::vector<std::string>& changes);
+    double GetYLackPaper();  // 255 (blank) gives 0: no paper sensor
+    bool IsColorStripNotOverlap();
+
     // ---- current print settings
     void LoadCurrentPrintSettings(const std::string& vsdName);
     int GetCurrentVsdIndex() const { return currentVsdIndex_.load(); }
