@@ -29,6 +29,19 @@ uint64_t Le64(const uint8_t* p)
     return v;
 }
 
+// Qt is not built with ThreadSanitizer, so its own reference counting reads as races there; the
+// tests that draw pictures run in the other builds only.
+#if defined(__SANITIZE_THREAD__)
+#define SKIP_QT_UNDER_TSAN() GTEST_SKIP() << "Qt is not instrumented for ThreadSanitizer"
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define SKIP_QT_UNDER_TSAN() GTEST_SKIP() << "Qt is not instrumented for ThreadSanitizer"
+#endif
+#endif
+#ifndef SKIP_QT_UNDER_TSAN
+#define SKIP_QT_UNDER_TSAN() (void)0
+#endif
+
 // The program folder is a temporary one, so previews land in <tmp>/preview/.
 struct PreviewFixture : ::testing::Test {
     PreviewFixture() { platform::SetExeDirOverride(dir.File("")); }
@@ -66,6 +79,7 @@ TEST(JobPreviewCoverage, PointTypeWeights)
 
 TEST_F(PreviewFixture, NineJpegFilesWithTheExpectedSizes)
 {
+    SKIP_QT_UNDER_TSAN();
     struct Case {
         uint32_t width, height, xDpi, yDpi;
         int outWidth, outHeight;
@@ -96,6 +110,7 @@ TEST_F(PreviewFixture, NineJpegFilesWithTheExpectedSizes)
 
 TEST_F(PreviewFixture, FullBlackGivesABlackCompositeAndKImage)
 {
+    SKIP_QT_UNDER_TSAN();
     synthprn::Spec s;
     s.width = 64;
     s.height = 16;
@@ -132,14 +147,21 @@ TEST_F(PreviewFixture, RunningBigDropCounts)
     bytes.back() = 0x01;  // one small drop in K of line 1
     const std::string p = dir.File("d.prn");
     ASSERT_TRUE(synthprn::WriteFile(p, bytes));
-    ASSERT_EQ(0, MakeJobPreview(p, "d.prn", 600, 0, {}));
-    const std::vector<uint8_t> rec = ReadAll(InkDropFilePath(PreviewFolder(), "d.prn"));
+    std::FILE* f = std::fopen(p.c_str(), "rb");
+    ASSERT_TRUE(f);
+    const std::string out = dir.File("d.bin"), skipped = dir.File("big.bin");
+    EXPECT_TRUE(WriteInkDropFile(f, kPrnHeaderSize, bpl, 4, 2, out, 6500000000ull));
+    // A raster above the print cache size is not counted: the records stay zero.
+    EXPECT_TRUE(WriteInkDropFile(f, kPrnHeaderSize, bpl, 4, 2, skipped, 31));
+    std::fclose(f);
+    const std::vector<uint8_t> rec = ReadAll(out);
     ASSERT_EQ(64u, rec.size());
     EXPECT_EQ(3u, Le64(&rec[0]));
     EXPECT_EQ(0u, Le64(&rec[16]));
     EXPECT_EQ(8u, Le64(&rec[32]));
     EXPECT_EQ(1u, Le64(&rec[48]));
     EXPECT_EQ(0u, Le64(&rec[56]));
+    EXPECT_EQ(std::vector<uint8_t>(64, 0), ReadAll(skipped));
 }
 
 TEST_F(PreviewFixture, RefusalsWriteNothing)
