@@ -6,11 +6,12 @@
 #include "boardlink/MessageSet.h"
 #include "codec/Decode.h"
 #include "common/ScopedLock.h"
+#include "platform/os/Clock.h"
 
 MotionControl::MotionControl(MachineState& state, MessageSet& messages, CParamStore& store)
-    : state_(state), messages_(messages), store_(store), clock_(&MotionClock::Real())
+    : state_(state), messages_(messages), store_(store), clock_(&MotionClock::Real()),
+      runStartTick_(platform::TickCount64())
 {
-    runWatch_.Start();
     initStatusSeen_ = Now();
 }
 
@@ -46,8 +47,11 @@ void MotionControl::Log(int code, const std::string& text)
 
 void MotionControl::Show(const std::string& chinese, const std::string& english)
 {
-    Log(0, chinese);
-    if (show_) show_(chinese, english, -1, false);
+    // The main window's message display logs what it shows.
+    if (show_)
+        show_(chinese, english, -1, false);
+    else
+        Log(0, chinese);
 }
 
 bool MotionControl::LinkLost()
@@ -89,7 +93,7 @@ int MotionControl::CheckMBConnectStatus(int* boardIndex)
     }
     const int result = sum > 0 ? 1 : 0;
     if (result == 1) {
-        const double now = runWatch_.Elapsed();
+        const double now = double(platform::TickCount64() - runStartTick_) / 1000.0;
         if (now > mbBusyTime_.load() + 1.0) mbBusyTime_ = now;
     }
     return result;

@@ -24,7 +24,6 @@
 #include "boardlink/MachineState.h"
 #include "boardlink/MotionClock.h"
 #include "common/CriticalSection.h"
-#include "common/StopWatch.h"
 
 class CParamStore;
 class Cwinpcap;
@@ -192,7 +191,7 @@ private:
     CriticalSection motionStatusLock_;
     int lastMBBusy_ = 0;  // under the motion-status lock
     std::atomic<double> mbBusyTime_{0.0};
-    StopWatch runWatch_;
+    uint64_t runStartTick_;  // the run stopwatch, read by several threads
     std::atomic<bool> motorMove_{false};
     std::atomic<double> currentYSpeed_{0.0};
     std::atomic<int> zOffset_{0};

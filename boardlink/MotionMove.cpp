@@ -75,6 +75,7 @@ bool MotionControl::MoveMotor(int motorid, int pulses, int direction, int maxspe
     ScopedLock holdParams(params ? &params->lock : nullptr);
     ScopedLock holdMotion(motion ? &motion->lock : nullptr);
     for (int attempt = 1;; ++attempt) {
+        if (attempt > 1 && HasBoardFault()) return false;
         if (!WaitMotionComplete(0)) return false;
         const double before = Status("mstop");
         Log(14087, "停止计数:" + std::to_string(before));

@@ -104,8 +104,11 @@ bool PeripheralDrive::SendWord(uint32_t word, int board)
     motion_.WaitMBConnectIdle();
     if (board >= int(boards_.size())) return true;
     if (boards_[size_t(board)]->SendPacketWithRetry(msg->rawbuf, uint32_t(codec->getMsgRawLength(msg))) < 0) {
-        Log(0, "发送指令失败!");
-        if (show_) show_("发送指令失败!", "Send command failed!", board, false);
+        // The main window's message display logs what it shows.
+        if (show_)
+            show_("发送指令失败!", "Send command failed!", board, false);
+        else
+            Log(0, "发送指令失败!");
         return false;
     }
     return true;
