@@ -159,6 +159,9 @@ public:
     void SavePointWave(int32_t pointType, const uint8_t* block);
     uint8_t RestoreWaveFromFile(int32_t attempt);
     void SetWaveHeader(uint16_t id, uint16_t version, uint32_t tableCheck);
+    // This board's waveforms of the full list: board 1 takes all; any other board one per head from
+    // entry 5 + head offset, then the five common ones from the common offset.
+    void SelectWaveBlocks(const std::vector<Waveform>& full, std::vector<Waveform>& out);
     // Backup files under the data root: temp/Wfm/<board id>.wfm and <board id>_<p>.wfm.
     static std::string GetWaveBackupFolder();
     std::string GetTotalWaveBackupPath() const;

@@ -5,6 +5,7 @@
 
 #include "common/AES.h"
 #include "common/FileIO.h"
+#include "common/TextSplit.h"
 #include "common/WaveFileKey.h"
 #include "common/WaveformFile.h"
 
@@ -42,17 +43,6 @@ std::vector<std::string> SplitLines(const std::vector<uint8_t>& bytes) {
     return lines;
 }
 
-std::vector<std::string> SplitAt(const std::string& line, char separator) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;) {
-        const size_t pos = line.find(separator, start);
-        fields.push_back(line.substr(start, pos == std::string::npos ? std::string::npos : pos - start));
-        if (pos == std::string::npos) return fields;
-        start = pos + 1;
-    }
-}
-
 long LeadingDecimal(const std::string& field) { return std::strtol(field.c_str(), nullptr, 10); }
 
 // Up to four hex digits after leading blanks; 0 when there are none.
@@ -86,9 +76,10 @@ std::vector<Waveform> ParseWaveformBytes(std::vector<uint8_t> bytes) {
     std::vector<Waveform> result;
     if (bytes.empty()) return result;
     if (!HasContentBegin(bytes)) DecipherWaveBytes(bytes);
-    Waveform table = FilledWaveform(0xFFFF);
+    // Words a table never set (no address 0 seen) lay out as 0 for the check.
+    Waveform table;
     for (const std::string& line : SplitLines(bytes)) {
-        const std::vector<std::string> fields = SplitAt(line, ':');
+        const std::vector<std::string> fields = SplitText(line, ':');
         if (fields.size() != 2 || fields[0].find('[') != std::string::npos) continue;
         const long address = LeadingDecimal(fields[0]);
         // Only the table's own 256 words exist.
@@ -155,7 +146,7 @@ std::vector<Waveform> ParseWaveformTables(std::vector<uint8_t> bytes, bool isWfm
             continue;
         }
         if (ended || separator != ':' || tables.empty()) continue;
-        const std::vector<std::string> fields = SplitAt(line, separator);
+        const std::vector<std::string> fields = SplitText(line, separator);
         if (fields.size() != 2) continue;
         const long address = LeadingDecimal(fields[0]);
         const uint16_t value = FourHexDigits(fields[1]);

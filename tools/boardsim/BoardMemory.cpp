@@ -44,6 +44,15 @@ bool BoardMemory::WriteFlash(uint32_t address, uint8_t value)
     return true;
 }
 
+void BoardMemory::SeedFlash(const std::vector<uint8_t>& bytes, uint32_t at)
+{
+    const bool protect = protect_;
+    protect_ = false;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        WriteFlash(at + uint32_t(i), bytes[i]);
+    protect_ = protect;
+}
+
 void BoardMemory::SetStuckBits(const std::vector<StuckEepromBits>& stuck)
 {
     stuck_ = stuck;

@@ -13,7 +13,7 @@ class BoardMemory {
 public:
     static constexpr size_t kEepromSize = 65536;
     static constexpr uint32_t kWaveformAreaStart = 10112; // header page and waveform blocks
-    static constexpr uint32_t kWaveformAreaEnd = 12799;
+    static constexpr uint32_t kWaveformAreaEnd = 10240 + 45 * 512 - 1; // up to 45 blocks
     static constexpr uint8_t kCodeUnlock = 85;
     static constexpr uint8_t kCodeLock = 0;
     static constexpr uint8_t kCodeRegionA = 5;  // EEPROM waveform area
@@ -30,6 +30,8 @@ public:
 
     uint8_t ReadFlash(uint32_t address) const;
     bool WriteFlash(uint32_t address, uint8_t value);
+    // Flash seeding bypasses the locks, like SeedEeprom.
+    void SeedFlash(const std::vector<uint8_t>& bytes, uint32_t at);
 
     void SetStuckBits(const std::vector<StuckEepromBits>& stuck);
     // When set, the waveform areas take writes only while a lock frame has opened them.

@@ -215,6 +215,12 @@ uint8_t BoardSim::EepromByte(uint32_t address) const
     return memory_.ReadEeprom(address);
 }
 
+void BoardSim::SeedFlash(const std::vector<uint8_t>& bytes, uint32_t at)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    memory_.SeedFlash(bytes, at);
+}
+
 uint8_t BoardSim::FlashByte(uint32_t address) const
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);

@@ -58,6 +58,7 @@ public:
     void SeedEeprom(const std::vector<uint8_t>& image, uint32_t at = 0);
     uint8_t EepromByte(uint32_t address) const;
     uint8_t FlashByte(uint32_t address) const;
+    void SeedFlash(const std::vector<uint8_t>& bytes, uint32_t at);
     void SetSensor(int index, uint8_t level);
     void SetKeyWord(uint32_t keyWord);
     void SetInitStatus(uint8_t value);

@@ -88,7 +88,9 @@ void BoardSim::PerformPacket(const uint8_t* frame, size_t length, double now)
         }
         return;
     }
-    if (opcode == 9) { // parameter flash read, answered with addresses like an EEPROM read
+    // The active waveform region (0x80000, 0x880000) is read raw like other flash areas.
+    const bool parameterFlash = (address & 0x7F0000u) == 0x090000u;
+    if (opcode == 9 && parameterFlash) { // parameter flash read, answered with addresses like an EEPROM read
         const uint32_t base = ParamFlashBase(address);
         const uint32_t offset = address - base;
         std::vector<uint8_t> reply = boardframes::GroupedBlockReply(
