@@ -332,6 +332,18 @@ TEST_F(ActiveWaveform, ABlockThatReadsBackWithItsCrcPasses) {
     CReadMIF downloader;
     EXPECT_EQ(downloader.VerifyWaveBlock({&link_}, 1), 1);
     EXPECT_EQ(link_.GetWaveId(), 0x104);
+    // Through the main window's check: only when every board takes waveform upgrades.
+    WaveformChecks checks;
+    checks.SetBoards({&link_});
+    checks.SetDownloader(&downloader);
+    int commands = 0;
+    checks.SetPrintCommand([&](Cwinpcap*) { return ++commands; });
+    checks.SetCanUpgradeTest([] { return false; });
+    EXPECT_EQ(checks.CheckWaveIfUpgradable(), 0);
+    EXPECT_EQ(commands, 0);
+    checks.SetCanUpgradeTest([] { return true; });
+    EXPECT_EQ(checks.CheckWaveIfUpgradable(), 1);
+    EXPECT_EQ(commands, 1);
 }
 
 TEST_F(ActiveWaveform, ABadBlockGivesUpAfterThirtyTriesLeavingADumpEach) {
