@@ -176,6 +176,25 @@ TEST_F(AutoDefaults, WithoutVsdEntriesNoGrilleSpacingChanges)
     EXPECT_GT(std::fabs(Value(GrilleKey("l", 0, 0))), 1000.0);
 }
 
+TEST_F(AutoDefaults, DecodingTheReadSettingsKeepsABackupAndGivesTheTerminalPosition)
+{
+    // What the boards sent lands in the raw buffer; the decode makes it the message's values.
+    Codec()->setValue(settings_, "m_speed_y", 4321);
+    Codec()->recode_msg(settings_, settings_->rawbuf);
+    Codec()->setValue(settings_, "m_speed_y", 1);
+    const double terminal = writeBack_->DecodeEepromSettings(true, *store_);
+    EXPECT_EQ(Value("m_speed_y"), 4321);
+    EXPECT_EQ(terminal, store_->GetTerminalPositionMm());
+    std::vector<platform::DirEntry> backups;
+    ASSERT_TRUE(platform::ListDir(Exe("ConfigTemp"), backups));
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(backups[0].name.size(), std::string("_2025-11-04-09-05-03-007.bin").size()) << backups[0].name;
+    writeBack_->DecodeEepromSettings(false, *store_);
+    backups.clear();
+    ASSERT_TRUE(platform::ListDir(Exe("ConfigTemp"), backups));
+    EXPECT_EQ(backups.size(), 1u);
+}
+
 TEST_F(AutoDefaults, PaperAndColourStripOptions)
 {
     const std::vector<std::pair<double, double>> lack = {{255, 0}, {0, 0}, {1, 1}, {2, 2}};

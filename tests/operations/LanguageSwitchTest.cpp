@@ -11,6 +11,7 @@
 #include "boardlink/LanguageSwitch.h"
 #include "codec/Decode.h"
 #include "common/FileIO.h"
+#include "common/LogFile.h"
 #include "platform/os/Folders.h"
 #include "platform/os/TextCodec.h"
 #include "platform/os/ThreadLanguage.h"
@@ -103,6 +104,10 @@ TEST_F(Language, ThreadsTakeTheirLanguageFromTheFile)
     EXPECT_EQ(languageOfNewThread(), 1033);  // short file: the missing bytes are 0
     ASSERT_TRUE(LanguageSwitch::WriteLanguageFile(LanguageSwitch::kChinese));
     EXPECT_EQ(languageOfNewThread(), 2052);
+    int32_t length = 0;
+    auto log = ReadBinaryFile(Exe("Log/" + GetDateSuffix() + ".txt"), length);
+    ASSERT_TRUE(log);
+    EXPECT_NE(std::string(log.get(), size_t(length)).find(": 6778 initThreadLanguage"), std::string::npos);
 }
 
 }  // namespace
