@@ -6,7 +6,9 @@
 #include <numeric>
 #include <random>
 
+#include "boardlink/CReadMIF.h"
 #include "boardlink/LockFrame.h"
+#include "common/Crc.h"
 #include "tests/boardlink/BoardSimLink.h"
 
 namespace {
@@ -123,6 +125,47 @@ TEST_F(BlockAccess, PageVerifyRewritesFromTheHalfWithTheFirstBadByte) {
     }
 }
 
+TEST_F(BlockAccess, ATransientWriteErrorIsHealedByTheUnverifiedRewrite) {
+    FaultPlan faults;
+    faults.flipWriteBits = 1;
+    faults.flipWriteOffset = 10;
+    board_->SetFaults(faults);
+    const std::vector<uint8_t> data = RandomImage(64, 9);
+    TakeSent();
+    ASSERT_EQ(link_.WriteEepromPage64(1024, data.data(), 1, nullptr, 1), 1);
+    EXPECT_EQ(TakeSent().CountCommand(kWrite | 1088), 2u);
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(board_->EepromByte(1024 + i), data[i]) << i;
+}
+
+TEST_F(BlockAccess, PageVerifyWithWriteErrorsRewritesOnlyTheBadHalf) {
+    const std::vector<uint8_t> data = RandomImage(128, 10);
+    std::vector<uint8_t> onBoard = data;
+    onBoard[70] ^= 0xFF;
+    board_->SeedEeprom(onBoard, 6144);
+    FaultPlan faults;
+    faults.flipWriteBits = 2;  // the first two rewrites of the bad half store byte 20 wrong
+    faults.flipWriteOffset = 20;
+    board_->SetFaults(faults);
+    TakeSent();
+    ASSERT_EQ(link_.VerifyEepromPage(6144, data.data(), 1), 1);
+    const simlink::HeardFrames sent = TakeSent();
+    EXPECT_EQ(sent.CountCommand(kWrite | (6144 + 64)), 0u);
+    EXPECT_EQ(sent.CountCommand(kWrite | (6144 + 128)), 3u);
+    EXPECT_EQ(sent.CountCommand(kRead + 6144), 4u);
+    for (int i = 0; i < 128; ++i) ASSERT_EQ(board_->EepromByte(6144 + i), data[i]) << i;
+}
+
+TEST_F(BlockAccess, FlashPageVerifyHealsAWriteError) {
+    WaitForBoardReports();
+    FaultPlan faults;
+    faults.flipWriteBits = 1;
+    faults.flipWriteOffset = 63;
+    board_->SetFaults(faults);
+    const std::vector<uint8_t> data = RandomImage(128, 11);
+    ASSERT_EQ(link_.VerifyFlashPage(1024, data.data(), 1), 1);
+    for (int i = 0; i < 128; ++i) EXPECT_EQ(board_->FlashByte(0x90000 + 1024 + i), data[i]) << i;
+}
+
 TEST_F(BlockAccess, AStuckBitEndsPageVerifyInAReportedFailure) {
     FaultPlan faults;
     faults.stuckBits = {{4000, 0x80, 0x00}};
@@ -234,6 +277,31 @@ TEST_F(WideBoard, EepromPageWritesSendTheKeepAliveFirst) {
     ASSERT_EQ(sent.frames.size(), 2u);
     EXPECT_TRUE(LockFrame::IsLockFrame(sent.frames[0].data(), sent.frames[0].size()));
     EXPECT_EQ(sent.CountCommand(kWrite | 576), 1u);
+}
+
+// A parameter-image block of 256 bytes whose last byte is the CRC-8 of the others.
+std::vector<uint8_t> FlashBlock(unsigned seed, bool goodCrc) {
+    std::vector<uint8_t> block = RandomImage(256, seed);
+    block[255] = uint8_t(Crc8(block.data(), 255) ^ (goodCrc ? 0 : 1));
+    return block;
+}
+
+TEST_F(WideBoard, ParameterImageBlocksWithAGoodCrcLandInTheFirstImage) {
+    const std::vector<uint8_t> block = FlashBlock(12, true);
+    board_->SeedFlash(block, 0x90000 + 0x2000);
+    CReadMIF reader;
+    EXPECT_TRUE(reader.ReadFlashBlocks({&link_}, 0x2000));
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), link_.WaveImage() + 0x2000));
+}
+
+TEST_F(WideBoard, ABlockThatNeverChecksOutLeavesTheImageAlone) {
+    board_->SeedFlash(FlashBlock(13, false), 0x90000 + 0x2300);
+    std::fill(link_.WaveImage() + 0x2300, link_.WaveImage() + 0x2400, 0x42);
+    TakeSent();
+    CReadMIF reader;
+    EXPECT_TRUE(reader.ReadFlashBlocks({&link_}, 0x2300));
+    EXPECT_TRUE(std::all_of(link_.WaveImage() + 0x2300, link_.WaveImage() + 0x2400, [](uint8_t b) { return b == 0x42; }));
+    EXPECT_EQ(TakeSent().CountCommand(0x09000000u | (0x90000 + 0x2300)), size_t(CReadMIF::kFlashReadTries));
 }
 
 TEST_F(WideBoard, ParameterFlashBlockReadsAreNotNeeded) {

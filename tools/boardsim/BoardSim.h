@@ -90,6 +90,8 @@ private:
     void PerformPacket(const uint8_t* frame, size_t length, double now);
     void PerformCommand(const uint8_t* frame, size_t length, uint32_t command, double now);
     void PerformMotion(uint32_t command, double now);
+    // Index of the byte a block write stores with a flipped bit (the flip fault), or -1.
+    int FlippedByte();
     void SendPrintReturn(uint32_t sequence, uint32_t command, double now);
     void SendBlockReply(std::vector<uint8_t> frame, double now);
     void SendStatus(double now);

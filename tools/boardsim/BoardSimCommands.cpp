@@ -65,9 +65,10 @@ void BoardSim::PerformPacket(const uint8_t* frame, size_t length, double now)
     const uint32_t address = command & 0x00FFFFFFu;
     if (length >= 288 && (command & 0xFF800000u) == kEepromBlockWrite) {
         // 64 addressed bytes; the command carries the address one past the block.
+        const int flipped = FlippedByte();
         for (size_t i = 0; i < 64; ++i) {
             const uint32_t word = wire::GetBe32(frame + 28 + 4 * i);
-            memory_.WriteEeprom((word >> 8) & 0xFFFFu, uint8_t(word));
+            memory_.WriteEeprom((word >> 8) & 0xFFFFu, uint8_t(word) ^ (int(i) == flipped ? 0x01 : 0x00));
         }
         return;
     }
@@ -78,9 +79,11 @@ void BoardSim::PerformPacket(const uint8_t* frame, size_t length, double now)
     }
     if (length >= 288) {
         if (opcode == 7) { // parameter flash: addressed bytes
+            const int flipped = FlippedByte();
             for (size_t i = 0; i < 64; ++i) {
                 const uint32_t word = wire::GetBe32(frame + 28 + 4 * i);
-                memory_.WriteFlash(ParamFlashBase(address) + ((word >> 8) & 0xFFFFu), uint8_t(word));
+                memory_.WriteFlash(ParamFlashBase(address) + ((word >> 8) & 0xFFFFu),
+                                   uint8_t(word) ^ (int(i) == flipped ? 0x01 : 0x00));
             }
         } else { // other flash areas take the 256 bytes as they come
             for (uint32_t i = 0; i < 256; ++i)
@@ -89,8 +92,9 @@ void BoardSim::PerformPacket(const uint8_t* frame, size_t length, double now)
         return;
     }
     // The active waveform region (0x80000, 0x880000) is read raw like other flash areas.
+    // Boards whose heads use wide pulse widths answer parameter-flash reads raw as well.
     const bool parameterFlash = (address & 0x7F0000u) == 0x090000u;
-    if (opcode == 9 && parameterFlash) { // parameter flash read, answered with addresses like an EEPROM read
+    if (opcode == 9 && parameterFlash && config_.pulseWidth <= 40) { // parameter flash read, answered with addresses like an EEPROM read
         const uint32_t base = ParamFlashBase(address);
         const uint32_t offset = address - base;
         std::vector<uint8_t> reply = boardframes::GroupedBlockReply(
@@ -104,6 +108,11 @@ void BoardSim::PerformPacket(const uint8_t* frame, size_t length, double now)
             data[i] = memory_.ReadFlash(address + i);
         followUps_.push_back(boardframes::RawBlockReply(data));
     }
+}
+
+int BoardSim::FlippedByte()
+{
+    return TakeFault(faults_.flipWriteBits) ? faults_.flipWriteOffset : -1;
 }
 
 void BoardSim::PerformCommand(const uint8_t* frame, size_t length, uint32_t command, double now)

@@ -20,6 +20,8 @@ struct FaultPlan {
     int wrongStartAddress = 0;     // block-read replies start this many bytes off ...
     int wrongStartCount = 0;       // ... for this many reads
     std::vector<StuckEepromBits> stuckBits;
+    int flipWriteBits = 0;         // 64-byte EEPROM / parameter-flash block writes that store ...
+    int flipWriteOffset = 0;       // ... their byte at this offset (0-63) with bit 0 inverted
 };
 
 // Takes one use of a counted fault: true when the fault applies to this event.
