@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 TEST(PassGeometry, TableOfSetUps)
 {
@@ -106,11 +107,16 @@ TEST(PassProduction, HeadersOfABidirectionalTwoPassJob)
 namespace {
 
 // Paper raster rebuilt from the blocks of a one-head job (y factor 1, feather mode 0): nozzle row n
-// of pass b prints paper row (b - S + 1) x step + n. Fails on a pixel that two passes print.
-std::vector<uint8_t> Rebuild(const PassDecoder& d, const DecodedJob& job, int channels)
+// of pass b prints paper row (b - S + 1) x step + n; with x sub-passes, pixel j of a pass row is
+// raster column j x stores + (store 0 the first of each pair, of three the last). Fails on a
+// pixel that two passes print.
+std::vector<uint8_t> Rebuild(const PassDecoder& d, const DecodedJob& job, int channels, int stores = 1)
 {
     const synthprn::Spec& s = d.spec;
     std::vector<uint8_t> raster(size_t(s.height) * channels * s.width, 0);
+    auto column = [&](uint32_t j, int store) {
+        return j * uint32_t(stores) + uint32_t(stores == 3 ? 2 - store : store);
+    };
     for (const CopiedBlock& block : job.blocks) {
         const std::vector<uint8_t> data =
             PassDecoder::HeadData(block, d.h.frames, job.compositeWidth, job.compositeRows);
@@ -120,11 +126,12 @@ std::vector<uint8_t> Rebuild(const PassDecoder& d, const DecodedJob& job, int ch
             if (k < 0)
                 continue;
             const int64_t y = int64_t(block.header.firstRow) - int64_t(job.buffers - 1) * job.step + n;
-            for (uint32_t x = 0; x < s.width; ++x) {
-                const size_t bit = size_t(job.xOffsetBytes) * 8 + 2 * x;
+            for (uint32_t j = 0; j < s.width / uint32_t(stores); ++j) {
+                const size_t bit = size_t(job.xOffsetBytes) * 8 + 2 * j;
                 const unsigned v = (data[size_t(c) * rb + bit / 8] >> (6 - bit % 8)) & 3;
                 if (!v)
                     continue;
+                const uint32_t x = column(j, block.header.xOffset);
                 EXPECT_TRUE(y >= 0 && y < int64_t(s.height)) << "ink outside the job at row " << y;
                 if (y < 0 || y >= int64_t(s.height))
                     continue;
@@ -380,4 +387,44 @@ TEST(PassProduction, DroppedJobHandleClosesTheJob)
     EXPECT_EQ("thread close\n", testing::internal::GetCapturedStdout());
     EXPECT_EQ(1, f.job.stopFlag.load());
     EXPECT_EQ(before, ThreadsNow());
+}
+
+// Two or three x sub-passes: each line store holds every second or third pixel column; the passes
+// name their line store, together they print the raster, and the stores count its drops.
+TEST(PassProduction, XSubPassesDecodeToTheInputRaster)
+{
+    for (int stores : {2, 3}) {
+        PassDecoder d;
+        d.engine.xFactor = stores;
+        d.spec.width = 96 * stores;
+        d.spec.height = 500;
+        DecodedJob job;
+        ASSERT_TRUE(d.Run(job)) << stores;
+        ASSERT_FALSE(job.blocks.empty());
+        EXPECT_EQ(job.blocks.back().header.passTotal, int(job.blocks.size()));
+        std::set<int> phases;
+        for (const CopiedBlock& b : job.blocks) {
+            EXPECT_EQ(stores, b.header.lineStoreCount);
+            EXPECT_EQ(stores, b.header.passProduct);  // one pass per band x the x sub-passes
+            phases.insert(b.header.xOffset);
+        }
+        EXPECT_EQ(size_t(stores), phases.size()) << stores;
+        uint64_t expected[12] = {};
+        for (uint32_t y = 0; y < d.spec.height; ++y)
+            for (uint32_t k = 0; k < 4; ++k)
+                for (uint32_t x = 0; x < d.spec.width; ++x)
+                    if (unsigned v = synthprn::Pixel(d.spec, y, k, x))
+                        ++expected[3 * k + (3 - v)];
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(expected[i], d.inkCounts[i]) << stores << " stores, counter " << i;
+        const std::vector<uint8_t> raster = Rebuild(d, job, 4, stores);
+        size_t mismatches = 0;
+        for (uint32_t y = 0; y < d.spec.height; ++y)
+            for (uint32_t k = 0; k < 4; ++k)
+                for (uint32_t x = 0; x < d.spec.width; ++x)
+                    if (raster[(size_t(y) * 4 + k) * d.spec.width + x] != synthprn::Pixel(d.spec, y, k, x)
+                        && ++mismatches < 5)
+                        ADD_FAILURE() << stores << " stores: row " << y << " channel " << k << " x " << x;
+        EXPECT_EQ(0u, mismatches) << stores;
+    }
 }
