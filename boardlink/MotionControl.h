@@ -73,7 +73,8 @@ public:
     void SetDeviceDriverStepRunner(std::function<void(uint32_t outputMask)> run) { deviceDriverStep_ = std::move(run); }
     // The toolbar's restore after a job (enable-start).
     void SetRestoreToolbar(std::function<void(bool)> restore) { restoreToolbar_ = std::move(restore); }
-    // Thread body that switches every board's outputs off after a while (after a Y stop).
+    // Thread body that switches every board's outputs off after a while (after a Y stop). Helper
+    // threads are joined when this object ends: what they use must outlive it.
     void SetOutputReset(std::function<void()> resetLater) { resetOutputsLater_ = std::move(resetLater); }
     void SetPauseProcedure(std::function<void()> run) { pauseProcedure_ = std::move(run); }
     void SetCancelProcedure(std::function<void()> run) { cancelProcedure_ = std::move(run); }

@@ -31,6 +31,7 @@ protected:
     }
     void TearDown() override
     {
+        motion_.reset();  // joins its helper threads, which may still use the drive word
         drive_.reset();
         MotionRig::TearDown();
     }
