@@ -341,8 +341,9 @@ void PassProcessor::WriteLabels(int k, int64_t r)
             const int64_t labelRow = (m % o) / 4;
             const uint8_t* src = strip->data + labelRow * 4 * strip->bytesPerLine;
             const int64_t at = imageStartBits_ == 0 ? 2 * int64_t{inkBar_->RightBarStart()} : 0;
-            for (int i = 0; i < storeCount_; ++i) {
-                uint8_t* w = stores_[size_t(i)]->WriteLine(k, r, src, 0, int64_t{strip->width} * 2, at);
+            const int64_t bits = std::min<int64_t>(int64_t{strip->width} * 2, int64_t{rowBytes_} * 8 - at);
+            for (int i = 0; i < storeCount_ && bits > 0; ++i) {
+                uint8_t* w = stores_[size_t(i)]->WriteLine(k, r, src, 0, bits, at);
                 lastRow_[size_t(k)][size_t(r % yFactor_)][size_t(i)] = w;
             }
         }
@@ -356,10 +357,12 @@ void PassProcessor::WriteLabels(int k, int64_t r)
             inkBar_->CheckLeft() ? 2 * int64_t(inkBar_->ImageStart() - cw - inkBar_->CheckOffset()) : -1,
             inkBar_->CheckRight() ? 2 * int64_t(inkBar_->RightBarStart() - cw - inkBar_->InkOffset()) : -1};
         for (int64_t at : positions) {
-            if (at < 0)
+            // Labels never reach past the stored line.
+            const int64_t bits = std::min<int64_t>(2 * int64_t{cw}, int64_t{rowBytes_} * 8 - at);
+            if (at < 0 || bits <= 0)
                 continue;
             for (int i = 0; i < storeCount_; ++i) {
-                uint8_t* w = stores_[size_t(i)]->WriteLine(k, r, src, 0, 2 * int64_t{cw}, at);
+                uint8_t* w = stores_[size_t(i)]->WriteLine(k, r, src, 0, bits, at);
                 lastRow_[size_t(k)][size_t(r % yFactor_)][size_t(i)] = w;
             }
         }

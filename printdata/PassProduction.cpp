@@ -235,7 +235,7 @@ void PassProcessor::RowWalk(int k, int b, bool halves, bool barsOnly)
         const int64_t lines = int64_t{label->height} * 4;
         const int64_t line = (int64_t(i - R0) * 4 + k) % lines;
         const uint8_t* src = label->data + line * label->bytesPerLine;
-        const int n = std::min(label->width * 2 / 8, rowBytes_);
+        const int n = std::min({label->width * 2 / 8, rowBytes_, label->bytesPerLine});
         for (int j = 0; j < n; ++j)
             dst[j] |= src[j];
     }

@@ -1,6 +1,7 @@
 #include "printdata/PassGeometry.h"
 #include "printdata/LineSplit.h"
 #include "printdata/PassProcessor.h"
+#include "printdata/PrnLabel.h"
 
 #include "EngineJobFixture.h"
 #include "PassDecoder.h"
@@ -426,5 +427,54 @@ TEST(PassProduction, XSubPassesDecodeToTheInputRaster)
                         && ++mismatches < 5)
                         ADD_FAILURE() << stores << " stores: row " << y << " channel " << k << " x " << x;
         EXPECT_EQ(0u, mismatches) << stores;
+    }
+}
+
+// Ink bars on both sides, a step label and the pass shuffle at y factor 2: every pass still comes,
+// the rows grow by the bars, and the drop counts of the stored lines stay the raster's (the shuffle
+// only moves dots between the phase rows of a line group).
+TEST(PassProduction, InkBarsStepLabelAndShuffle)
+{
+    PassDecoder d;
+    d.engine.inkBars.inkBarMode = 3;
+    d.engine.inkBars.inkBarWidth = 0.1f;
+    d.engine.inkBars.inkBarOffset = 0.05f;
+    d.engine.inkBars.inkBarPercent = 50;
+    d.engine.inkBars.checkBarMode = 1;
+    d.engine.inkBars.checkBarWidth = 0.02f;
+    d.engine.inkBars.checkBarOffset = 0.01f;
+    d.engine.directionWord = 0x80000000u;
+    d.job.shufflePasses = 1;
+    d.job.colourStripOn = 1;
+    d.spec.yDpi = 1200;
+    d.spec.height = 1200;
+    std::vector<uint8_t> labelData(size_t(4) * 4 * 8, 0xC3);
+    PrnLabel label;
+    label.enabled = 1;
+    label.bytesPerLine = 8;
+    label.width = 32;
+    label.height = 4;
+    label.data = labelData.data();
+    d.job.stepLabel = &label;
+    DecodedJob job;
+    ASSERT_TRUE(d.Run(job));
+    ASSERT_FALSE(job.blocks.empty());
+    EXPECT_EQ(job.blocks.back().header.passTotal, int(job.blocks.size()));
+    for (size_t i = 0; i < job.blocks.size(); ++i) {
+        const PassBlockHeader& h = job.blocks[i].header;
+        EXPECT_GT(h.inkBarWidth, 0);
+        EXPECT_GT(h.rowWidth, h.imageWidth);
+        EXPECT_EQ(i % 2 == 0 ? 0 : 1, h.direction) << i;
+    }
+    uint64_t expected[12] = {};
+    for (uint32_t y = 0; y < d.spec.height; ++y)
+        for (uint32_t k = 0; k < 4; ++k)
+            for (uint32_t x = 0; x < d.spec.width; ++x)
+                if (unsigned v = synthprn::Pixel(d.spec, y, k, x))
+                    ++expected[3 * k + (3 - v)];
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(expected[3 * k] + expected[3 * k + 1] + expected[3 * k + 2],
+                  d.inkCounts[3 * k] + d.inkCounts[3 * k + 1] + d.inkCounts[3 * k + 2])
+            << k;
     }
 }
