@@ -107,4 +107,27 @@ TEST_F(StuckBoard, AnInkStackHomingTheBoardIgnoresIsTriedABoundedNumberOfTimes)
     EXPECT_FALSE(motion_->IsInkStackHoming());
 }
 
+TEST_F(StuckBoard, AMainBoardReportingBusyCountsAsMotion)
+{
+    board_->SetStatusValues(
+        {{"InitStatus", 1}, {"PWMxx_Complete", 0}, {"mstop", 7}, {"Sensor0", 1}, {"MBConnectStatus", 1}});
+    ASSERT_TRUE(Eventually([this] { return link_.GetMBConnectStatus() == 1; }));
+    int index = -1;
+    EXPECT_EQ(motion_->CheckMBConnectStatus(&index), 1);
+    EXPECT_EQ(index, 0);
+    EXPECT_TRUE(motion_->IsAnyMBConnectStatusSet());
+    // The busy state changed since the last test: it settles for a second first.
+    double start = clock_.Seconds();
+    EXPECT_EQ(motion_->IsMotionBusy(), 1);
+    EXPECT_GE(clock_.Seconds() - start, 1.0);
+    start = clock_.Seconds();
+    EXPECT_EQ(motion_->IsMotionBusy(), 1);
+    EXPECT_LT(clock_.Seconds() - start, 1.0);
+    motion_->SetMotionWaitLimit(5.0);
+    EXPECT_FALSE(motion_->WaitMBConnectIdle());
+    EXPECT_FALSE(motion_->WaitYMotorStopped(0));
+    EXPECT_FALSE(motion_->MoveMotor(MotionControl::kMotorM4, 100, 1, 1000));
+    EXPECT_EQ(CountSent(3), 0);
+}
+
 }  // namespace
