@@ -17,6 +17,7 @@ constexpr uint32_t kParams = 6;  // "参数设置".command
 constexpr uint32_t kMove = 3;
 constexpr uint32_t kCarriageHome = 257;
 constexpr uint32_t kInkStackHome = 260;
+constexpr uint32_t kScraperHome = 261;
 
 // Notes the board's drive word whenever a step sleeps (the pumps are on then).
 class RecordingLink : public CleanMachineLink {
@@ -39,11 +40,11 @@ private:
 
 class CleanSim : public MotionRig {
 protected:
-    void Start()
+    void Start(double clockScale = 50.0)
     {
         oldLanguage_ = g_englishMode.load();
         g_englishMode = true;
-        StartBoard();
+        StartBoard(clockScale);
         SetSetting("pallet_height", 3000);
         SetSetting("m_speed_z", 3000);
         SetSetting("scrape_speed", 50000);
@@ -140,7 +141,8 @@ TEST_F(CleanSim, CarriageMoveIsRefusedWhileTheInkStackIsNearItsTop)
 
 TEST_F(CleanSim, InkStackStepsRaiseAndHome)
 {
-    Start();
+    // Both steps end on the ink-stack sensors: a slower clock lets status frames keep up.
+    Start(5.0);
     EXPECT_TRUE(Run(kCleanZMoveUp, 200));
     EXPECT_EQ(board_->MotorPosition(MotionControl::kMotorZ), 200.0);
     const std::vector<Sent> raise = Moves();
@@ -150,6 +152,20 @@ TEST_F(CleanSim, InkStackStepsRaiseAndHome)
     EXPECT_TRUE(Run(kCleanZOrigin));
     EXPECT_EQ(WithCommand(TakeSent(), kInkStackHome).size(), 1u);
     EXPECT_EQ(board_->MotorPosition(MotionControl::kMotorZ), 0.0);
+}
+
+TEST_F(CleanSim, ScraperHomeStepParksTheScraper)
+{
+    // The step's result is the scraper sensor 300 ms after the motion: slow the clock so that
+    // status frames reach the link within that time.
+    Start(2.0);
+    ASSERT_TRUE(Run(kCleanM5MoveUp, 5000));
+    SettleSensors();
+    ASSERT_FALSE(motion_->IsScraperAtOrigin());
+    TakeSent();
+    EXPECT_TRUE(Run(kCleanM5Origin));
+    EXPECT_EQ(WithCommand(TakeSent(), kScraperHome).size(), 1u);
+    EXPECT_EQ(board_->MotorPosition(MotionControl::kMotorScraper), 0.0);
 }
 
 TEST_F(CleanSim, CarriageHomeStepSendsTheCarriageHome)
