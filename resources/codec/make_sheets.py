@@ -453,6 +453,9 @@ for prefix in ("", "1"):
                 for i in range(8):
                     key = "m_hor_calibration_0%d%d%X%d" % (g, d, h, i)
                     add(prefix + key, "水平校准%d%d%X%d" % (g, d, h, i), "horizontal %d %d %X %d" % (g, d, h, i), 1, "i")
+# Suction before and after printing; the start-up read clears both. Placed last so nothing moves.
+add("recv1", "前吸墨", "suction before printing", 1)
+add("recv2", "后吸墨", "suction after printing", 1)
 # Dialog labels (English, Chinese) and the ranges the dialogs allow, in the field's own units.
 LABELS = {
     'Exsit_Cover_Sensor': ('Automatic paper', '收放自动', None, None, False),

@@ -1,0 +1,73 @@
+#pragma once
+// The parts of a main window that the start-up read needs, wired as the main window wires them,
+// against boards that the caller provides (simulated boards in process, or boardsim programs
+// over veth). The UI runs on a UI thread of its own with a small skin of the settings panel.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "boardlink/BoardEepromAccess.h"
+#include "boardlink/BoardLinkSet.h"
+#include "boardlink/CParamStore.h"
+#include "boardlink/MachineState.h"
+#include "boardlink/MessageSet.h"
+#include "boardlink/StartupConfig.h"
+#include "boardlink/StartupPanel.h"
+#include "boardlink/WaveformChecks.h"
+#include "platform/net/RawPort.h"
+#include "platform/ui/UiCommandQueue.h"
+#include "platform/ui/UiThread.h"
+#include "platform/ui/UiWindowModel.h"
+
+namespace startuprig {
+
+// A seeded EEPROM for a board: random parameter bytes, a valid waveform set for `heads` heads
+// in total when `waveforms` is set (board number 1 keeps it in its EEPROM).
+std::vector<uint8_t> MakeImage(uint32_t seed, bool waveforms, int totalHeads);
+
+// The same set as a board that is not small-core keeps it in its parameter flash (blocks, then the
+// header page), and the flash address where it starts.
+std::vector<uint8_t> FlashWaveSet(const std::vector<uint8_t>& image);
+constexpr uint32_t kFlashWaveSetAt = 0x90000 + 7168;
+
+// The skin of the controls the read touches.
+std::shared_ptr<platform::ui::UiControl> BuildPanelSkin();
+
+struct Rig {
+    // Links: the board count, and a set-up for them (port factory and adapters).
+    explicit Rig(int boards, const std::function<void(BoardLinkSet&)>& setupLinks, double timeout = 5.0);
+    ~Rig();
+
+    // Starts the links and the watchdog; true when every board was heard within `seconds`.
+    bool Connect(double seconds);
+    // Runs the read and waits for the start-up checks.
+    void Read();
+
+    // Values the read produced.
+    std::vector<std::string> QueuedWrites() const;
+    int Clears() const { return clears.load(); }
+
+    std::unique_ptr<MessageSet> messages;
+    std::unique_ptr<CParamStore> store;
+    std::unique_ptr<BoardLinkSet> links;
+    std::unique_ptr<BoardEepromAccess> eeprom;
+    MachineState state;
+    std::unique_ptr<platform::ui::UiThread> ui;
+    std::unique_ptr<platform::ui::UiWindowModel> window;
+    std::unique_ptr<UiCommandQueue> queue;
+    std::unique_ptr<StartupPanel> panel;
+    std::unique_ptr<WaveformChecks> waves;
+    std::unique_ptr<StartupConfig> config;
+
+    _Message* motion = nullptr;
+    mutable std::mutex writesMutex;
+    std::vector<std::string> writes;  // messages queued for writing
+    std::atomic<int> clears{0};
+    std::vector<std::string> boxes;
+};
+
+}  // namespace startuprig
