@@ -210,6 +210,17 @@ TEST_F(CleanSim, DeviceOutputsStayOnUntilAStepSwitchesThemOff)
     EXPECT_EQ(board_->DriveWord() & ((1u << 16) | 1u), 0u);
 }
 
+TEST_F(CleanSim, OriginLockReleaseRunsTheOutputStep)
+{
+    Start();
+    machine_->InstallDeviceDriverStepRunner();
+    SetSetting("m_is_use_m_motor", 1);
+    SetSetting("X_origin_locking_electromagnet", 1);
+    ASSERT_TRUE(motion_->MoveMotor(MotionControl::kMotorX, 1000, 1, 100000));
+    EXPECT_TRUE(motion_->IsXOriginLockReleased());
+    EXPECT_NE(board_->DriveWord() & (1u << 16), 0u);  // output 8, the lock magnet
+}
+
 TEST_F(CleanSim, SleepAndFlashSendNoMotion)
 {
     Start();
