@@ -94,7 +94,7 @@ bool PassProcessor::Build()
     in.rows = rowsExpected_;
     in.continuePrint = job_.continuePrint && !job_.interleaveHeads && !job_.twoPassFourGroup;
     in.firstGroupSpan = layout_.GetFirstGroupSpan();
-    if (!ComputePassGeometry(in, geo_) || geo_.passTotal < 1 || geo_.rest < 0)
+    if (!ComputePassGeometry(in, geo_) || geo_.passTotal < 1)
         return false;
 
     // Set-ups whose mappings would divide by zero.
@@ -168,7 +168,9 @@ bool PassProcessor::Build()
     nozzleMaps_.assign(size_t(layoutChannels) * size_t(buffersPerChannel_) * size_t(step), -1);
 
     direction_ = static_cast<int>(skip_.directionWord & 1);
-    feather_ = std::make_unique<FeatherShade>(bitsPerPixel_, rowWidth_, step, composeRows, geo_.rest, folder);
+    // A step rounded up to an even count can leave a negative rest: no feather rows then.
+    feather_ = std::make_unique<FeatherShade>(bitsPerPixel_, rowWidth_, step, composeRows, std::max(0, geo_.rest),
+                                              folder);
     feather_->SetHeadLayout(&layout_);
     feather_->SetBidirectional((skip_.directionWord & 0x80000000u) != 0);
 

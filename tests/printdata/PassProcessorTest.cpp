@@ -328,3 +328,19 @@ TEST(PassProduction, InkBarsStepLabelAndShuffle)
             << k;
     }
 }
+
+// Four passes of a 1,006-row layout round the step up to an even 252: the rest comes out negative
+// (-2), and the job still prints every pass.
+TEST(PassProduction, EvenStepWithANegativeRest)
+{
+    PassDecoder d;
+    d.h.split.halfBandHeight2 = 503;  // 1,006 nozzle rows per head
+    d.engine.passCount = 4;
+    d.job.eightColourOneGroup = 1;
+    d.spec.height = 600;
+    DecodedJob job;
+    ASSERT_TRUE(d.Run(job));
+    ASSERT_FALSE(job.blocks.empty());
+    EXPECT_EQ(252, job.step);
+    EXPECT_EQ(job.blocks.back().header.passTotal, int(job.blocks.size()));
+}
