@@ -57,28 +57,41 @@ double CleanConfig::ReadCleaningConfig(bool readFromBoard)
     table_.clear();
     verified_ = true;
 
+    if (!settings_) {
+        table_.resize(static_cast<size_t>(GetCleanProcedureCount()));
+        readFinished_ = true;
+        return watch.Elapsed();
+    }
+
+    // The read works on a copy, so the settings lock is never held while the operator answers.
+    std::vector<uint8_t> image(kRawBufferSize);
+    auto snapshot = [&] {
+        std::lock_guard<CriticalSection> hold(settings_->lock);
+        std::memcpy(image.data(), settings_->rawbuf, kRawBufferSize);
+    };
+    snapshot();
+
     CleanTableReadHooks hooks;
     if (readFromBoard && hooks_.readBoardByte) {
-        hooks.fetchByte = [this](int address) {
+        hooks.fetchByte = [&](int address) {
             const int value = hooks_.readBoardByte(address);
             if (value >= 0) {
+                image[static_cast<size_t>(address)] = static_cast<uint8_t>(value);
                 std::lock_guard<CriticalSection> hold(settings_->lock);
                 settings_->rawbuf[address] = static_cast<uint8_t>(value);
             }
         };
     }
-    hooks.askReread = [this](const std::string& text, const std::string& caption) {
+    hooks.askReread = [&](const std::string& text, const std::string& caption) {
         if (!hooks_.messageBox)
             return false;
-        return hooks_.messageBox(Utf8ToUtf16(text), Utf8ToUtf16(caption), kRereadBoxStyle) == kIdYes;
+        const bool again = hooks_.messageBox(Utf8ToUtf16(text), Utf8ToUtf16(caption), kRereadBoxStyle) == kIdYes;
+        if (again)
+            snapshot();
+        return again;
     };
 
-    CleanTableRead read;
-    if (settings_) {
-        read = ReadCleanTable(std::span<uint8_t>(settings_->rawbuf, kRawBufferSize), GetCleanProcedureCount(), hooks);
-    } else {
-        read.table.resize(static_cast<size_t>(GetCleanProcedureCount()));
-    }
+    CleanTableRead read = ReadCleanTable(image, GetCleanProcedureCount(), hooks);
     table_ = std::move(read.table);
     verified_ = read.verified;
     readFinished_ = true;

@@ -153,6 +153,29 @@ TEST_F(CleanConfigTest, BadRecordAsksWithATopmostYesNoBox)
     EXPECT_TRUE(config.GetTable()[4].empty());
 }
 
+TEST_F(CleanConfigTest, YesReadsTheCurrentImageAgain)
+{
+    CleanConfig::Hooks hooks = Hooks();
+    const uint8_t good = [&] {
+        CleanProcedureTable t = SampleTable();
+        EXPECT_EQ(EncodeCleanTable(t, std::span<uint8_t>(settings_->rawbuf, 9728)).status, CleanTableStatus::Ok);
+        return settings_->rawbuf[1100 + 8 + 10];
+    }();
+    settings_->rawbuf[1100 + 8 + 10] ^= 0x10;
+    int asked = 0;
+    hooks.messageBox = [&](const std::u16string&, const std::u16string&, uint32_t) {
+        ++asked;
+        settings_->rawbuf[1100 + 8 + 10] = good;  // meanwhile the image was put right
+        return CleanConfig::kIdYes;
+    };
+    CleanConfig config(settings_, hooks);
+    config.LoadCleanProcedureNames(4, 1);
+    config.ReadCleaningConfig(false);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(config.IsVerified());
+    EXPECT_EQ(config.GetTable()[1].size(), 2u);
+}
+
 TEST_F(CleanConfigTest, StoreTableWritesTheImageAndRefusesTooLongProcedures)
 {
     CleanConfig config(settings_, Hooks());
