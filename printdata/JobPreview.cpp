@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -138,31 +139,44 @@ int RenderPreviewImages(std::FILE* file, uint8_t* const* pixels, size_t rowPitch
 bool WriteInkDropFile(std::FILE* file, uint64_t dataOffset, uint32_t bytesPerLine, uint32_t channels,
                       uint32_t height, const std::string& outputPath, uint64_t cacheBytes)
 {
-    std::vector<DropCountEntry> table(kDropCountEntries);
-    BuildDropCountTable(table.data());
-    const size_t lineBytes = size_t(bytesPerLine) * channels;
-    std::vector<uint8_t> records(size_t(height) * 32, 0);
-    if (lineBytes && uint64_t(lineBytes) * height <= cacheBytes && Seek(file, dataOffset)) {
-        std::vector<uint8_t> line(lineBytes);
-        uint64_t sums[3] = {};
-        for (uint32_t i = 0; i < height; ++i) {
-            if (std::fread(line.data(), 1, lineBytes, file) != lineBytes)
-                break;
-            AccumulateLineDrops(line.data(), lineBytes, sums, table.data());
-            for (int s = 0; s < 3; ++s)
-                for (int b = 0; b < 8; ++b)
-                    records[size_t(i) * 32 + size_t(s) * 8 + size_t(b)] = static_cast<uint8_t>(sums[s] >> (8 * b));
-        }
-    }
     std::unique_ptr<std::FILE, FileCloser> out(std::fopen(outputPath.c_str(), "wb"));
     if (!out)
         return false;
-    const bool ok = std::fwrite(records.data(), 1, records.size(), out.get()) == records.size();
+    std::vector<DropCountEntry> table(kDropCountEntries);
+    BuildDropCountTable(table.data());
+    const uint64_t lineBytes = uint64_t(bytesPerLine) * channels;
+    // A header that claims more lines than the file holds (a damaged file) gets records for the
+    // lines that are there, so a bad height cannot fill the disk.
+    uint64_t records = height;
+    if (fseeko(file, 0, SEEK_END) == 0) {
+        const uint64_t size = uint64_t(ftello(file));
+        const uint64_t present = lineBytes && size > dataOffset ? (size - dataOffset) / lineBytes : 0;
+        records = std::min<uint64_t>(records, present);
+    }
+    bool counting = lineBytes && lineBytes * height <= cacheBytes && Seek(file, dataOffset);
+    std::vector<uint8_t> line(counting ? size_t(lineBytes) : 0);
+    uint64_t sums[3] = {};
+    bool ok = true;
+    // Records are written as they are made, so a tall raster needs no memory of its height.
+    for (uint64_t i = 0; i < records && ok; ++i) {
+        uint8_t record[32] = {};
+        if (counting && std::fread(line.data(), 1, line.size(), file) != line.size())
+            counting = false;  // the rest of the records stay zero
+        if (counting) {
+            AccumulateLineDrops(line.data(), line.size(), sums, table.data());
+            for (int k = 0; k < 3; ++k)
+                for (int b = 0; b < 8; ++b)
+                    record[k * 8 + b] = static_cast<uint8_t>(sums[k] >> (8 * b));
+        }
+        ok = std::fwrite(record, 1, sizeof record, out.get()) == sizeof record;
+    }
     return std::fclose(out.release()) == 0 && ok;
 }
 
-int32_t MakeJobPreview(const std::string& prnPath, const std::string& jobName, int32_t baseResolution,
-                       int32_t pointType, const std::vector<int>& colourOrder)
+namespace {
+
+int32_t MakePreview(const std::string& prnPath, const std::string& jobName, int32_t baseResolution,
+                    int32_t pointType, const std::vector<int>& colourOrder)
 {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(prnPath.c_str(), "rb"));
     if (!file)
@@ -280,4 +294,17 @@ int32_t MakeJobPreview(const std::string& prnPath, const std::string& jobName, i
     WriteInkDropFile(file.get(), headerBytes, bpl, channels, height, InkDropFilePath(folder, jobName),
                      PrintCacheSize());
     return 0;
+}
+
+} // namespace
+
+int32_t MakeJobPreview(const std::string& prnPath, const std::string& jobName, int32_t baseResolution,
+                       int32_t pointType, const std::vector<int>& colourOrder)
+{
+    try {
+        return MakePreview(prnPath, jobName, baseResolution, pointType, colourOrder);
+    } catch (const std::bad_alloc&) {
+        // A header whose sizes cannot be served gives no preview rather than ending the program.
+        return -1;
+    }
 }

@@ -44,6 +44,6 @@ double ByteCoverage(uint8_t byte, int pointType);
 
 // One 32-byte record per line: running big, middle and small counts over all channels (64-bit
 // little-endian) and 8 zero bytes. No line is read when the raster is larger than cacheBytes; the
-// records of lines not read are zero.
+// records of lines not read are zero. Lines the file does not hold get no record.
 bool WriteInkDropFile(std::FILE* file, uint64_t dataOffset, uint32_t bytesPerLine, uint32_t channels,
                       uint32_t height, const std::string& outputPath, uint64_t cacheBytes);

@@ -207,3 +207,18 @@ TEST(JobPreviewRender, LegacyFourChannelSlots)
     EXPECT_EQ(255, images[5][0]);    // channel 4 absent: white
     EXPECT_EQ(0, RenderPreviewImages(nullptr, nullptr, 0, r));
 }
+
+// A damaged header claiming billions of lines: no crash, no huge allocation, no huge file.
+TEST_F(PreviewFixture, HugeHeightInADamagedHeader)
+{
+    SKIP_QT_UNDER_TSAN();
+    synthprn::Spec s;
+    s.width = 64;
+    s.height = 4;
+    std::vector<uint8_t> bytes = synthprn::File(s);
+    PrnStoreLe32(&bytes[12], 0xFFFFFFF0u);
+    const std::string p = dir.File("huge.prn");
+    ASSERT_TRUE(synthprn::WriteFile(p, bytes));
+    ASSERT_EQ(0, MakeJobPreview(p, "huge.prn", 600, 0, {}));
+    EXPECT_EQ(4u * 32, ReadAll(InkDropFilePath(PreviewFolder(), "huge.prn")).size());
+}
