@@ -28,6 +28,9 @@ class BoardEepromAccess;
 class BoardLinkSet;
 class CDrawCanvas;
 class CleanConfig;
+class EepromWriteQueue;
+class LanguageSwitch;
+class SettingsWriteBack;
 class Cwinpcap;
 class InkDayCounter;
 class MessageSet;
@@ -60,13 +63,6 @@ public:
     struct Hooks {
         // Window messages to the main dialog (WM_USER + n), sent and waited for.
         std::function<void(uint32_t message)> sendDialogMessage;
-        // EEPROM write queue.
-        std::function<void()> clearEepromWriteQueue;
-        std::function<int(const std::string& message)> queueMessageWrite;
-        // Automatic defaults, language file, settings decode with backup switch.
-        std::function<void()> applyAutoDefaults;
-        std::function<void()> applyLanguageSetting;
-        std::function<void(bool backup)> decodeEepromSettings;
         // Job list, RIP queue, details panel, job label and preview.
         std::function<void()> refreshJobPassCounts;
         std::function<void()> configureRipQueue;
@@ -94,6 +90,13 @@ public:
     void SetInkRecord(InkDayCounter* record) { ink_ = record; }
     void SetCleanConfig(CleanConfig* clean) { clean_ = clean; }
     void SetPanel(StartupPanel* panel) { panel_ = panel; }
+    // The EEPROM write queue and the change path that fills it (automatic defaults, settings decode).
+    void SetWriteBack(SettingsWriteBack* writeBack, EepromWriteQueue* queue)
+    {
+        writeBack_ = writeBack;
+        writeQueue_ = queue;
+    }
+    void SetLanguageSwitch(LanguageSwitch* language) { language_ = language; }
     Hooks& GetHooks() { return hooks_; }
     // Lets tests run the read without the waits that give the boards time to settle.
     void SetSettleWaits(bool on) { settleWaits_ = on; }
@@ -171,6 +174,9 @@ private:
     InkDayCounter* ink_ = nullptr;
     CleanConfig* clean_ = nullptr;
     StartupPanel* panel_ = nullptr;
+    SettingsWriteBack* writeBack_ = nullptr;
+    EepromWriteQueue* writeQueue_ = nullptr;
+    LanguageSwitch* language_ = nullptr;
     Hooks hooks_;
     bool settleWaits_ = true;
 

@@ -6,7 +6,10 @@
 #include "boardlink/Cwinpcap.h"
 #include "boardlink/MachineState.h"
 #include "boardlink/MessageSet.h"
+#include "boardlink/EepromWriteQueue.h"
+#include "boardlink/LanguageSwitch.h"
 #include "boardlink/PeripheralDrive.h"
+#include "boardlink/SettingsWriteBack.h"
 #include "boardlink/StartupConfig.h"
 #include "boardlink/StartupPanel.h"
 #include "boardlink/ToolbarState.h"
@@ -53,7 +56,7 @@ void StartupConfig::LoadConfiguration() {
 
     _Message* settings = Settings();
     if (settings != nullptr) messages_.GetCodec()->Getparmnames(CParamStore::kSettingsMessage);
-    if (hooks_.clearEepromWriteQueue) hooks_.clearEepromWriteQueue();
+    if (writeQueue_ != nullptr) writeQueue_->ClearEepromWriteQueue();
     ResetLinkLossCount();
     if (LinkLost()) return;
 
@@ -99,9 +102,9 @@ void StartupConfig::LoadConfiguration() {
     SetProgress(100.0);
     PostStatusText(u"");
     RefreshCalibrationDotCode();
-    if (hooks_.applyAutoDefaults) hooks_.applyAutoDefaults();
+    if (writeBack_ != nullptr) writeBack_->ApplyAutoDefaults(store_);
     if (panel_ != nullptr) panel_->ShowFeatherButtonForCombo();
-    if (hooks_.applyLanguageSetting) hooks_.applyLanguageSetting();
+    if (language_ != nullptr) language_->ApplyLanguageSetting();
 
     {
         std::lock_guard<std::mutex> guard(checkThreadMutex_);

@@ -15,6 +15,7 @@
 #include "boardlink/MachineState.h"
 #include "boardlink/MachineTables.h"
 #include "boardlink/MessageSet.h"
+#include "boardlink/SettingsWriteBack.h"
 #include "boardlink/StartupConfig.h"
 #include "boardlink/StartupPanel.h"
 #include "boardlink/ToolbarState.h"
@@ -163,7 +164,7 @@ void StartupConfig::GetEEPROMConfig() {
         clean_->ReadCleaningConfig(true);
     }
     if (!LinkLost()) {
-        if (hooks_.decodeEepromSettings) hooks_.decodeEepromSettings(settingsBackup_.load());
+        if (writeBack_ != nullptr) writeBack_->DecodeEepromSettings(settingsBackup_.load(), store_);
         CheckInkCountPerLitre();
     }
 
@@ -278,5 +279,5 @@ void StartupConfig::ResetSuckingSettings() {
     Decode* codec = messages_.GetCodec();
     codec->setValue(settings, "recv1", 0);
     codec->setValue(settings, "recv2", 0);
-    if (hooks_.queueMessageWrite) hooks_.queueMessageWrite(CParamStore::kSettingsMessage);
+    if (writeBack_ != nullptr) writeBack_->QueueMessageWrite(settings);
 }

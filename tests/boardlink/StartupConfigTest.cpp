@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <map>
 #include <chrono>
 #include <cstring>
 #include <cstdio>
@@ -42,6 +44,7 @@ protected:
     }
     void TearDown() override {
         rig_.reset();
+        if (settingsDef_) defs_->ReleaseMessage(settingsDef_);
         for (auto& b : boards_) b.sim->Stop();
         boards_.clear();
         ProgramFolderTest::TearDown();
@@ -63,6 +66,7 @@ protected:
             config.pulseWidth = i == 0 ? 30 : 60;  // later boards keep their waveforms in flash
             b.sim = std::make_unique<BoardSim>(*b.port, *b.codec, config);
             images_.push_back(MakeImage(100 + uint32_t(i), i == 0, 14));
+            if (i == 0) PrepareMainImage(images_.back());
             b.sim->SeedEeprom(images_.back());
             if (i == 0) b.sim->SeedFlash(startuprig::FlashWaveSet(images_.back()), startuprig::kFlashWaveSetAt);
             b.sim->Start();
@@ -79,19 +83,94 @@ protected:
         ASSERT_TRUE(rig_->Connect(10));
     }
 
-    // Raw bytes of a message at its parameters' positions equal the image there.
-    static int CountMismatches(Decode* codec, _Message* msg, const std::vector<uint8_t>& image) {
+    // Board 0 as a machine whose automatic settings were never written: blank cells there, a
+    // known user id (its VSD folder), one erased and one sound grille spacing, resolution index 1.
+    void PrepareMainImage(std::vector<uint8_t>& image) {
+        defs_ = LoadBoardDefinitions();
+        settingsDef_ = defs_->create_msg_by_Name("EEPROM设置");
+        for (const char* key : {"m_auto_clean_pass_span", "auto_wet_type", "m_auto_wet_suck_before"})
+            Fill(image, key, 0xFF);
+        Fill(image, "m_user_id", 0);
+        image[size_t(Address("m_user_id") + 3)] = 42;
+        Fill(image, "m_grille_spacel00", 0xFF);
+        Fill(image, "m_grille_spacer01", 0);
+        image[size_t(Address("m_grille_spacer01") + 1)] = 100;  // 10.0 mm
+        Fill(image, "m_printer_type", 0);
+        Fill(image, "m_x_print_Resolution", 1);
+        ASSERT_TRUE(platform::MakeDir(Exe("VSD")));
+        ASSERT_TRUE(platform::MakeDir(Exe("VSD/42")));
+        const std::string vsd = "b 1 2 3 4 5\na 6 7 8 9 10\n";
+        ASSERT_TRUE(WriteTextFile(Exe("VSD/42/9100.txt"), vsd.data(), int32_t(vsd.size())));
+    }
+    int Address(const char* key) { return defs_->getParmStartByte(settingsDef_, defs_->getIndex(settingsDef_, key)) - 1; }
+    void Fill(std::vector<uint8_t>& image, const char* key, uint8_t value) {
+        const int index = defs_->getIndex(settingsDef_, key);
+        ASSERT_GE(index, 0) << key;
+        const int at = Address(key);
+        for (int n = 0; n < defs_->getParmByteCount(settingsDef_, index); ++n) image[size_t(at + n)] = value;
+    }
+
+    // What the write queue must hold after the read of `image`: the automatic defaults of its
+    // blank settings, the grille spacings above 1000 mm of the two VSD sets and two heads, and
+    // the cleared suction settings; byte address -> value, all for board 0.
+    std::map<int32_t, uint8_t> ExpectedWrites(const std::vector<uint8_t>& image) {
+        _Message* m = defs_->create_msg_by_Name("EEPROM设置");
+        defs_->decode_msg(m, image.data(), 9728);
+        std::vector<std::pair<std::string, double>> changes;
+        if (defs_->getParmentValue(m, "m_auto_clean_pass_span") == 65535)
+            for (auto [k, v] : std::initializer_list<std::pair<const char*, double>>{
+                     {"m_auto_clean_pass_span", 0}, {"m_auto_spay_span", 1}, {"m_auto_spay_count", 0},
+                     {"m_auto_spay_frequency", 0}, {"m_auto_spay_time", 0}, {"m_auto_spay_mo_n", 0},
+                     {"m_auto_clean", 0}, {"m_auto_before_clean", 0}, {"m_auto_print_clean", 0},
+                     {"m_auto_spay", 0}, {"m_auto_clean_mode", 0}})
+                changes.emplace_back(k, v);
+        for (int set = 0; set < 2; ++set)
+            for (int head = 0; head < 2; ++head)
+                for (const char* side : {"l", "r"}) {
+                    const std::string key = "m_grille_space" + std::string(side) + std::to_string(set) + std::to_string(head);
+                    if (std::fabs(defs_->getParmentValue(m, key)) > 1000) changes.emplace_back(key, 0);
+                }
+        if (defs_->getParmentValue(m, "auto_wet_type") == 255)
+            for (auto [k, v] : std::initializer_list<std::pair<const char*, double>>{
+                     {"auto_wet_spray_span", 10}, {"auto_wet_spray_strength", 5}, {"auto_wet_ink_suck_span", 5},
+                     {"auto_wet_ink_suck_time", 1}, {"auto_wet_spray_mn", 0}, {"auto_wet_spray_frequency", 0},
+                     {"auto_wet_type", 0}, {"m_auto_wet_suck_before", 0}})
+                changes.emplace_back(k, v);
+        changes.emplace_back("recv1", 0);
+        changes.emplace_back("recv2", 0);
+        for (auto& [k, v] : changes) defs_->setValue(m, k, v);
+        std::vector<uint8_t> raw(9728);
+        defs_->recode_msg(m, raw.data());
+        std::map<int32_t, uint8_t> out;
+        for (auto& [k, v] : changes) {
+            const int index = defs_->getIndex(m, k);
+            const int at = defs_->getParmStartByte(m, index) - 1;
+            for (int n = 0; n < defs_->getParmByteCount(m, index); ++n) out[at + n] = raw[size_t(at + n)];
+        }
+        defs_->ReleaseMessage(m);
+        return out;
+    }
+
+    // Raw bytes of a message at its parameters' positions equal the image there, or the value
+    // written since where `written` holds one.
+    static int CountMismatches(Decode* codec, _Message* msg, const std::vector<uint8_t>& image,
+                               const std::map<int32_t, uint8_t>& written = {}) {
         int bad = 0;
         for (int i = 0; i < codec->getParmCount(msg); ++i) {
             const int start = codec->getParmStartByte(msg, i) - 1;
-            for (int n = 0; n < codec->getParmByteCount(msg, i); ++n)
-                if (msg->rawbuf[start + n] != image[size_t(start + n)]) ++bad;
+            for (int n = 0; n < codec->getParmByteCount(msg, i); ++n) {
+                const auto w = written.find(start + n);
+                const uint8_t want = w != written.end() ? w->second : image[size_t(start + n)];
+                if (msg->rawbuf[start + n] != want) ++bad;
+            }
         }
         return bad;
     }
 
     std::string DayLog() const { return ReadTextFile(GetDayLogPath()); }
 
+    std::unique_ptr<Decode> defs_;
+    _Message* settingsDef_ = nullptr;
     MemoryNetwork net_;
     std::vector<SimBoard> boards_;
     std::vector<std::vector<uint8_t>> images_;
@@ -100,11 +179,31 @@ protected:
 
 TEST_F(StartupRead, ThreeBoardsFillSettingsBoardInformationAndHeadLayout) {
     StartBoards({0x1008, 0x1004, 0x18});
+    // The progress as the main dialog's timer would see it.
+    std::atomic<bool> reading{true};
+    std::vector<double> seen;
+    std::thread watch([&] {
+        while (reading) {
+            seen.push_back(rig_->config->GetProgress());
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
     rig_->Read();
+    reading = false;
+    watch.join();
     Decode* codec = rig_->messages->GetCodec();
+    ASSERT_FALSE(seen.empty());
+    for (size_t i = 0; i < seen.size(); ++i) {
+        ASSERT_GE(seen[i], 0.0) << i;
+        ASSERT_LE(seen[i], 100.0) << i;
+        if (i > 0) {
+            ASSERT_GE(seen[i], seen[i - 1]) << i;
+        }
+    }
 
     _Message* settings = rig_->messages->GetMessage("EEPROM设置");
-    EXPECT_EQ(CountMismatches(codec, settings, images_[0]), 0);
+    // Every byte as board 0 holds it, but for the defaults and cleared values on their way to it.
+    EXPECT_EQ(CountMismatches(codec, settings, images_[0], ExpectedWrites(images_[0])), 0);
     for (int k = 0; k < 3; ++k) {
         _Message* info = rig_->config->GetBoardInfo(k);
         ASSERT_NE(info, nullptr) << k;
@@ -134,14 +233,36 @@ TEST_F(StartupRead, ThreeBoardsFillSettingsBoardInformationAndHeadLayout) {
     EXPECT_FALSE(rig_->config->IsConfigurationReading());
     EXPECT_FALSE(rig_->eeprom->GetImageCache());
     EXPECT_EQ(rig_->state.ready.load(), 1);
-    EXPECT_EQ(rig_->Clears(), 1);
-    EXPECT_FALSE(rig_->QueuedWrites().empty());
+    // The dialog was asked to close the wizard, refresh the printer type and fit the window.
+    const std::vector<uint32_t> dialog = rig_->DialogMessages();
+    ASSERT_GE(dialog.size(), 4u);
+    EXPECT_EQ(dialog[0], 0x400u + 199);
+    EXPECT_EQ(dialog[1], 0x400u + 152);
+    EXPECT_EQ(dialog[2], 0x400u + 153);
+    EXPECT_EQ(dialog.back(), 0x400u + 152);
+    EXPECT_TRUE(rig_->config->IsVsdLoaded());
 
     const std::string log = DayLog();
     if (std::getenv("STARTUP_DUMP")) std::fputs(log.c_str(), stderr);
     for (const char* text : {"开始读取配置", "GetEEPROMConfig_Start", "GetEEPROMConfig_End", "读取配置完成",
                              "初始化界面完成", "CheckWaveMB", "WaveOK", "头板版本:9100"})
         EXPECT_NE(log.find(text), std::string::npos) << text;
+}
+
+TEST_F(StartupRead, TheWriteQueueHoldsExactlyTheDefaultsAndTheClearedValues) {
+    StartBoards({0x1008, 0x1004, 0x18});
+    rig_->writeQueue.QueueEepromByte(500, 7, 0);  // recorded before the read: dropped by it
+    rig_->Read();
+    const std::map<int32_t, uint8_t> expected = ExpectedWrites(images_[0]);
+    // The sample machine has blank automatic settings and one erased grille spacing.
+    ASSERT_GE(expected.size(), 2u + 11 + 8 + 2);
+    EXPECT_EQ(expected.count(Address("m_grille_spacer01")), 0u);
+    std::map<int32_t, uint8_t> queued;
+    for (const EepromWriteRequest& r : rig_->writeQueue.Snapshot()) {
+        EXPECT_EQ(r.boardIndex, 0);
+        EXPECT_TRUE(queued.emplace(r.address, r.value).second) << r.address;
+    }
+    EXPECT_EQ(queued, expected);
 }
 
 TEST_F(StartupRead, OnlyTheFirstBoardIsReadWholeAndAFailedBlockSkipsTheLaterBoards) {

@@ -111,7 +111,10 @@ Rig::Rig(int boards, const std::function<void(BoardLinkSet&)>& setupLinks, doubl
     eeprom->SetPrintingTest([this] { return state.printing.load() != 0; });
     eeprom->SetSingleEepromModeTest([this] { return store->IsSingleEepromMode(); });
     eeprom->SetLogLock(links->LogLock());
-    eeprom->SetMessageBox([this](const std::string& zh, const std::string&, int) { boxes.push_back(zh); });
+    eeprom->SetMessageBox([this](const std::string& zh, const std::string&, int) {
+        std::lock_guard<std::mutex> guard(recordMutex);
+        boxes.push_back(zh);
+    });
 
     ui = std::make_unique<platform::ui::UiThread>();
     window = std::make_unique<platform::ui::UiWindowModel>(ui->Loop());
@@ -126,18 +129,32 @@ Rig::Rig(int boards, const std::function<void(BoardLinkSet&)>& setupLinks, doubl
     waves->SetCanUpgradeTest([this] { return store->CanUpgradeWaveforms() != 0; });
     waves->SetPrintCommand([this](Cwinpcap* link) { return links->SendPrintCommand(link); });
     waves->SetLogLock(links->LogLock());
-    waves->SetMessageBox([this](const std::string& zh, const std::string&) { boxes.push_back(zh); });
+    waves->SetMessageBox([this](const std::string& zh, const std::string&) {
+        std::lock_guard<std::mutex> guard(recordMutex);
+        boxes.push_back(zh);
+    });
+
+    _Message* settings = messages->GetMessage(CParamStore::kSettingsMessage);
+    writeBack = std::make_unique<SettingsWriteBack>(codec, writeQueue);
+    writeBack->SetSettingsMessage(settings);
+    writeBack->SetLogLock(links->LogLock());
+    language.SetCodec(codec, settings);
+    language.SetLogLock(links->LogLock());
+    language.SetKitLanguage([this] { return kitLanguage; });
+    language.SetShowMessage([this](const std::string& zh, const std::string&, int, bool) {
+        std::lock_guard<std::mutex> guard(recordMutex);
+        boxes.push_back(zh);
+    });
 
     config = std::make_unique<StartupConfig>(*links, *eeprom, *store, *messages, state);
     config->SetPanel(panel.get());
     config->SetWaveformChecks(waves.get());
     config->SetSettleWaits(false);
-    auto& hooks = config->GetHooks();
-    hooks.clearEepromWriteQueue = [this] { ++clears; };
-    hooks.queueMessageWrite = [this](const std::string& name) {
-        std::lock_guard<std::mutex> guard(writesMutex);
-        writes.push_back(name);
-        return 0;
+    config->SetWriteBack(writeBack.get(), &writeQueue);
+    config->SetLanguageSwitch(&language);
+    config->GetHooks().sendDialogMessage = [this](uint32_t message) {
+        std::lock_guard<std::mutex> guard(recordMutex);
+        dialogMessages.push_back(message);
     };
 }
 
@@ -172,9 +189,14 @@ void Rig::Read() {
     config->JoinStartupChecks();
 }
 
-std::vector<std::string> Rig::QueuedWrites() const {
-    std::lock_guard<std::mutex> guard(writesMutex);
-    return writes;
+std::vector<uint32_t> Rig::DialogMessages() const {
+    std::lock_guard<std::mutex> guard(recordMutex);
+    return dialogMessages;
+}
+
+std::vector<std::string> Rig::Boxes() const {
+    std::lock_guard<std::mutex> guard(recordMutex);
+    return boxes;
 }
 
 }  // namespace startuprig

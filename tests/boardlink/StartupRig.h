@@ -13,8 +13,11 @@
 #include "boardlink/BoardEepromAccess.h"
 #include "boardlink/BoardLinkSet.h"
 #include "boardlink/CParamStore.h"
+#include "boardlink/EepromWriteQueue.h"
+#include "boardlink/LanguageSwitch.h"
 #include "boardlink/MachineState.h"
 #include "boardlink/MessageSet.h"
+#include "boardlink/SettingsWriteBack.h"
 #include "boardlink/StartupConfig.h"
 #include "boardlink/StartupPanel.h"
 #include "boardlink/WaveformChecks.h"
@@ -47,9 +50,9 @@ struct Rig {
     // Runs the read and waits for the start-up checks.
     void Read();
 
-    // Values the read produced.
-    std::vector<std::string> QueuedWrites() const;
-    int Clears() const { return clears.load(); }
+    // Window messages sent to the main dialog, in order.
+    std::vector<uint32_t> DialogMessages() const;
+    std::vector<std::string> Boxes() const;
 
     std::unique_ptr<MessageSet> messages;
     std::unique_ptr<CParamStore> store;
@@ -61,12 +64,15 @@ struct Rig {
     std::unique_ptr<UiCommandQueue> queue;
     std::unique_ptr<StartupPanel> panel;
     std::unique_ptr<WaveformChecks> waves;
+    EepromWriteQueue writeQueue;
+    std::unique_ptr<SettingsWriteBack> writeBack;
+    LanguageSwitch language;
+    std::string kitLanguage = "cn";
     std::unique_ptr<StartupConfig> config;
 
     _Message* motion = nullptr;
-    mutable std::mutex writesMutex;
-    std::vector<std::string> writes;  // messages queued for writing
-    std::atomic<int> clears{0};
+    mutable std::mutex recordMutex;
+    std::vector<uint32_t> dialogMessages;
     std::vector<std::string> boxes;
 };
 
