@@ -30,9 +30,10 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path, bool& readable) {
 
 // The text ends at the end of the bytes or at the first NUL.
 std::vector<std::string> SplitLines(const std::vector<uint8_t>& bytes) {
+    std::vector<std::string> lines;
+    if (bytes.empty()) return lines;
     const char* p = reinterpret_cast<const char*>(bytes.data());
     const size_t n = strnlen(p, bytes.size());
-    std::vector<std::string> lines;
     size_t start = 0;
     for (size_t i = 0; i <= n; ++i) {
         if (i == n || p[i] == '\n') {
