@@ -2,8 +2,11 @@
 // head layout, progress, flags and the failure paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <chrono>
 #include <cstring>
@@ -18,6 +21,7 @@
 #include "common/LogFile.h"
 #include "platform/net/MemoryNetwork.h"
 #include "platform/os/Folders.h"
+#include "platform/ui/UiCombo.h"
 #include "tests/boardlink/StartupRig.h"
 #include "tests/common/ProgramFolderFixture.h"
 #include "tools/boardsim/BoardDefinitions.h"
@@ -95,6 +99,16 @@ protected:
         Fill(image, "m_grille_spacel00", 0xFF);
         Fill(image, "m_grille_spacer01", 0);
         image[size_t(Address("m_grille_spacer01") + 1)] = 100;  // 10.0 mm
+        // Ink counts per litre: 25 and 3.9 are out of range, 4 and 20 are not.
+        _Message* info = defs_->create_msg_by_Name("板卡信息");
+        defs_->setValue(info, "m_big_count_per_L", 25.0);
+        defs_->setValue(info, "m_middle_count_per_L", 4.0);
+        defs_->setValue(info, "m_small_count_per_L", 20.0);
+        defs_->setValue(info, "m_ink_price", 3.9);
+        std::vector<uint8_t> raw(1280);
+        defs_->recode_msg(info, raw.data());
+        std::copy(raw.begin() + 1036, raw.begin() + 1052, image.begin() + 1036);
+        defs_->ReleaseMessage(info);
         Fill(image, "m_printer_type", 0);
         Fill(image, "m_x_print_Resolution", 1);
         ASSERT_TRUE(platform::MakeDir(Exe("VSD")));
@@ -233,6 +247,39 @@ TEST_F(StartupRead, ThreeBoardsFillSettingsBoardInformationAndHeadLayout) {
     EXPECT_FALSE(rig_->config->IsConfigurationReading());
     EXPECT_FALSE(rig_->eeprom->GetImageCache());
     EXPECT_EQ(rig_->state.ready.load(), 1);
+    // Ink counts per litre out of range read 8.7 in the message; the board keeps its own.
+    _Message* info0 = rig_->config->GetBoardInfo(0);
+    EXPECT_FLOAT_EQ(float(codec->getParmentValue(info0, "m_big_count_per_L")), 8.7f);
+    EXPECT_DOUBLE_EQ(codec->getParmentValue(info0, "m_middle_count_per_L"), 4.0);
+    EXPECT_DOUBLE_EQ(codec->getParmentValue(info0, "m_small_count_per_L"), 20.0);
+    EXPECT_FLOAT_EQ(float(codec->getParmentValue(info0, "m_ink_price")), 8.7f);
+    EXPECT_EQ(boards_[0].sim->EepromByte(1036), images_[0][1036]);
+    EXPECT_EQ(rig_->ink.m_boardId, uint32_t(rig_->config->GetBoardZeroId()));
+
+    // The language of the settings went to the language file; a restart is asked for when the
+    // running UI (Chinese here) differs.
+    const bool english = codec->getParmentValue(settings, "language") == 0;
+    std::ifstream in(Exe("Language.ini"), std::ios::binary);
+    const std::string languageFile((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(languageFile.size(), 4u);
+    EXPECT_EQ(uint8_t(languageFile[0]) | uint8_t(languageFile[1]) << 8, english ? 1033 : 2052);
+    const std::vector<std::string> boxes = rig_->Boxes();
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), std::string(LanguageSwitch::kRestartText)), english ? 1 : 0);
+
+    // The panel: the VSD list of the user's table in name order, its path green, the status empty.
+    rig_->ui->Loop().Send([&] { rig_->queue->RunQueuedUiCommands(); });
+    rig_->ui->Loop().Send([&] {
+        auto* vsd = rig_->window->Find<platform::ui::UiCombo>(u"m_print_vsd");
+        ASSERT_NE(vsd, nullptr);
+        ASSERT_EQ(vsd->GetCount(), 2);
+        EXPECT_EQ(vsd->GetItemAt(0)->GetText(), u"a");
+        EXPECT_EQ(vsd->GetItemAt(1)->GetText(), u"b");
+        EXPECT_EQ(rig_->window->FindControl(u"vsd_path")->GetBkColor(), 0xFF00FF00u);
+        EXPECT_EQ(rig_->window->FindControl(u"statusled")->GetText(), u"");
+        EXPECT_FALSE(rig_->window->FindControl(u"front_sucking")->IsVisible());
+        EXPECT_FALSE(rig_->window->FindControl(u"after_sucking")->IsVisible());
+    });
+
     // The dialog was asked to close the wizard, refresh the printer type and fit the window.
     const std::vector<uint32_t> dialog = rig_->DialogMessages();
     ASSERT_GE(dialog.size(), 4u);

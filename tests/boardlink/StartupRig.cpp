@@ -152,6 +152,7 @@ Rig::Rig(int boards, const std::function<void(BoardLinkSet&)>& setupLinks, doubl
     config->SetSettleWaits(false);
     config->SetWriteBack(writeBack.get(), &writeQueue);
     config->SetLanguageSwitch(&language);
+    config->SetInkRecord(&ink);
     config->GetHooks().sendDialogMessage = [this](uint32_t message) {
         std::lock_guard<std::mutex> guard(recordMutex);
         dialogMessages.push_back(message);

@@ -14,6 +14,7 @@
 #include "boardlink/BoardLinkSet.h"
 #include "boardlink/CParamStore.h"
 #include "boardlink/EepromWriteQueue.h"
+#include "boardlink/InkDayCounter.h"
 #include "boardlink/LanguageSwitch.h"
 #include "boardlink/MachineState.h"
 #include "boardlink/MessageSet.h"
@@ -67,6 +68,7 @@ struct Rig {
     EepromWriteQueue writeQueue;
     std::unique_ptr<SettingsWriteBack> writeBack;
     LanguageSwitch language;
+    InkDayCounter ink;
     std::string kitLanguage = "cn";
     std::unique_ptr<StartupConfig> config;
 
