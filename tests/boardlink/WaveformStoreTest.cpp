@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "boardlink/CReadMIF.h"
+#include "boardlink/LockFrame.h"
 #include "boardlink/WaveVerify.h"
 #include "boardlink/WaveformChecks.h"
 #include "codec/Decode.h"
@@ -227,6 +228,29 @@ TEST_F(WaveformStore, EepromAreaChecksFailOnCountBlockAndBlankHeader) {
             EXPECT_EQ(link_.EepromWaveImage()[10240], 0xFF);  // no set stored: the image reads blank
         }
     }
+}
+
+TEST_F(WaveformStore, ASmallCoreBoardWithNarrowPulsesKeepsItsSetInEepromAndOpensTheRegions) {
+    StartWith(SmallCore(30));
+    link_.SetBoardNumber(2);
+    ASSERT_EQ(link_.GetWaveBlockCount(), 9);
+    const std::vector<Waveform> set = WaveSet(9);
+    link_.SetWaveHeader(3, 1, TableCheck(set));
+    TakeSent();
+    ASSERT_TRUE(link_.DownloadWaveToEeprom(set, nullptr));
+    // After the writes, the two waveform regions are opened, in this order.
+    const auto locks = TakeSent().LockFrames();
+    ASSERT_EQ(locks.size(), 2u);
+    EXPECT_EQ(LockFrame::GetCode(locks[0].data()), 5);
+    EXPECT_EQ(LockFrame::GetCode(locks[1].data()), 10);
+    EXPECT_NE(DayLog().find("UpdataWave 2 Start"), std::string::npos);
+
+    ASSERT_EQ(link_.LoadWaveTableImage(), 1);
+    EXPECT_EQ(link_.IsWaveTableValid(), 1);
+    EXPECT_EQ(link_.LoadBoardWaveform(-1, 0), 1);  // nothing more to read on such a board
+    // The board's own image holds the area as read; its id comes from block 0.
+    EXPECT_EQ(std::memcmp(link_.WaveImage(), link_.EepromWaveImage(), Cwinpcap::kImageSize), 0);
+    EXPECT_EQ(link_.GetWaveId(), 0x100);
 }
 
 // ---- small-core point-type blocks
