@@ -13,6 +13,7 @@
 #include "boardlink/EepromWriteQueue.h"
 #include "boardlink/SettingsWriteBack.h"
 #include "operations/EepromQueueWriter.h"
+#include "operations/SensorDebounce.h"
 #include "tests/boardlink/BoardSimLink.h"
 
 namespace {
@@ -129,6 +130,20 @@ TEST_F(WriteBack, WritesQueuedWhenTheLinkDropsReachTheBoardAfterItReturns)
     for (int i = 0; i < 200; ++i) EXPECT_EQ(board_->EepromByte(uint32_t(4000 + i)), values[i]) << i;
     EXPECT_EQ(Told(), 1u);
     EXPECT_EQ(writer_->GetFailedCount(), 0u);
+}
+
+TEST_F(WriteBack, SensorStatesFollowTheBoardsStatusFrames)
+{
+    SensorDebounce debounce;
+    debounce.ReadFromLinks({&link_});
+    debounce.SetLinkLostTest([this] { return lost_.load(); });
+    board_->SetSensor(7, 0);
+    debounce.Start(1);
+    board_->SetSensor(7, 1);
+    EXPECT_TRUE(Eventually([&] { return debounce.GetSensorState(0, 7) == 1; }));
+    board_->SetSensor(7, 0);
+    EXPECT_TRUE(Eventually([&] { return debounce.GetSensorState(0, 7) == 0; }));
+    debounce.Stop();
 }
 
 }  // namespace
