@@ -1,0 +1,107 @@
+// The start-up configuration read of 1, 3 and 9 simulated boards (in process, status every 10 ms),
+// with the read's own settle waits. Figures: milliseconds per read, frames exchanged per read, and
+// x_bound = read time / the bound the read's waits set: its 0.6 s of settle waits plus the 0.2 s
+// reply wait of every block read (76 blocks of board 0, 10 of each further board). Far below 1
+// means the boards' answers, not the waits, set the pace.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "boardlink/Cwinpcap.h"
+#include "codec/Decode.h"
+#include "platform/net/MemoryNetwork.h"
+#include "platform/os/Folders.h"
+#include "platform/os/Paths.h"
+#include "tests/boardlink/StartupRig.h"
+#include "tools/boardsim/BoardDefinitions.h"
+#include "tools/boardsim/BoardSim.h"
+
+namespace {
+
+struct Machine {
+    std::string root;
+    MemoryNetwork net;
+    std::vector<std::unique_ptr<Decode>> codecs;
+    std::vector<std::unique_ptr<RawPort>> ports;
+    std::vector<std::unique_ptr<BoardSim>> boards;
+    std::unique_ptr<startuprig::Rig> rig;
+
+    explicit Machine(int count) {
+        char tmpl[] = "/tmp/zorvik-bench-startup-XXXXXX";
+        root = std::string(::mkdtemp(tmpl)) + "/";
+        platform::MakeDir(root + "exe");
+        platform::MakeDir(root + "exe/Log");
+        platform::MakeDir(root + "exe/temp");
+        platform::MakeDir(root + "data");
+        platform::SetExeDirOverride(root + "exe");
+        platform::SetDataRootOverride(root + "data");
+        const uint16_t types[] = {0x1008, 0x1004, 0x18};
+        for (int i = 0; i < count; ++i) {
+            codecs.push_back(LoadBoardDefinitions());
+            ports.push_back(net.Attach("mem0"));
+            BoardSimConfig config;
+            config.boardByte = uint8_t(i);
+            config.statusInterval = 0.01;
+            config.headerType = types[i % 3];
+            config.pulseWidth = 60;
+            boards.push_back(std::make_unique<BoardSim>(*ports.back(), *codecs.back(), config));
+            boards.back()->SeedEeprom(startuprig::MakeImage(uint32_t(i), false, 0));
+            boards.back()->Start();
+        }
+        rig = std::make_unique<startuprig::Rig>(count, [this](BoardLinkSet& links) {
+            links.SetPortFactory(net.Factory());
+            links.SetAdapterSource([] { return std::vector<std::string>{"mem0"}; });
+            links.SetLinkSpeedSource([](const std::string&) { return 10e9; });
+        });
+        rig->config->SetSettleWaits(true);
+        connected = rig->Connect(20);
+    }
+    ~Machine() {
+        rig.reset();
+        for (auto& b : boards) b->Stop();
+        platform::SetExeDirOverride("");
+        platform::SetDataRootOverride("");
+        platform::RemoveTree(root);
+    }
+    uint64_t Frames() const {
+        uint64_t n = 0;
+        for (const auto& b : boards) {
+            const BoardSimCounters c = b->Counters();
+            n += c.framesAccepted + c.acknowledgements + c.blockReplies;
+        }
+        return n;
+    }
+    bool connected = false;
+};
+
+void StartupRead(benchmark::State& state) {
+    const int count = int(state.range(0));
+    Machine machine(count);
+    if (!machine.connected) {
+        state.SkipWithError("boards not connected");
+        return;
+    }
+    const double bound = 0.6 + 0.2 * (76 + 10 * (count - 1));
+    uint64_t frames = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const uint64_t before = machine.Frames();
+        const auto start = std::chrono::steady_clock::now();
+        machine.rig->Read();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        frames += machine.Frames() - before;
+    }
+    const double reads = double(state.iterations());
+    state.counters["frames"] = double(frames) / reads;
+    state.counters["x_bound"] = seconds / reads / bound;
+}
+
+BENCHMARK(StartupRead)->Arg(1)->Arg(3)->Arg(9)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
