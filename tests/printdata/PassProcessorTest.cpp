@@ -1,3 +1,4 @@
+#include "printdata/PassGeometry.h"
 #include "printdata/PassProcessor.h"
 #include "printdata/PrnLabel.h"
 
@@ -343,4 +344,27 @@ TEST(PassProduction, EvenStepWithANegativeRest)
     ASSERT_FALSE(job.blocks.empty());
     EXPECT_EQ(252, job.step);
     EXPECT_EQ(job.blocks.back().header.passTotal, int(job.blocks.size()));
+}
+
+// The end-of-job flush marks the passes from the last pass on as not feeding the media; without
+// continued printing the last pass lies 65,535 passes away and no pass is marked.
+TEST(PassProduction, FlushMarksTheDrainPasses)
+{
+    for (bool continued : {false, true}) {
+        PassDecoder d;
+        d.engine.passCount = 2;
+        d.job.continuePrint = continued ? 1 : 0;
+        d.spec.height = 1000;
+        DecodedJob job;
+        ASSERT_TRUE(d.Run(job));
+        const PassGeometry& g = d.processor->Geometry();
+        EXPECT_EQ(continued ? 3 : g.passTotal + 65535, g.lastPass);
+        const int intakePasses = 1000 / 400;  // passes made while lines still come
+        for (const CopiedBlock& b : job.blocks) {
+            const int i = b.header.passIndex;
+            const bool drained = i >= intakePasses && i >= g.lastPass - 1;
+            EXPECT_EQ(drained ? 1 : 0, b.header.noFeed) << continued << " pass " << i;
+            EXPECT_EQ(g.lastPassRows, b.header.lastPassRows);
+        }
+    }
 }
