@@ -1,10 +1,22 @@
 #include "boardlink/MachineTables.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "common/FileIO.h"
 #include "common/Paths.h"
 #include "common/Split.h"
+
+namespace {
+// The leading integer of a field (0 for none), kept inside the range where "minus one" still fits.
+int32_t FieldInt(const std::string& field)
+{
+    const long long v = std::strtoll(field.c_str(), nullptr, 10);
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN + 1) return INT32_MIN + 1;
+    return int32_t(v);
+}
+}  // namespace
 
 std::string ReadTableFile(const std::string& name) { return ReadTextFile(GetExeDir() + name); }
 
@@ -55,7 +67,7 @@ void ConvertLightIndex(LampSlots& lamps, int slot) { lamps.Set(slot, ConvertLigh
 void ApplyLightIndex(LampSlots& lamps, const std::string& text, bool v5, bool singleEeprom)
 {
     const std::vector<std::string> f = SplitLine(text, ';');
-    auto field = [&](size_t i) { return int32_t(std::atoi(f[i].c_str())); };
+    auto field = [&](size_t i) { return FieldInt(f[i]); };
     if (v5) {
         if (f.size() >= 4) {
             for (int i = 0; i < 4; ++i) lamps.Set(i, field(size_t(i)));
@@ -93,7 +105,7 @@ std::vector<int32_t> BuildDataSocketMap(const std::string& fileText, int heads, 
                                         const std::function<int(int)>& entry)
 {
     std::vector<int32_t> list;
-    for (const std::string& f : SplitLine(fileText, ',')) list.push_back(std::atoi(f.c_str()) - 1);
+    for (const std::string& f : SplitLine(fileText, ',')) list.push_back(FieldInt(f) - 1);
     const size_t n = heads > 0 ? size_t(heads) : 0;
     if (list.size() < n) {
         int64_t sum = 0;
@@ -136,16 +148,21 @@ std::vector<int32_t> BuildDataSocketMap(const std::string& fileText, int heads, 
 std::vector<int32_t> ParseColorIndex(const std::string& text)
 {
     std::vector<int32_t> order;
-    for (const std::string& f : SplitLine(text, ',')) order.push_back(std::atoi(f.c_str()) - 1);
+    for (const std::string& f : SplitLine(text, ',')) order.push_back(FieldInt(f) - 1);
     return order;
 }
 
 std::vector<int32_t> ReadColorIndex() { return ParseColorIndex(ReadTableFile("color_index.txt")); }
 
-bool ParseWarnLight(const std::string& text) { return std::atoi(text.c_str()) == 1; }
+bool ParseWarnLight(const std::string& text) { return FieldInt(text) == 1; }
 
 bool ReadWarnLight() { return ParseWarnLight(ReadTableFile("warn_light.txt")); }
 
-int32_t ParseYMoveValue(const std::string& text) { return int32_t(std::atof(text.c_str())); }
+int32_t ParseYMoveValue(const std::string& text)
+{
+    const double v = std::atof(text.c_str());
+    // Out of range (or not a number) reads as no move.
+    return v > -2147483648.0 && v < 2147483648.0 ? int32_t(v) : 0;
+}
 
 int32_t ReadYMoveValue() { return ParseYMoveValue(ReadTableFile("y_move.txt")); }

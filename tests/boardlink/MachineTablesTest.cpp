@@ -1,6 +1,8 @@
 // The machine table files: good, missing and malformed contents.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "boardlink/MachineTables.h"
 #include "common/FileIO.h"
 #include "tests/common/ProgramFolderFixture.h"
@@ -160,6 +162,17 @@ TEST_F(MachineTables, ColourIndexWarnLightAndYMove)
     EXPECT_FALSE(ReadWarnLight());
     Write("y_move.txt", "-3.7 mm");
     EXPECT_EQ(ReadYMoveValue(), -3);
+}
+
+TEST(MachineTableNumbers, HugeNumbersStayInRange)
+{
+    EXPECT_EQ(ParseColorIndex("99999999999,-99999999999"), (std::vector<int32_t>{INT32_MAX - 1, INT32_MIN}));
+    EXPECT_EQ(ParseYMoveValue("1e30"), 0);
+    EXPECT_EQ(ParseYMoveValue("nan"), 0);
+    EXPECT_FALSE(ParseWarnLight("4294967297"));
+    LampSlots lamps;
+    ApplyLightIndex(lamps, "99999999999;1;2;3", false, false);
+    EXPECT_EQ(lamps.Get(0), INT32_MAX - 4);
 }
 
 }  // namespace
