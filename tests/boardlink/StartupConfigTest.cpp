@@ -255,6 +255,10 @@ TEST_F(StartupRead, ThreeBoardsFillSettingsBoardInformationAndHeadLayout) {
     EXPECT_FLOAT_EQ(float(codec->getParmentValue(info0, "m_ink_price")), 8.7f);
     EXPECT_EQ(boards_[0].sim->EepromByte(1036), images_[0][1036]);
     EXPECT_EQ(rig_->ink.m_boardId, uint32_t(rig_->config->GetBoardZeroId()));
+    EXPECT_EQ(rig_->canvas->m_scale,
+              CDrawCanvas::ScaleForResolution(CParamStore::ToInt(rig_->store->GetXPrintResolution())));
+    EXPECT_TRUE(rig_->clean->IsReadFinished());
+    EXPECT_GT(rig_->clean->GetCleanProcedureCount(), 0);
 
     // The language of the settings went to the language file; a restart is asked for when the
     // running UI (Chinese here) differs.

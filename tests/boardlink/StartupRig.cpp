@@ -153,6 +153,19 @@ Rig::Rig(int boards, const std::function<void(BoardLinkSet&)>& setupLinks, doubl
     config->SetWriteBack(writeBack.get(), &writeQueue);
     config->SetLanguageSwitch(&language);
     config->SetInkRecord(&ink);
+    config->SetLamps(&lamps);
+    canvas = std::make_unique<CDrawCanvas>();
+    config->SetCanvas(canvas.get());
+    CleanConfig::Hooks cleanHooks;
+    cleanHooks.readBoardByte = [this](int address) { return eeprom->ReadEepromByte(uint32_t(address), 0); };
+    cleanHooks.isLinkLost = [this] { return links->IsLinkLost(); };
+    clean = std::make_unique<CleanConfig>(settings, cleanHooks);
+    config->SetCleanConfig(clean.get());
+    toolbarUi = std::make_unique<KitToolbarUi>(*queue);
+    toolbar = std::make_unique<ToolbarState>(state, *store, *messages, *toolbarUi);
+    toolbar->SetLinkLostTest([this] { return links->IsLinkLost(); });
+    config->SetToolbar(toolbar.get());
+    panel->SetToolbar(toolbar.get());
     config->GetHooks().sendDialogMessage = [this](uint32_t message) {
         std::lock_guard<std::mutex> guard(recordMutex);
         dialogMessages.push_back(message);
@@ -163,6 +176,8 @@ Rig::~Rig() {
     if (config) config->JoinStartupChecks();
     config.reset();
     if (links) links->StopLinkWatchdog();
+    toolbar.reset();
+    toolbarUi.reset();
     panel.reset();
     queue.reset();
     if (ui && window) ui->Loop().Send([this] { window->SetRoot(nullptr); });

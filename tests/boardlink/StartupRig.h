@@ -12,15 +12,20 @@
 
 #include "boardlink/BoardEepromAccess.h"
 #include "boardlink/BoardLinkSet.h"
+#include "boardlink/CDrawCanvas.h"
 #include "boardlink/CParamStore.h"
+#include "boardlink/CleanConfig.h"
 #include "boardlink/EepromWriteQueue.h"
 #include "boardlink/InkDayCounter.h"
+#include "boardlink/KitToolbarUi.h"
+#include "boardlink/LampSlots.h"
 #include "boardlink/LanguageSwitch.h"
 #include "boardlink/MachineState.h"
 #include "boardlink/MessageSet.h"
 #include "boardlink/SettingsWriteBack.h"
 #include "boardlink/StartupConfig.h"
 #include "boardlink/StartupPanel.h"
+#include "boardlink/ToolbarState.h"
 #include "boardlink/WaveformChecks.h"
 #include "platform/net/RawPort.h"
 #include "platform/ui/UiCommandQueue.h"
@@ -69,6 +74,11 @@ struct Rig {
     std::unique_ptr<SettingsWriteBack> writeBack;
     LanguageSwitch language;
     InkDayCounter ink;
+    LampSlots lamps;
+    std::unique_ptr<CDrawCanvas> canvas;
+    std::unique_ptr<CleanConfig> clean;
+    std::unique_ptr<KitToolbarUi> toolbarUi;
+    std::unique_ptr<ToolbarState> toolbar;
     std::string kitLanguage = "cn";
     std::unique_ptr<StartupConfig> config;
 
