@@ -195,7 +195,7 @@ private:
     std::atomic<int> temperatureMax_{0};
     std::atomic<int> dotCode_{0};
     std::atomic<int> ledLineCount_{2};
-    std::array<_Message*, kMaxBoards> boardInfo_{};
+    std::array<std::atomic<_Message*>, kMaxBoards> boardInfo_{};  // read by other threads
 
     mutable std::mutex dataMutex_;  // head table, socket order, step factor
     std::vector<CParamStore::HeadTableEntry> headTable_;

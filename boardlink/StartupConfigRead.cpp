@@ -87,7 +87,7 @@ std::vector<int32_t> StartupConfig::GetDataSocketOrder() const {
 
 _Message* StartupConfig::GetBoardInfo(int board) const {
     if (board < 0 || board >= kMaxBoards) return nullptr;
-    return boardInfo_[size_t(board)];
+    return boardInfo_[size_t(board)].load();
 }
 
 void StartupConfig::ResetLinkLossCount() { links_.ResetLinkLossCount(); }
@@ -223,15 +223,15 @@ void StartupConfig::FillFromImage(_Message* msg, int board, bool zeroFirst) {
 
 void StartupConfig::FillBoardInformation() {
     const std::vector<Cwinpcap*> boards = Boards();
-    boardInfo_.fill(nullptr);
+    for (auto& slot : boardInfo_) slot = nullptr;
     for (size_t l = 0; l < boards.size(); ++l) {
         _Message* info = boards[l]->GetMessage(kBoardInfo);
         boardInfo_[l] = info;
         if (info != nullptr) FillFromImage(info, int(l), false);
     }
-    if (store_.IsSingleEepromMode() && boardInfo_[0] != nullptr) {
+    if (store_.IsSingleEepromMode() && boardInfo_[0].load() != nullptr) {
         const int32_t id =
-            int32_t(CParamStore::ToUint32Wrapped(messages_.GetCodec()->getParmentValue(boardInfo_[0], "m_board_id")));
+            int32_t(CParamStore::ToUint32Wrapped(messages_.GetCodec()->getParmentValue(boardInfo_[0].load(), "m_board_id")));
         for (size_t l = 1; l < boards.size(); ++l)
             if (!boards[l]->IsSmallCoreBoard()) boards[l]->SetBoardId(id);
     }

@@ -372,6 +372,35 @@ TEST_F(StartupRead, ABoardWithoutHeadBoardVersionDoesNotHoldTheChecks) {
     EXPECT_NE(DayLog().find("头板版本:0000"), std::string::npos);
 }
 
+TEST_F(StartupRead, NineBoardsAreAllRead) {
+    StartBoards({0x1008, 0x1004, 0x18, 0x1008, 0x1004, 0x18, 0x1008, 0x1004, 0x18});
+    rig_->Read();
+    Decode* codec = rig_->messages->GetCodec();
+    for (int k = 0; k < 9; ++k) {
+        EXPECT_EQ(std::memcmp(rig_->eeprom->ParameterImage(k), images_[size_t(k)].data(), 1280), 0) << k;
+        _Message* info = rig_->config->GetBoardInfo(k);
+        ASSERT_NE(info, nullptr) << k;
+        EXPECT_EQ(CountMismatches(codec, info, images_[size_t(k)]), 0) << k;
+    }
+    EXPECT_EQ(rig_->links->Board(8)->GetHeadOffset(), 40);
+    EXPECT_EQ(rig_->config->GetHeadTable().size(), 42u);
+    EXPECT_EQ(rig_->config->GetProgress(), 100.0);
+}
+
+TEST_F(StartupRead, SingleEepromModeGivesEveryFurtherBoardTheMainBoardsId) {
+    const std::string one = "1";
+    ASSERT_TRUE(WriteTextFile(Exe("single_eeprom.txt"), one.data(), 1));
+    StartBoards({0x1008, 0x1004, 0x18});
+    ASSERT_TRUE(rig_->store->IsSingleEepromMode());
+    rig_->Read();
+    const int32_t id = rig_->config->GetBoardZeroId();
+    _Message* info0 = rig_->config->GetBoardInfo(0);
+    EXPECT_EQ(uint32_t(id), CParamStore::ToUint32Wrapped(rig_->messages->GetCodec()->getParmentValue(info0, "m_board_id")));
+    EXPECT_EQ(rig_->links->Board(1)->GetBoardId(), id);
+    EXPECT_EQ(rig_->links->Board(2)->GetBoardId(), id);
+    EXPECT_EQ(rig_->config->GetProgress(), 100.0);
+}
+
 TEST_F(StartupRead, ASecondReadWhileOneRunsReturnsAtOnce) {
     StartBoards({0x1008});
     std::thread first([&] { rig_->config->LoadConfiguration(); });
