@@ -145,6 +145,20 @@ TEST_F(MotionSim, AMoveThatNeverEndsFailsAfterTheWaitLimit)
     EXPECT_FALSE(motion_->WaitXmzMotorsStopped(0));
 }
 
+TEST_F(MotionSim, AStalledMotorEndsTheMoveWithFailure)
+{
+    StartBoard(200.0);
+    motion_->SetMotionWaitLimit(120.0);
+    FaultPlan faults;
+    faults.stallMotors = true;
+    board_->SetFaults(faults);
+    const double start = WallSeconds();
+    EXPECT_FALSE(motion_->MoveMotor(MotionControl::kMotorM4, 100, 1, 30000));
+    EXPECT_LT(WallSeconds() - start, 5.0);
+    EXPECT_TRUE(board_->MotorMoving(MotionControl::kMotorM4));
+    EXPECT_EQ(board_->MotorPosition(MotionControl::kMotorM4), 0.0);
+}
+
 TEST_F(MotionSim, ALostLinkEndsEveryWait)
 {
     StartBoard(1.0);

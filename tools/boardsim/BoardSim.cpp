@@ -195,6 +195,8 @@ void BoardSim::SetFaults(const FaultPlan& faults)
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     faults_ = faults;
     memory_.SetStuckBits(faults.stuckBits);
+    motion_.Update(clock_());
+    motion_.SetStalled(faults.stallMotors);
 }
 
 FaultPlan BoardSim::Faults() const

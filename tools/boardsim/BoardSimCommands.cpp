@@ -128,6 +128,8 @@ void BoardSim::PerformCommand(const uint8_t* frame, size_t length, uint32_t comm
     case 2: case 3: case 4: case 5: case 257: case 260: case 261: case 262:
         if (_Message* m = Msg("运动控制"))
             codec_.decode_msg(m, frame, length);
+        if (TakeFault(faults_.ignoreMotion))
+            return;
         PerformMotion(command, now);
         return;
     case 6:

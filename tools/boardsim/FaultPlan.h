@@ -22,6 +22,8 @@ struct FaultPlan {
     std::vector<StuckEepromBits> stuckBits;
     int flipWriteBits = 0;         // 64-byte EEPROM / parameter-flash block writes that store ...
     int flipWriteOffset = 0;       // ... their byte at this offset (0-63) with bit 0 inverted
+    int ignoreMotion = 0;          // motion commands acknowledged but not carried out
+    bool stallMotors = false;      // moving motors make no progress and never arrive
 };
 
 // Takes one use of a counted fault: true when the fault applies to this event.

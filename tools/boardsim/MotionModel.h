@@ -20,6 +20,8 @@ public:
     void MoveTo(int motor, double position, double now);
     void Stop(int motor, double now);
     void Update(double now);
+    // A stalled model keeps its moving motors where they are (they still report moving).
+    void SetStalled(bool stalled) { stalled_ = stalled; }
 
     bool AnyMoving() const;          // any motor but the media feed
     bool MediaMoving() const { return motors_[kY].moving; }
@@ -45,4 +47,5 @@ private:
 
     std::array<Motor, kMotorCount> motors_{};
     uint32_t stops_ = 0;
+    bool stalled_ = false;
 };
