@@ -368,3 +368,44 @@ TEST(PassProduction, FlushMarksTheDrainPasses)
         }
     }
 }
+
+// The colour strip: every period of the label length the engine asks the label thread for the
+// period's label and waits until it is ready; the job ends with the last period asked for.
+TEST(PassProduction, ColourStripLabelAsksPerPeriod)
+{
+    PassDecoder d;
+    d.engine.inkBars.inkBarMode = 1;  // a left bar, so the image starts after bit 0
+    d.engine.inkBars.inkBarWidth = 0.1f;
+    d.spec.height = 100;
+    std::vector<uint8_t> labelData(size_t(2) * 4 * 8, 0xFF);
+    PrnLabel strip;
+    strip.enabled = 1;
+    strip.bytesPerLine = 8;
+    strip.width = 16;
+    strip.height = 2;
+    strip.data = labelData.data();
+    d.job.colourStripLabel = &strip;
+    d.job.labelLengthMm = 40.5 / 2400 * 25.4;  // 40 channel lines (10 rows) per period
+    std::atomic<bool> stop{false};
+    int answered = 0;
+    std::thread labelThread([&] {
+        while (!stop.load()) {
+            const int32_t asked = strip.requestedPeriod.load();
+            if (asked != strip.readyPeriod.load()) {
+                strip.readyPeriod = asked;
+                ++answered;
+            }
+            std::this_thread::yield();
+        }
+    });
+    DecodedJob job;
+    const bool ran = d.Run(job);
+    stop = true;
+    labelThread.join();
+    ASSERT_TRUE(ran);
+    // Channel 1 lines are m = 4r + 1; the last with m > 40 and m mod 40 < 8 is 361: period 9.
+    EXPECT_EQ(9, strip.requestedPeriod.load());
+    EXPECT_EQ(9, strip.readyPeriod.load());
+    EXPECT_EQ(9, answered);  // periods 1 to 9, each asked once (period 1 at m = 41 and 45)
+    EXPECT_EQ(job.blocks.back().header.passTotal, int(job.blocks.size()));
+}
