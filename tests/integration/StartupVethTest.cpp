@@ -150,6 +150,18 @@ TEST_F(StartupVeth, BoardsVanishingDuringTheReadEndItInBoundedTime) {
     for (pid_t pid : pids_) kill(pid, SIGCONT);
 }
 
+TEST_F(StartupVeth, ABoardThatNeverReportsItsHeadBoardVersionDoesNotHoldTheRead) {
+    StartBoards({0x1008, 0x1004}, 5.0, {{"--header-version", "0"}});
+    const auto start = Clock::now();
+    rig_->Read();
+    // The version waits of the VSD table and of the board information log, and the read itself.
+    EXPECT_LT(Seconds(start), 2 * CParamStore::kHeadBoardVersionWaitSeconds + 20.0);
+    EXPECT_EQ(rig_->config->GetProgress(), 100.0);
+    EXPECT_FALSE(rig_->config->IsStartupCheckRunning());
+    EXPECT_FALSE(rig_->config->IsVsdLoaded());
+    EXPECT_NE(DayLog().find("头板版本:0000"), std::string::npos);
+}
+
 }  // namespace
 
 #endif

@@ -34,6 +34,7 @@ std::string BoardSimUsage()
            "  --eeprom FILE         seed the EEPROM with FILE from address 0\n"
            "  --printer-type N      PrinterTypeAndCount reported in replies\n"
            "  --header-type N       head-board type reported in status frames\n"
+           "  --header-version N    head-board version reported (0: the board never reports one)\n"
            "  --protect-waveforms   waveform areas need a lock frame before writes\n"
            "  --run-seconds S       stop after S seconds (default: until terminated)\n"
            "faults:\n"
@@ -97,6 +98,10 @@ bool ParseBoardSimOptions(const std::vector<std::string>& args, BoardSimOptions&
             if (!number(n))
                 return false;
             out.config.headerType = uint16_t(n);
+        } else if (a == "--header-version") {
+            if (!number(n) || n < 0 || n > 0xFFFF)
+                return error.empty() ? (error = "--header-version: 0 to 65535", false) : false;
+            out.config.headerVersion = uint16_t(n);
         } else if (a == "--protect-waveforms") {
             out.config.waveformProtection = true;
         } else if (a == "--run-seconds") {
