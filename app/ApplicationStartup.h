@@ -1,0 +1,108 @@
+#pragma once
+// The headless start-up of the main program, in the order of the windowed one: the language file
+// and the English flag, the folders beside the program, the single-copy test, the message set and
+// the parameter store, the board links (N from "board.txt", adapters from the board adapter
+// setting), the wait until every link is open (one second per board), the configuration read from
+// the boards, and a short status. The background threads (receive threads, link watchdog, EEPROM
+// write queue, start-up checks) run until Shutdown, which stops and joins them.
+//
+// Without windows there is nobody to answer the offline question: the answer comes from a hook
+// (the program answers Yes: it runs on without a configuration read, as an offline start does).
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "boardlink/BoardNamedMutex.h"
+#include "boardlink/MachineState.h"
+
+class BoardEepromAccess;
+class BoardLinkSet;
+class CParamStore;
+class EepromQueueWriter;
+class EepromWriteQueue;
+class InkDayCounter;
+class LanguageSwitch;
+class MessageSet;
+class SettingsWriteBack;
+class StartupConfig;
+class WaveformChecks;
+struct _Message;
+
+class ApplicationStartup {
+public:
+    static constexpr int kDefaultLanguage = 2052;
+    static constexpr int kEnglish = 1033;
+    static constexpr const char* kInstanceMutexName = "Zorvik";
+
+    enum class Result { Ready, Offline, AlreadyRunning, Stopped, Ended };
+
+    struct Options {
+        // Seams of the links for tests and the in-process simulator (port factory, adapters).
+        std::function<void(BoardLinkSet&)> setupLinks;
+        // Asked when the links are not all open in time: true = go on offline, false = end.
+        std::function<bool()> continueOffline;
+        // Every line of the status and every message to the operator.
+        std::function<void(const std::string&)> print;
+        // The waits that give the boards time to settle during the read (tests turn them off).
+        bool settleWaits = true;
+        // Seconds per board link to wait for the links; the machine waits one second per board.
+        double linkWaitPerBoard = 1.0;
+    };
+
+    explicit ApplicationStartup(Options options);
+    // Shuts down when that has not been done.
+    ~ApplicationStartup();
+    ApplicationStartup(const ApplicationStartup&) = delete;
+    ApplicationStartup& operator=(const ApplicationStartup&) = delete;
+
+    // Runs the start-up up to the status; `stop` ends the wait for the links early.
+    Result Run(const std::atomic<bool>& stop);
+    // Stops and joins every thread the start-up started and closes the links.
+    void Shutdown();
+
+    // ---- steps (Run calls them in this order)
+    // Reads "Language.ini" (2052 when missing), sets the thread UI language and the English flag.
+    static int ReadLanguage();
+    // The single-copy test: true when another copy holds the program's named mutex.
+    bool ExitIfAlreadyRunning();
+    void BuildMainWindowParts();
+    int StartBoardLinks();
+    // True when every used link is open.
+    bool AreAllBoardsOpen() const;
+    bool WaitForBoardLinks(const std::atomic<bool>& stop);
+    void ReadConfiguration();
+    std::vector<std::string> StatusSummary() const;
+
+    int GetLanguage() const { return language_; }
+    BoardLinkSet* Links() const { return links_.get(); }
+    CParamStore* Store() const { return store_.get(); }
+    StartupConfig* Config() const { return config_.get(); }
+    const MachineState& State() const { return state_; }
+    bool IsOffline() const { return offline_; }
+
+private:
+    void Print(const std::string& chinese, const std::string& english, int logCode = 0);
+
+    Options options_;
+    int language_ = kDefaultLanguage;
+    bool offline_ = false;
+    bool shutDown_ = false;
+    BoardNamedMutex instanceMutex_;
+
+    std::unique_ptr<MessageSet> messages_;
+    std::unique_ptr<CParamStore> store_;
+    std::unique_ptr<BoardLinkSet> links_;
+    std::unique_ptr<BoardEepromAccess> eeprom_;
+    MachineState state_;
+    std::unique_ptr<EepromWriteQueue> writeQueue_;
+    std::unique_ptr<SettingsWriteBack> writeBack_;
+    std::unique_ptr<LanguageSwitch> languageSwitch_;
+    std::unique_ptr<InkDayCounter> ink_;
+    std::unique_ptr<WaveformChecks> waves_;
+    std::unique_ptr<StartupConfig> config_;
+    std::unique_ptr<EepromQueueWriter> writer_;
+    _Message* motion_ = nullptr;
+};

@@ -1,0 +1,199 @@
+// The headless start-up against simulated boards in process: language, links, the configuration
+// read, the status, the offline answer, the single-copy test and a clean shut-down.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/ApplicationStartup.h"
+#include "boardlink/BoardLinkSet.h"
+#include "boardlink/Cwinpcap.h"
+#include "boardlink/StartupConfig.h"
+#include "codec/Decode.h"
+#include "common/LangText.h"
+#include "platform/net/MemoryNetwork.h"
+#include "platform/os/Folders.h"
+#include "platform/os/ThreadLanguage.h"
+#include "tests/common/ProgramFolderFixture.h"
+#include "tools/boardsim/BoardDefinitions.h"
+#include "tools/boardsim/BoardSim.h"
+
+namespace {
+
+class AppStartup : public ProgramFolderTest {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        char tmpl[] = "/tmp/zorvik-app-runtime-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        runtime_ = tmpl;
+        ::setenv("ZORVIK_RUNTIME_DIR", runtime_.c_str(), 1);
+    }
+    void TearDown() override {
+        app_.reset();
+        for (auto& b : sims_) b->Stop();
+        sims_.clear();
+        ports_.clear();
+        codecs_.clear();
+        ::unsetenv("ZORVIK_RUNTIME_DIR");
+        platform::RemoveTree(runtime_);
+        g_englishMode = false;
+        ProgramFolderTest::TearDown();
+    }
+
+    void WriteFile(const std::string& name, const std::string& bytes) {
+        std::ofstream(Exe(name), std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    void English() { WriteFile("Language.ini", std::string("\x09\x04\x00\x00", 4)); }
+
+    void StartBoards(int n) {
+        WriteFile("board.txt", std::to_string(n));
+        for (int i = 0; i < n; ++i) {
+            codecs_.push_back(LoadBoardDefinitions());
+            ports_.push_back(net_.Attach("mem0"));
+            BoardSimConfig config;
+            config.boardByte = uint8_t(i);
+            config.statusInterval = 0.01;
+            sims_.push_back(std::make_unique<BoardSim>(*ports_.back(), *codecs_.back(), config));
+            sims_.back()->Start();
+        }
+    }
+
+    std::unique_ptr<ApplicationStartup> MakeApp(double waitPerBoard = 10.0) {
+        ApplicationStartup::Options options;
+        options.setupLinks = [this](BoardLinkSet& links) {
+            links.SetPortFactory(net_.Factory());
+            links.SetAdapterSource([] { return std::vector<std::string>{"mem0"}; });
+            links.SetLinkSpeedSource([](const std::string&) { return 10e9; });
+        };
+        options.continueOffline = [this] {
+            ++offlineQuestions_;
+            return offlineAnswer_;
+        };
+        options.print = [this](const std::string& line) {
+            std::lock_guard<std::mutex> guard(printMutex_);
+            printed_.push_back(line);
+        };
+        options.settleWaits = false;
+        options.linkWaitPerBoard = waitPerBoard;
+        return std::make_unique<ApplicationStartup>(options);
+    }
+
+    bool Printed(const std::string& line) {
+        std::lock_guard<std::mutex> guard(printMutex_);
+        return std::find(printed_.begin(), printed_.end(), line) != printed_.end();
+    }
+
+    std::string runtime_;
+    MemoryNetwork net_;
+    std::vector<std::unique_ptr<Decode>> codecs_;
+    std::vector<std::unique_ptr<MemoryPort>> ports_;
+    std::vector<std::unique_ptr<BoardSim>> sims_;
+    std::unique_ptr<ApplicationStartup> app_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> offlineQuestions_{0};
+    bool offlineAnswer_ = true;
+    std::mutex printMutex_;
+    std::vector<std::string> printed_;
+};
+
+TEST_F(AppStartup, LanguageFileSetsTheThreadLanguageAndTheEnglishFlag) {
+    struct Case {
+        const char* bytes;  // nullptr: no file
+        int size;
+        int language;
+        bool english;
+    };
+    const Case cases[] = {
+        {nullptr, 0, 2052, false},
+        {"\x09\x04\x00\x00", 4, 1033, true},
+        {"\x04\x08\x00\x00", 4, 2052, false},
+        {"\x11\x04\x00\x00", 4, 1041, false},
+        {"\x09\x04\x01\x00", 4, 0x10409, false},  // only the low 16 bits name the thread language
+    };
+    for (const Case& c : cases) {
+        std::remove(Exe("Language.ini").c_str());
+        if (c.bytes) WriteFile("Language.ini", std::string(c.bytes, size_t(c.size)));
+        EXPECT_EQ(ApplicationStartup::ReadLanguage(), c.language);
+        EXPECT_EQ(g_englishMode.load(), c.english) << c.language;
+        EXPECT_EQ(platform::GetThreadUILanguage(), uint16_t(c.language & 0xFFFF));
+    }
+}
+
+TEST_F(AppStartup, TwoBoardsAreLinkedReadAndReportedThenShutDown) {
+    English();
+    StartBoards(2);
+    app_ = MakeApp();
+    ASSERT_EQ(app_->Run(stop_), ApplicationStartup::Result::Ready);
+
+    EXPECT_EQ(app_->Links()->GetBoardCount(), 2);
+    EXPECT_TRUE(app_->AreAllBoardsOpen());
+    EXPECT_FALSE(app_->IsOffline());
+    EXPECT_EQ(app_->State().ready.load(), 1);
+    EXPECT_EQ(app_->Config()->GetProgress(), 100.0);
+    EXPECT_EQ(offlineQuestions_.load(), 0);
+    for (const char* line : {"The board connection is established successfully!", "Boards: 2/2 linked",
+                             "Board 1: linked, adapter mem0", "Board 2: linked, adapter mem0",
+                             "Head board version: 9100", "Ready"})
+        EXPECT_TRUE(Printed(line)) << line;
+    for (const char* folder : {"temp", "preview", "Log"}) EXPECT_TRUE(platform::IsDirectory(Exe(folder))) << folder;
+
+    app_->Shutdown();
+    EXPECT_EQ(app_->Links(), nullptr);
+    app_->Shutdown();  // twice is harmless
+}
+
+TEST_F(AppStartup, BoardsThatNeverAnswerAskForOfflineAndTheAnswerDecides) {
+    WriteFile("board.txt", "2");
+    for (bool answer : {true, false}) {
+        offlineAnswer_ = answer;
+        offlineQuestions_ = 0;
+        app_ = MakeApp(0.05);
+        const auto result = app_->Run(stop_);
+        EXPECT_EQ(offlineQuestions_.load(), 1);
+        if (answer) {
+            EXPECT_EQ(result, ApplicationStartup::Result::Offline);
+            EXPECT_TRUE(app_->IsOffline());
+            EXPECT_EQ(app_->State().ready.load(), 1);
+            EXPECT_EQ(app_->Config()->GetProgress(), 0.0);  // nothing was read
+        } else {
+            EXPECT_EQ(result, ApplicationStartup::Result::Ended);
+        }
+        app_.reset();
+    }
+}
+
+TEST_F(AppStartup, AStopRequestEndsTheWaitForTheLinks) {
+    WriteFile("board.txt", "1");
+    stop_ = true;
+    app_ = MakeApp(60.0);
+    EXPECT_EQ(app_->Run(stop_), ApplicationStartup::Result::Stopped);
+    EXPECT_EQ(offlineQuestions_.load(), 0);
+}
+
+TEST_F(AppStartup, ASecondCopyEndsWhileTheFirstRunsOn) {
+    English();
+    WriteFile("board.txt", "1");
+    app_ = MakeApp(0.05);
+    ASSERT_EQ(app_->Run(stop_), ApplicationStartup::Result::Offline);
+
+    std::unique_ptr<ApplicationStartup> second = MakeApp(0.05);
+    EXPECT_EQ(second->Run(stop_), ApplicationStartup::Result::AlreadyRunning);
+    EXPECT_TRUE(Printed("The software is already open!"));
+    EXPECT_EQ(second->Links(), nullptr);  // it never touched the boards
+    second.reset();
+    EXPECT_NE(app_->Links(), nullptr);
+
+    // Once the first has ended, a new copy starts.
+    app_.reset();
+    std::unique_ptr<ApplicationStartup> third = MakeApp(0.05);
+    EXPECT_EQ(third->Run(stop_), ApplicationStartup::Result::Offline);
+}
+
+}  // namespace
