@@ -107,6 +107,13 @@ public:
     void RunStartupChecks();
     // Waits until the start-up check thread has ended (nothing when none runs).
     void JoinStartupChecks();
+    // The read on a thread of its own; when it returns with the offline-start flag set, that flag,
+    // the print-job-thread flag and the RIP-cache job flag are cleared. The flag may be null.
+    void StartReadConfigThread(std::atomic<uint8_t>* offlineStart);
+    // Waits until that thread has ended.
+    void JoinReadConfigThread();
+    // A board link came back up: its events are taken before and after a new read.
+    void OnLinkUp();
 
     // ---- helpers of the read
     void ResetLinkLossCount();
@@ -204,4 +211,6 @@ private:
 
     std::mutex checkThreadMutex_;
     std::thread checkThread_;
+    std::mutex readThreadMutex_;
+    std::thread readThread_;
 };

@@ -166,6 +166,30 @@ void StartupConfig::RunStartupChecks() {
     startupCheck_ = false;
 }
 
+void StartupConfig::StartReadConfigThread(std::atomic<uint8_t>* offlineStart) {
+    std::lock_guard<std::mutex> guard(readThreadMutex_);
+    if (readThread_.joinable()) readThread_.join();
+    readThread_ = std::thread([this, offlineStart] {
+        LoadConfiguration();
+        if (offlineStart != nullptr && offlineStart->load() != 0) {
+            *offlineStart = 0;
+            state_.printJobRunning = 0;
+            ripCacheJob_ = false;
+        }
+    });
+}
+
+void StartupConfig::JoinReadConfigThread() {
+    std::lock_guard<std::mutex> guard(readThreadMutex_);
+    if (readThread_.joinable()) readThread_.join();
+}
+
+void StartupConfig::OnLinkUp() {
+    for (Cwinpcap* link : Boards()) link->TakeLinkUpEvent();
+    LoadConfiguration();
+    for (Cwinpcap* link : Boards()) link->TakeLinkUpEvent();
+}
+
 void StartupConfig::JoinStartupChecks() {
     std::lock_guard<std::mutex> guard(checkThreadMutex_);
     if (checkThread_.joinable()) checkThread_.join();

@@ -44,7 +44,10 @@ StartupConfig::StartupConfig(BoardLinkSet& links, BoardEepromAccess& eeprom, CPa
                              MessageSet& messages, MachineState& state)
     : links_(links), eeprom_(eeprom), store_(store), messages_(messages), state_(state) {}
 
-StartupConfig::~StartupConfig() { JoinStartupChecks(); }
+StartupConfig::~StartupConfig() {
+    JoinReadConfigThread();
+    JoinStartupChecks();
+}
 
 std::vector<Cwinpcap*> StartupConfig::Boards() const {
     std::vector<Cwinpcap*> boards = links_.Boards();

@@ -372,6 +372,20 @@ TEST_F(StartupRead, ABoardWithoutHeadBoardVersionDoesNotHoldTheChecks) {
     EXPECT_NE(DayLog().find("头板版本:0000"), std::string::npos);
 }
 
+TEST_F(StartupRead, AFactoryTestMachineStartsWithZeroStatisticsOnItsBoard) {
+    const std::string types = "Test_0_4_FactoryTest_Y_M_C_K";
+    ASSERT_TRUE(WriteTextFile(Exe("printerdef.txt"), types.data(), int32_t(types.size())));
+    StartBoards({0x1008});
+    ASSERT_NE(std::vector<uint8_t>(images_[0].begin() + 1056, images_[0].begin() + 1080), std::vector<uint8_t>(24, 0));
+    rig_->Read();
+    ASSERT_TRUE(rig_->store->IsFactoryTest());
+    Decode* codec = rig_->messages->GetCodec();
+    _Message* info = rig_->config->GetBoardInfo(0);
+    for (const char* key : {"m_print_area", "m_print_length", "m_print_time"})
+        EXPECT_EQ(codec->getParmentValue(info, key), 0.0) << key;
+    for (uint32_t a = 1056; a < 1080; ++a) EXPECT_EQ(boards_[0].sim->EepromByte(a), 0) << a;
+}
+
 TEST_F(StartupRead, NineBoardsAreAllRead) {
     StartBoards({0x1008, 0x1004, 0x18, 0x1008, 0x1004, 0x18, 0x1008, 0x1004, 0x18});
     rig_->Read();
@@ -399,6 +413,30 @@ TEST_F(StartupRead, SingleEepromModeGivesEveryFurtherBoardTheMainBoardsId) {
     EXPECT_EQ(rig_->links->Board(1)->GetBoardId(), id);
     EXPECT_EQ(rig_->links->Board(2)->GetBoardId(), id);
     EXPECT_EQ(rig_->config->GetProgress(), 100.0);
+}
+
+TEST_F(StartupRead, TheReadThreadOfAnOfflineStartClearsItsJobFlags) {
+    StartBoards({0x1004});  // four heads: a head layout would set 4
+    std::atomic<uint8_t> offline{1};
+    rig_->state.printJobRunning = 1;  // an offline start runs the job thread first
+    rig_->config->StartReadConfigThread(&offline);
+    rig_->config->JoinReadConfigThread();
+    rig_->config->JoinStartupChecks();
+    EXPECT_EQ(offline.load(), 0);
+    EXPECT_EQ(rig_->state.printJobRunning.load(), 0);
+    EXPECT_FALSE(rig_->config->IsRipCacheJob());
+    EXPECT_EQ(rig_->state.ready.load(), 1);
+    // With the job thread running the head layout is left alone.
+    EXPECT_EQ(rig_->links->Board(0)->GetWaveHeadsPerBoard(), 8);
+    EXPECT_FALSE(rig_->links->Board(0)->PeekLinkUpEvent());
+}
+
+TEST_F(StartupRead, ALinkComingBackUpReadsAgain) {
+    StartBoards({0x1008});
+    rig_->config->OnLinkUp();
+    rig_->config->JoinStartupChecks();
+    EXPECT_EQ(rig_->config->GetProgress(), 100.0);
+    EXPECT_FALSE(rig_->links->Board(0)->PeekLinkUpEvent());
 }
 
 TEST_F(StartupRead, ASecondReadWhileOneRunsReturnsAtOnce) {
