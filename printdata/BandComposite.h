@@ -105,8 +105,6 @@ private:
     // Band stage helpers.
     void Transpose();
     bool ColumnHasInk(int column) const;
-    void WriteFrameHeaders(int firstColumn, int lastColumn, uint32_t bandIndex);
-    void PackColumns(int worker, int workers);
 
     const HeadLayout& layout_;
     const BandFrameSettings* frames_ = nullptr;

@@ -3,6 +3,7 @@
 #include "printdata/BandComposite.h"
 
 #include "printdata/BandFrame.h"
+#include "printdata/FramePacking.h"
 #include "printdata/TransposeWorker.h"
 
 #include <algorithm>
@@ -77,94 +78,6 @@ bool BandComposite::ColumnHasInk(int column) const
     return false;
 }
 
-void BandComposite::WriteFrameHeaders(int firstColumn, int lastColumn, uint32_t bandIndex)
-{
-    const BandFrameSettings& f = *frames_;
-    uint8_t* area = current_->frameArea;
-    size_t boardFirst = 0;
-    for (size_t k = 0; k < f.boardHeads.size(); ++k) {
-        const int heads = f.boardHeads[k];
-        const size_t first = boardFirst + static_cast<size_t>(heads) * static_cast<size_t>(firstColumn);
-        const size_t count = static_cast<size_t>(heads) * static_cast<size_t>(lastColumn - firstColumn + 1);
-        const uint8_t board = static_cast<uint8_t>(k < f.boardBytes.size() ? f.boardBytes[k] : 0);
-        const uint32_t address = k < f.addressWords.size() ? f.addressWords[k] : BandFrame::kDefaultAddressWord;
-        // Records of columns outside the range are not sent; keep them zero (they held head data).
-        const size_t boardEnd = boardFirst + static_cast<size_t>(heads) * static_cast<size_t>(W_);
-        std::memset(area + boardFirst * BandFrame::kRecordBytes, 0, (first - boardFirst) * BandFrame::kRecordBytes);
-        std::memset(area + (first + count) * BandFrame::kRecordBytes, 0,
-                    (boardEnd - first - count) * BandFrame::kRecordBytes);
-        BandFrameClock clock;
-        const uint32_t step = heads == 8 ? 7 : 15;
-        for (size_t n = 0; n < count; ++n) {
-            uint8_t* record = area + (first + n) * BandFrame::kRecordBytes;
-            BandFrame::Reset(record, board, bandIndex, static_cast<uint32_t>(n), address);
-            StepBandFrameTimestamp(record, &clock, clock, step);
-        }
-        boardFirst += static_cast<size_t>(heads) * static_cast<size_t>(W_);
-    }
-}
-
-void BandComposite::PackColumns(int worker, int workers)
-{
-    const BandFrameSettings& f = *frames_;
-    const int H = f.routingLength;
-    const bool mode16 = f.mode16 != 0;
-    const int wordBytes = mode16 ? 2 : 4;
-    const int perRecord = mode16 ? BandFrame::kDataWords16 : BandFrame::kDataWords32;
-    const size_t columnBytes = static_cast<size_t>(dataBytes_ / std::max(W_, 1));
-    int steps = mode16 ? 400 : 200;
-    steps = std::min<int>(steps, static_cast<int>(columnBytes / static_cast<size_t>(std::max(H * wordBytes, 1))));
-    const int boards = static_cast<int>(f.boardHeads.size());
-    std::vector<size_t> boardFirst(static_cast<size_t>(boards));
-    size_t records = 0;
-    for (int k = 0; k < boards; ++k) {
-        boardFirst[static_cast<size_t>(k)] = records;
-        records += static_cast<size_t>(f.boardHeads[static_cast<size_t>(k)]) * static_cast<size_t>(W_);
-    }
-    const int cps = (W_ + workers - 1) / workers;
-    const int from = worker * cps;
-    const int to = std::min(W_, (worker + 1) * cps);
-    uint8_t* area = current_->frameArea;
-    for (int c = from; c < to; ++c) {
-        const uint8_t* column = stream_ + static_cast<size_t>(c) * columnBytes;
-        for (int s = 0; s < steps; ++s) {
-            for (int h = 0; h < H; ++h) {
-                const uint8_t* word = column + (static_cast<size_t>(s) * H + h) * wordBytes;
-                const size_t mapIndex = static_cast<size_t>(f.routingStart) + static_cast<size_t>(h);
-                if (mapIndex >= f.routingMap.size())
-                    continue;
-                const uint8_t r = f.routingMap[mapIndex];
-                if (r == 255 || r >= f.routingTable.size())
-                    continue;
-                bool zero = true;
-                for (int b = 0; b < wordBytes; ++b)
-                    zero = zero && word[b] == 0;
-                if (zero)
-                    continue;  // the record is already zero there
-                const uint32_t entry = f.routingTable[r];
-                const int k = BandFrameSettings::RouteBoard(entry);
-                const int slot = BandFrameSettings::RouteSlot(entry);
-                if (k >= boards || slot >= f.boardHeads[static_cast<size_t>(k)])
-                    continue;
-                const int heads = f.boardHeads[static_cast<size_t>(k)];
-                const int j = s * heads + slot;
-                const size_t record = boardFirst[static_cast<size_t>(k)] + static_cast<size_t>(c) * heads
-                                      + static_cast<size_t>(j / perRecord);
-                uint8_t* dst = area + record * BandFrame::kRecordBytes + offsetof(BandFrame, data)
-                               + static_cast<size_t>(j % perRecord) * wordBytes;
-                std::memcpy(dst, word, static_cast<size_t>(wordBytes));
-            }
-        }
-        for (int k = 0; k < boards; ++k) {
-            const int heads = f.boardHeads[static_cast<size_t>(k)];
-            for (int i = 0; i < heads; ++i) {
-                const size_t record = boardFirst[static_cast<size_t>(k)] + static_cast<size_t>(c) * heads + i;
-                SetBandFrameChecksum(area + record * BandFrame::kRecordBytes, BandFrame::kFrameBytes);
-            }
-        }
-    }
-}
-
 void BandComposite::RunBandStage(bool allBlank)
 {
     ++stageCount_;
@@ -172,7 +85,10 @@ void BandComposite::RunBandStage(bool allBlank)
         return;
     if (allBlank)
         std::memset(headData_, 0, static_cast<size_t>(dataBytes_));
-    std::memset(stream_, 0, streamBytes_);
+    // The transposition writes every stream byte of the pass's bit columns; clear only the rest.
+    const size_t written = std::min(streamBytes_, static_cast<size_t>(W_) * static_cast<size_t>(bpp_)
+                                                      * static_cast<size_t>(Rc_ / 8));
+    std::memset(stream_ + written, 0, streamBytes_ - written);
     Transpose();
 
     PassBlockHeader* header = current_->Header();
@@ -219,10 +135,19 @@ void BandComposite::RunBandStage(bool allBlank)
             needed += static_cast<size_t>(heads) * static_cast<size_t>(W_);
     const size_t capacity = (current_->bufferBytes - kPassBlockHeaderBytes) / BandFrame::kRecordBytes;
     if (frames_ && needed > 0 && needed <= capacity) {
-        WriteFrameHeaders(first, last, static_cast<uint32_t>(bandCounter_ + bandOffset_));
+        FramePackParams pack;
+        pack.frames = frames_;
+        pack.stream = stream_;
+        pack.columnBytes = static_cast<size_t>(dataBytes_ / std::max(W_, 1));
+        pack.columns = W_;
+        pack.firstColumn = first;
+        pack.lastColumn = last;
+        pack.bandIndex = static_cast<uint32_t>(bandCounter_ + bandOffset_);
+        pack.area = current_->frameArea;
+        const int perWorker = (W_ + threads_ - 1) / threads_;
         std::vector<std::thread> workers;
         for (int m = 0; m < threads_; ++m)
-            workers.emplace_back(&BandComposite::PackColumns, this, m, threads_);
+            workers.emplace_back(PackBandFrames, pack, m * perWorker, std::min(W_, (m + 1) * perWorker));
         for (auto& t : workers)
             t.join();
     }

@@ -4,6 +4,11 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define ZORVIK_TRANSPOSE_SSE2 1
+#endif
+
 namespace {
 
 // Bit i of the byte goes to the most significant bit of byte i of the value.
@@ -15,7 +20,70 @@ constexpr std::array<uint64_t, 256> MakeSpread() {
     return t;
 }
 constexpr std::array<uint64_t, 256> kSpread = MakeSpread();
-constexpr int kBlock = 32;
+
+// The work is cut into tiles of kTileBytes input bytes across x kTileGroups row groups. A tile's
+// output (8 x kTileBytes stream rows of kTileGroups bytes) is gathered here, then every stream row
+// receives one whole cache line at a time instead of scattered bytes.
+constexpr int kTileBytes = 32;
+constexpr int kTileGroups = 64;
+
+struct Tile {
+    alignas(64) uint8_t out[8 * kTileBytes][kTileGroups];
+};
+
+// One row group (8 rows) at one input byte: out[j] receives stream byte j.
+inline void TransposeByte(const uint8_t* in, size_t rowBytes, uint8_t* out, size_t outStride) {
+    uint64_t v = 0;
+    for (int r = 0; r < 8; ++r) v |= kSpread[in[static_cast<size_t>(r) * rowBytes]] >> r;
+    if (v == 0) {
+        for (int j = 0; j < 8; ++j) out[j * outStride] = 0;
+        return;
+    }
+    for (int j = 0; j < 8; ++j) out[j * outStride] = static_cast<uint8_t>(v >> (8 * (7 - j)));
+}
+
+#ifdef ZORVIK_TRANSPOSE_SSE2
+// Two row groups (16 rows) at 16 input bytes. Lane l of the loaded rows holds row 7 - l of the
+// first group (l < 8) or row 23 - l of the second, so movemask yields both output bytes at once.
+inline void TransposeBlock16(const uint8_t* in, size_t rowBytes, Tile& tile, int xt, int gl) {
+    __m128i a[16];
+    __m128i any = _mm_setzero_si128();
+    for (int l = 0; l < 16; ++l) {
+        const int row = l < 8 ? 7 - l : 23 - l;
+        a[l] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + static_cast<size_t>(row) * rowBytes));
+        any = _mm_or_si128(any, a[l]);
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF) {
+        for (int t = 8 * xt; t < 8 * (xt + 16); ++t) std::memset(&tile.out[t][gl], 0, 2);
+        return;
+    }
+    // 16 x 16 byte transposition: four perfect shuffles.
+    for (int stage = 0; stage < 4; ++stage) {
+        __m128i b[16];
+        for (int i = 0; i < 8; ++i) {
+            b[2 * i] = _mm_unpacklo_epi8(a[i], a[i + 8]);
+            b[2 * i + 1] = _mm_unpackhi_epi8(a[i], a[i + 8]);
+        }
+        for (int i = 0; i < 16; ++i) a[i] = b[i];
+    }
+    for (int c = 0; c < 16; ++c) {
+        __m128i v = a[c];
+        uint8_t* out = &tile.out[8 * (xt + c)][gl];
+        for (int j = 0; j < 8; ++j) {
+            const uint16_t m = static_cast<uint16_t>(_mm_movemask_epi8(v));
+            std::memcpy(out + static_cast<size_t>(j) * kTileGroups, &m, 2);  // little-endian: group gl first
+            v = _mm_add_epi8(v, v);
+        }
+    }
+}
+#endif
+
+inline bool IsLittleEndian() {
+    const uint16_t one = 1;
+    uint8_t first;
+    std::memcpy(&first, &one, 1);
+    return first == 1;
+}
 
 }  // namespace
 
@@ -26,26 +94,40 @@ void TransposeWorker(const TransposeParams& p) {
     if (columns > p.bitCount / 8) columns = p.bitCount / 8;
     const int groups = p.rowCount / 8;
     const int B = p.bitCount;
-    const uint8_t* first = p.headData + static_cast<size_t>(p.firstRow) * p.rowBytes;
-    const size_t groupStride = static_cast<size_t>(8) * p.rowBytes;
-    // Blocks of up to kBlock row groups: the block's input rows stay in cache while the columns are
-    // walked, and every stream row receives up to kBlock consecutive bytes per block.
-    for (int g0 = 0; g0 < groups; g0 += kBlock) {
-        const int blockGroups = groups - g0 < kBlock ? groups - g0 : kBlock;
+    const size_t rowBytes = static_cast<size_t>(p.rowBytes);
+    const uint8_t* first = p.headData + static_cast<size_t>(p.firstRow) * rowBytes;
+    const size_t groupStride = 8 * rowBytes;
+#ifdef ZORVIK_TRANSPOSE_SSE2
+    const bool wide = IsLittleEndian();
+#endif
+    Tile tile;
+    for (int g0 = 0; g0 < groups; g0 += kTileGroups) {
+        const int tileGroups = groups - g0 < kTileGroups ? groups - g0 : kTileGroups;
         const uint8_t* block = first + static_cast<size_t>(g0) * groupStride;
-        for (int x = 0; x < columns; ++x) {
-            uint8_t bytes[8][kBlock];
-            for (int g = 0; g < blockGroups; ++g) {
-                const uint8_t* in = block + static_cast<size_t>(g) * groupStride + x;
-                uint64_t v = 0;
-                for (int r = 0; r < 8; ++r) v |= kSpread[in[static_cast<size_t>(r) * p.rowBytes]] >> r;
-                // Byte i of v holds input bit i of the eight rows, row 0 in its most significant bit.
-                for (int j = 0; j < 8; ++j) bytes[j][g] = static_cast<uint8_t>(v >> (8 * (7 - j)));
+        for (int x0 = 0; x0 < columns; x0 += kTileBytes) {
+            const int tileBytes = columns - x0 < kTileBytes ? columns - x0 : kTileBytes;
+            int g = 0;
+#ifdef ZORVIK_TRANSPOSE_SSE2
+            const int wideBytes = wide ? tileBytes / 16 * 16 : 0;
+            for (; g + 1 < tileGroups; g += 2) {
+                const uint8_t* in = block + static_cast<size_t>(g) * groupStride + x0;
+                for (int xt = 0; xt < wideBytes; xt += 16) TransposeBlock16(in + xt, rowBytes, tile, xt, g);
+                for (int xt = wideBytes; xt < tileBytes; ++xt) {
+                    TransposeByte(in + xt, rowBytes, &tile.out[8 * xt][g], kTileGroups);
+                    TransposeByte(in + groupStride + xt, rowBytes, &tile.out[8 * xt][g + 1], kTileGroups);
+                }
             }
-            for (int j = 0; j < 8; ++j) {
+#endif
+            for (; g < tileGroups; ++g) {
+                const uint8_t* in = block + static_cast<size_t>(g) * groupStride + x0;
+                for (int xt = 0; xt < tileBytes; ++xt)
+                    TransposeByte(in + xt, rowBytes, &tile.out[8 * xt][g], kTileGroups);
+            }
+            for (int t = 0; t < 8 * tileBytes; ++t) {
+                const int x = x0 + t / 8, j = t % 8;
                 const int row = p.direction == 0 ? 8 * x + j : B - 8 * x - 1 - (j ^ 1);
-                std::memcpy(p.stream + static_cast<size_t>(row) * p.streamRowBytes + p.firstOutByte + g0, bytes[j],
-                            static_cast<size_t>(blockGroups));
+                std::memcpy(p.stream + static_cast<size_t>(row) * p.streamRowBytes + p.firstOutByte + g0, tile.out[t],
+                            static_cast<size_t>(tileGroups));
             }
         }
     }
