@@ -10,12 +10,45 @@
 #include <chrono>
 #include <cstring>
 #include <new>
+#include <system_error>
 #include <thread>
 
+namespace {
+
+// Zero-fills a pass-sized buffer on several threads: one thread cannot saturate memory bandwidth.
+void ClearInParallel(uint8_t* data, size_t bytes, int threads)
+{
+    constexpr size_t kMinShare = size_t{4} << 20;
+    const size_t parts = std::min<size_t>(static_cast<size_t>(std::max(threads, 1)), bytes / kMinShare + 1);
+    if (parts <= 1) {
+        std::memset(data, 0, bytes);
+        return;
+    }
+    const size_t share = (bytes / parts + 63) / 64 * 64;
+    std::vector<std::thread> workers;
+    workers.reserve(parts - 1);
+    for (size_t i = 1; i < parts; ++i) {
+        const size_t from = std::min(bytes, i * share);
+        const size_t to = std::min(bytes, from + share);
+        if (to <= from)
+            break;
+        try {
+            workers.emplace_back([data, from, to] { std::memset(data + from, 0, to - from); });
+        } catch (const std::system_error&) {
+            std::memset(data + from, 0, to - from);
+        }
+    }
+    std::memset(data, 0, std::min(bytes, share));
+    for (auto& t : workers)
+        t.join();
+}
+
+}  // namespace
+
+// The column stream is not cleared here: the channel workers clear the row buffers they use and
+// the band stage overwrites the stream.
 void BandComposite::TakePassBlock()
 {
-    if (stream_)
-        std::memset(stream_, 0, streamBytes_);
     if (ring_.empty()) {
         const size_t frameBytes = std::max(FrameAreaRecords() * BandFrame::kRecordBytes,
                                            static_cast<size_t>(dataBytes_));
@@ -35,7 +68,7 @@ void BandComposite::TakePassBlock()
     }
     PassBlockSlot& slot = ring_[static_cast<size_t>(takeCount_ % ringSize_)];
     ++takeCount_;
-    std::memset(slot.frameArea, 0, static_cast<size_t>(dataBytes_));
+    ClearInParallel(slot.frameArea, static_cast<size_t>(dataBytes_), threads_);
     slot.columns = W_;
     slot.direction = static_cast<uint8_t>(direction_);
     slot.passNumber = passNumber_;
