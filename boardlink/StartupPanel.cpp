@@ -7,6 +7,7 @@
 #include "boardlink/CParamStore.h"
 #include "boardlink/Cwinpcap.h"
 #include "boardlink/MessageSet.h"
+#include "boardlink/PassNumber.h"
 #include "boardlink/ToolbarState.h"
 #include "codec/Decode.h"
 #include "codec/Message.h"
@@ -212,6 +213,25 @@ void StartupPanel::ApplyPrinterLayout(Cwinpcap* board0) {
     }
     SetVisible("AutoMediaPosition", store_.GetYTestPaper() != 0.0);
     if (toolbar_ != nullptr) toolbar_->LayoutTaskListColumns();
+}
+
+void StartupPanel::RefreshJobPassCell(uint64_t row, const TaskInfo& job) {
+    PassNumberSettings settings;
+    settings.groupCount = unsigned(store_.GetGroupCount());
+    settings.xPrintResolution = unsigned(CParamStore::ToInt(store_.GetXPrintResolution()));
+    settings.colorCount = store_.GetColorCount();
+    settings.is6C = store_.IsPrinterType6C();
+    std::string text;
+    FormatPassNumber(job, settings, text);
+    ui_.PostSetListText(UiCommandQueue::RowId(row), kPassColumn, W(text));
+}
+
+void StartupPanel::RefreshJobPassCounts(const std::vector<TaskInfo>& jobs) {
+    for (const TaskInfo& job : jobs) {
+        const TaskInfo copy = job;
+        const UiCommandQueue::RowId row = ui_.FindTaskListItem(copy.name);
+        if (row != 0) RefreshJobPassCell(uint64_t(row), copy);
+    }
 }
 
 void StartupPanel::SetPanelDisplayLine(uint16_t address, const std::string& text) {

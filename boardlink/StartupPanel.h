@@ -12,6 +12,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "boardlink/TaskInfo.h"
 
 class CParamStore;
 class Cwinpcap;
@@ -43,6 +46,12 @@ public:
     void FillVsdList();
     // Shows "persent_btn" exactly when the combo "m_print_feather_option" has item 6 selected.
     void ShowFeatherButtonForCombo();
+
+    // ---- job list: column 4 of each job's row shows its pass count
+    static constexpr int kPassColumn = 4;
+    // Jobs without a row are skipped.
+    void RefreshJobPassCounts(const std::vector<TaskInfo>& jobs);
+    void RefreshJobPassCell(uint64_t row, const TaskInfo& job);
 
     // ---- single controls of the read
     void SetStatusText(const std::u16string& text);

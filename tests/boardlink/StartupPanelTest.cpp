@@ -4,11 +4,13 @@
 
 #include "boardlink/CParamStore.h"
 #include "boardlink/MessageSet.h"
+#include "boardlink/PassNumber.h"
 #include "boardlink/StartupPanel.h"
 #include "codec/Decode.h"
 #include "platform/os/Folders.h"
 #include "platform/ui/UiCombo.h"
 #include "platform/ui/UiCommandQueue.h"
+#include "platform/ui/UiList.h"
 #include "platform/ui/UiOption.h"
 #include "platform/ui/UiThread.h"
 #include "tests/boardlink/StartupRig.h"
@@ -151,6 +153,35 @@ TEST_F(Panel, VsdPathIsRedWithoutAFileAndGreenWithOne) {
     panel_->ShowVsdPath(true, u".../VSD/1/9100.txt");
     ui_.Loop().Send([this] { queue_->RunQueuedUiCommands(); });
     EXPECT_EQ(OnUi<UiControl>(u"vsd_path", [](UiControl* c) { return c->GetBkColor(); }), 0xFF00FF00u);
+}
+
+TEST_F(Panel, PassColumnOfEveryListedJobIsRefreshed) {
+    std::vector<TaskInfo> jobs(3);
+    jobs[0].name = "first";
+    jobs[0].pass_setting = 2;
+    jobs[1].name = "unlisted";
+    jobs[2].name = "third";
+    jobs[2].pass_setting = 8;
+    std::vector<std::shared_ptr<platform::ui::UiListRow>> rows;
+    for (const char* name : {"first", "third"}) {
+        rows.push_back(std::make_shared<platform::ui::UiListRow>());
+        queue_->PostAddListItem(rows.back());
+        queue_->RegisterJobRow(name, rows.back()->GetId());
+    }
+    panel_->RefreshJobPassCounts(jobs);
+    ui_.Loop().Send([this] { queue_->RunQueuedUiCommands(); });
+    PassNumberSettings settings;
+    settings.groupCount = unsigned(store_->GetGroupCount());
+    settings.xPrintResolution = unsigned(CParamStore::ToInt(store_->GetXPrintResolution()));
+    settings.colorCount = store_->GetColorCount();
+    std::string first, third;
+    FormatPassNumber(jobs[0], settings, first);
+    FormatPassNumber(jobs[2], settings, third);
+    ui_.Loop().Send([&] {
+        EXPECT_EQ(rows[0]->GetText(StartupPanel::kPassColumn), platform::Utf8ToUtf16(first));
+        EXPECT_EQ(rows[1]->GetText(StartupPanel::kPassColumn), platform::Utf8ToUtf16(third));
+    });
+    EXPECT_NE(first, third);
 }
 
 TEST_F(Panel, ClearedPanelDisplayHoldsABlankOnEachLine) {

@@ -14,7 +14,7 @@ namespace startuprig {
 
 namespace {
 
-constexpr const char* kSkin = R"(<?xml version="1.0" encoding="UTF-8"?>
+constexpr const char* kSkin = R"skin(<?xml version="1.0" encoding="UTF-8"?>
 <Window size="800,600">
   <VerticalLayout name="root">
     <Label name="statusled"/>
@@ -39,8 +39,17 @@ constexpr const char* kSkin = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Button name="AutoMediaPosition"/>
     <Button name="Toolbar_MoveUp_Z_layout"/>
     <Button name="Toolbar_GotoOrigin_Y_layout"/>
+    <List name="task_list">
+      <ListHeader>
+        <ListHeaderItem name="task_list_check" checkbox="true"/>
+        <ListHeaderItem text="Name"/>
+        <ListHeaderItem text="Size (mm)"/>
+        <ListHeaderItem text=""/>
+        <ListHeaderItem text="Pass"/>
+      </ListHeader>
+    </List>
   </VerticalLayout>
-</Window>)";
+</Window>)skin";
 
 void Put16(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v);
