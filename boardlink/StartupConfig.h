@@ -22,6 +22,7 @@
 
 #include "boardlink/CParamStore.h"
 #include "boardlink/StepFactor.h"
+#include "boardlink/WorkPrinterSettings.h"
 #include "common/CriticalSection.h"
 
 class BoardEepromAccess;
@@ -145,6 +146,8 @@ public:
     double GetStepFactor() const;
     std::vector<CParamStore::HeadTableEntry> GetHeadTable() const;
     std::vector<int32_t> GetDataSocketOrder() const;
+    // The head counts of the work-printer range as the read applied them last.
+    MainWindowHeadCounts GetHeadCounts() const;
     // Board information message of a board (its link's live "板卡信息"); null when not read.
     _Message* GetBoardInfo(int board) const;
     // Lowest and highest progress set during the last read.
@@ -160,6 +163,7 @@ private:
     void FillFromImage(_Message* msg, int board, bool zeroFirst);
     void LoadLedLineCount();
     void LoadVsdTable();
+    void ApplyWorkPrinter();
     void PostStatusText(const std::u16string& text);
     void Log(int code, const std::string& text);
     bool LinkLost();
@@ -208,6 +212,7 @@ private:
     std::vector<CParamStore::HeadTableEntry> headTable_;
     std::vector<int32_t> socketOrder_;
     StepFactorState stepFactor_;
+    MainWindowHeadCounts headCounts_;
 
     std::mutex checkThreadMutex_;
     std::thread checkThread_;

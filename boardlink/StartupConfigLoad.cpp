@@ -113,8 +113,7 @@ void StartupConfig::LoadConfiguration() {
     }
 
     if (hooks_.refreshJobPassCounts) hooks_.refreshJobPassCounts();
-    MainWindowHeadCounts counts;
-    ApplyWorkPrinterSettings(store_, LinkLost(), [this] { return store_.CountHeads(); }, counts);
+    ApplyWorkPrinter();
     if (hooks_.configureRipQueue) hooks_.configureRipQueue();
     if (hooks_.showSelectedTask) hooks_.showSelectedTask();
     if (hooks_.restartJobStopwatch) hooks_.restartJobStopwatch();

@@ -88,6 +88,18 @@ std::vector<int32_t> StartupConfig::GetDataSocketOrder() const {
     return socketOrder_;
 }
 
+MainWindowHeadCounts StartupConfig::GetHeadCounts() const {
+    std::lock_guard<std::mutex> guard(dataMutex_);
+    return headCounts_;
+}
+
+void StartupConfig::ApplyWorkPrinter() {
+    MainWindowHeadCounts counts;
+    ApplyWorkPrinterSettings(store_, LinkLost(), [this] { return store_.CountHeads(); }, counts);
+    std::lock_guard<std::mutex> guard(dataMutex_);
+    headCounts_ = counts;
+}
+
 _Message* StartupConfig::GetBoardInfo(int board) const {
     if (board < 0 || board >= kMaxBoards) return nullptr;
     return boardInfo_[size_t(board)].load();
@@ -147,8 +159,7 @@ void StartupConfig::GetEEPROMConfig() {
 
     store_.ResetPrinterTypeCache();
     store_.GetPrinterTypeString();
-    MainWindowHeadCounts counts;
-    ApplyWorkPrinterSettings(store_, LinkLost(), [this] { return store_.CountHeads(); }, counts);
+    ApplyWorkPrinter();
     {
         std::lock_guard<std::mutex> guard(dataMutex_);
         GetStepFactorForNozzles(store_, 0, stepFactor_, [this](int code, const std::string& text) { Log(code, text); });
@@ -161,7 +172,7 @@ void StartupConfig::GetEEPROMConfig() {
         canvas_->SetScale(CDrawCanvas::ScaleForResolution(CParamStore::ToInt(store_.GetXPrintResolution())));
     if (ink_ != nullptr) ink_->Load(uint32_t(boardZeroId_.load()));
 
-    ApplyWorkPrinterSettings(store_, LinkLost(), [this] { return store_.CountHeads(); }, counts);
+    ApplyWorkPrinter();
     if (clean_ != nullptr) {
         clean_->LoadCleanProcedureNames(store_);
         clean_->ReadCleaningConfig(true);

@@ -235,6 +235,7 @@ TEST_F(StartupRead, ThreeBoardsFillSettingsBoardInformationAndHeadLayout) {
         EXPECT_EQ(link->GetWaveHeadsPerBoard(), 14) << k;
     }
     ASSERT_NE(table, nullptr);
+    EXPECT_EQ(rig_->config->GetHeadCounts().printHeadCount, 14);
     const auto heads = rig_->config->GetHeadTable();
     ASSERT_EQ(heads.size(), 14u);
     EXPECT_EQ(heads[9].boardIndex, 1);
