@@ -158,7 +158,7 @@ TEST_F(OriginSim, ARiseBeyondThePalletHeightIsRefused)
 
 TEST_F(OriginSim, TheCarriageIsSentHome)
 {
-    Start();
+    Start(1.0);  // its start check polls 50 times 1 ms: real time, so the status frames can follow
     SetSetting("terminal_position", 150000);
     ASSERT_TRUE(motion_->MoveMotor(MotionControl::kMotorX, 10000, 1, 100000));
     ASSERT_TRUE(Eventually([this] { return link_->GetParamValue("板卡状态", "Pose") == 10000.0; }));

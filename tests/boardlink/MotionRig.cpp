@@ -37,7 +37,7 @@ void ScaledClock::SleepMs(int ms)
     if (ms <= 0) return;
     double seconds = ms / 1000.0 / scale_;
     // Settle sleeps still give the board's status frames (and the sensor debounce) time to follow.
-    if (ms >= 100 && seconds < 0.04) seconds = 0.04;
+    if (ms >= 100 && seconds < 0.1) seconds = 0.1;
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
@@ -89,7 +89,7 @@ void MotionRig::StartBoard(double clockScale)
     link_->SetLinkSpeedSource([](const std::string&) { return 0.0; });
     link_->SetBoardIndex(-1);
     link_->SetCodec(set_->GetCodec());
-    link_->SetTimeout(0.5);
+    link_->SetTimeout(1.0);
     link_->StartReceiveThread();
     ASSERT_TRUE(Eventually([this] { return link_->IsConnected() != 0; }));
     ASSERT_TRUE(Eventually([this] { return link_->GetParamValue("板卡状态", "InitStatus") == 1.0; }));

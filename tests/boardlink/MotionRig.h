@@ -30,7 +30,7 @@ namespace motiontest {
 bool Eventually(const std::function<bool()>& condition, double seconds = 10);
 
 // Seconds and sleeps `scale` times faster than real time; a sleep of 100 ms or more lasts at
-// least 40 ms of real time.
+// least 100 ms of real time.
 class ScaledClock : public MotionClock {
 public:
     explicit ScaledClock(double scale);
