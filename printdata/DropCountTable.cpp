@@ -1,5 +1,6 @@
 #include "printdata/DropCountTable.h"
 
+#include <cstring>
 #include <memory>
 
 void CountLevels16(uint8_t lo, uint8_t hi, uint8_t counts[4])
@@ -40,5 +41,56 @@ void AccumulateLineDrops(const uint8_t* line, size_t byteCount, uint64_t sums[3]
         sums[0] += e.big;
         sums[1] += e.middle;
         sums[2] += e.small;
+    }
+}
+
+namespace {
+
+constexpr uint64_t kEvenBits = 0x5555555555555555ull;
+
+// x holds 0 or 1 in the low bit of every 2-bit field: per-byte sums (0..4).
+inline uint64_t ByteSums(uint64_t x)
+{
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    return (x & 0x0F0F0F0F0F0F0F0Full) + ((x >> 4) & 0x0F0F0F0F0F0F0F0Full);
+}
+
+// Sum of the eight byte fields (each at most 255).
+inline uint64_t AddBytes(uint64_t x)
+{
+    x = (x & 0x00FF00FF00FF00FFull) + ((x >> 8) & 0x00FF00FF00FF00FFull);
+    return (x * 0x0001000100010001ull) >> 48;
+}
+
+}  // namespace
+
+void CountLineDrops(const uint8_t* line, size_t byteCount, uint64_t sums[3])
+{
+    const size_t n = byteCount & ~size_t{1};  // whole byte pairs, as the table walk takes them
+    const size_t words = n / 8;
+    // Byte accumulators grow by at most 4 a word: 63 words fit a byte.
+    constexpr size_t kBlockWords = 32;
+    for (size_t w0 = 0; w0 < words; w0 += kBlockWords) {
+        const size_t end = w0 + kBlockWords < words ? w0 + kBlockWords : words;
+        uint64_t big = 0, middle = 0, small = 0;
+        for (size_t w = w0; w < end; ++w) {
+            uint64_t v;
+            std::memcpy(&v, line + 8 * w, 8);
+            const uint64_t lo = v & kEvenBits, hi = (v >> 1) & kEvenBits;
+            big += ByteSums(lo & hi);
+            middle += ByteSums(hi & ~lo);
+            small += ByteSums(lo & ~hi);
+        }
+        sums[0] += AddBytes(big);
+        sums[1] += AddBytes(middle);
+        sums[2] += AddBytes(small);
+    }
+    for (size_t i = words * 8; i < n; ++i) {
+        for (int shift = 0; shift < 8; shift += 2) {
+            const int pixel = (line[i] >> shift) & 3;
+            sums[0] += pixel == 3;
+            sums[1] += pixel == 2;
+            sums[2] += pixel == 1;
+        }
     }
 }

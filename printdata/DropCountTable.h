@@ -28,3 +28,7 @@ const DropCountEntry* DropCountTable();
 // (big, middle, small).
 void AccumulateLineDrops(const uint8_t* line, size_t byteCount, uint64_t sums[3],
                          const DropCountEntry* table);
+
+// Adds the big, middle and small drops of the first byteCount & ~1 bytes to sums[0..2]: the same
+// counts as the table walk, taken 32 pixels at a time.
+void CountLineDrops(const uint8_t* line, size_t byteCount, uint64_t sums[3]);

@@ -42,7 +42,6 @@ std::unique_ptr<LineStore> LineStore::Create(const HeadLayout& layout, int lineB
             return nullptr;
         store->rings_.push_back(std::move(ring));
     }
-    store->dropTable_ = DropCountTable();
     return store;
 }
 
@@ -105,22 +104,7 @@ void LineStore::CountDrops(int pass, int channel, uint64_t counts[3]) const
     size_t bytes = static_cast<size_t>(segmentRows_) * static_cast<size_t>(lineBytes_);
     for (int p = 0; p < phases_; ++p) {
         const uint8_t* data = Ring(channel, p) + offset;
-        uint16_t acc[3] = {0, 0, 0};
-        uint32_t sum[3] = {0, 0, 0};
-        for (size_t i = 0; i + 1 < bytes; i += 2) {
-            const DropCountEntry& e = dropTable_[data[i] | (data[i + 1] << 8)];
-            acc[0] = static_cast<uint16_t>(acc[0] + e.big);
-            acc[1] = static_cast<uint16_t>(acc[1] + e.middle);
-            acc[2] = static_cast<uint16_t>(acc[2] + e.small);
-            if (acc[0] > 65500 || acc[1] > 65500 || acc[2] > 65500) {
-                for (int k = 0; k < 3; ++k) {
-                    sum[k] += acc[k];
-                    acc[k] = 0;
-                }
-            }
-        }
-        for (int k = 0; k < 3; ++k)
-            counts[k] += uint64_t{sum[k]} + acc[k];
+        CountLineDrops(data, bytes, counts);
     }
 }
 

@@ -67,5 +67,4 @@ private:
     size_t ringBytes_ = 0;    // E x R x S
     std::vector<uint8_t> order_;
     std::vector<std::unique_ptr<uint8_t[]>> rings_;  // channel x phase
-    const DropCountEntry* dropTable_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -63,4 +64,33 @@ TEST(DropCountTable, AccumulateMatchesNaiveCountOnRandomLines)
     EXPECT_EQ(sums[0], naive[0]);
     EXPECT_EQ(sums[1], naive[1]);
     EXPECT_EQ(sums[2], naive[2]);
+}
+
+TEST(DropCountTable, WordCountMatchesTheTableWalkAtEveryLengthAndOffset)
+{
+    // The former store loop: one table look-up per byte pair, an odd last byte left out.
+    auto tableWalk = [](const uint8_t* line, size_t bytes, uint64_t sums[3]) {
+        const DropCountEntry* table = DropCountTable();
+        for (size_t i = 0; i + 1 < bytes; i += 2) {
+            const DropCountEntry& e = table[line[i] | (line[i + 1] << 8)];
+            sums[0] += e.big;
+            sums[1] += e.middle;
+            sums[2] += e.small;
+        }
+    };
+    std::mt19937 rng(11);
+    std::vector<uint8_t> line(8200);
+    for (auto& b : line)
+        b = static_cast<uint8_t>(rng());
+    std::fill(line.begin() + 3000, line.begin() + 5000, 0xFF);  // long runs of big drops
+    for (size_t offset : {0u, 1u, 3u, 7u}) {
+        for (size_t bytes : {0u, 1u, 2u, 7u, 8u, 9u, 15u, 16u, 255u, 256u, 257u, 511u, 2049u, 8192u}) {
+            uint64_t want[3] = {1, 2, 3}, got[3] = {1, 2, 3};
+            tableWalk(line.data() + offset, bytes, want);
+            CountLineDrops(line.data() + offset, bytes, got);
+            EXPECT_EQ(got[0], want[0]) << offset << " " << bytes;
+            EXPECT_EQ(got[1], want[1]) << offset << " " << bytes;
+            EXPECT_EQ(got[2], want[2]) << offset << " " << bytes;
+        }
+    }
 }
