@@ -264,6 +264,9 @@ public:
     // Longest time one send may go on while the board is heard but never acknowledges; the network
     // time-out when not set (<= 0).
     void SetSendDeadline(double seconds) { sendDeadline_ = seconds; }
+    // How long one attempt waits for its acknowledgement before the resend (kReplyWaitSeconds
+    // unless set); tests on a loaded machine widen it so only a lost reply causes a resend.
+    void SetReplyWait(double seconds) { replyWait_ = seconds > 0 ? seconds : kReplyWaitSeconds; }
 
     // --- logs ---
     void WriteLog(int code, std::string text, std::string fileName = std::string());
@@ -406,6 +409,7 @@ private:
     std::atomic<int32_t> noReplyCount_{0};
     std::atomic<uint8_t> motionPending_{0};
     std::atomic<double> sendDeadline_{0.0};
+    std::atomic<double> replyWait_{kReplyWaitSeconds};
     // Sequence number echoed by the last print return; kNoAck after the sender's reset.
     static constexpr uint64_t kNoAck = ~0ull;
     std::atomic<uint64_t> ackedSequence_{kNoAck};

@@ -53,7 +53,7 @@ int32_t Cwinpcap::SendPacketWithRetry(uint8_t* frame, uint32_t length) {
         }
         for (;;) {
             if (ackedSequence_.load() == sequence) return 0;
-            if (replyWait.Elapsed() >= kReplyWaitSeconds) break;
+            if (replyWait.Elapsed() >= replyWait_.load()) break;
             SleepMs(1);
         }
         ++noReplyCount_;

@@ -99,7 +99,8 @@ TEST(BoardLinkSet, StartedLinksSearchOnlyTheAdaptersOfTheSetting) {
         set.LoadBoardAdapterSetting();
         EXPECT_EQ(set.GetBoardAdapters(), (std::vector<std::string>{"eth7"}));
         EXPECT_EQ(set.StartBoardLinks(), 2);
-        for (int i = 0; i < 200 && set.Board(1)->GetAdapterList().empty(); ++i) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (set.Board(1)->GetAdapterList().empty() && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         EXPECT_EQ(set.Board(1)->GetAdapterList(), (std::vector<std::string>{"eth7"}));
@@ -112,7 +113,8 @@ TEST(BoardLinkSet, WatchdogThreadCountsCyclesUntilStopped) {
     BoardLinkSet set;
     set.SetBoardCount(1);
     set.StartLinkWatchdog();
-    for (int i = 0; i < 300 && set.GetMissedCycles() < BoardLinkSet::kInitialMissedCycles + 2; ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (set.GetMissedCycles() < BoardLinkSet::kInitialMissedCycles + 2 && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     set.StopLinkWatchdog();

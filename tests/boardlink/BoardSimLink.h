@@ -18,7 +18,7 @@
 namespace simlink {
 
 // Polls a condition that another thread makes true; false after a generous bound.
-bool Eventually(const std::function<bool()>& condition, double seconds = 10);
+bool Eventually(const std::function<bool()>& condition, double seconds = 30);
 
 // Frames the PC sent, as the listener heard them.
 struct HeardFrames {

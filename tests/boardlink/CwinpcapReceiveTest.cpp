@@ -125,7 +125,8 @@ TEST(CwinpcapThread, DestroyingTheLinkStopsItsReceiveThread) {
     link->SetLinkSpeedSource([](const std::string&) { return 0.0; });
     link->SetBoardIndex(-1);
     link->StartReceiveThread();
-    for (int i = 0; i < 2000 && !link->IsConnected(); ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!link->IsConnected() && std::chrono::steady_clock::now() < until) {
         auto f = BoardFrame(0);
         board->Send(f.data(), f.size());
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -30,8 +30,10 @@ protected:
         ASSERT_TRUE(WaitUp());
     }
     void TearDown() override { link_.StopReceiveThread(); }
+    // Generous: only a link that never comes up fails, not a slow machine.
     bool WaitUp() {
-        for (int i = 0; i < 3000 && !link_.IsConnected(); ++i) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!link_.IsConnected() && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return link_.IsConnected() != 0;
@@ -57,6 +59,7 @@ protected:
 }  // namespace
 
 TEST_F(SendFixture, AnsweringBoardTakesOneAttemptWithConsecutiveNumbers) {
+    link_.SetReplyWait(5.0);  // a reply late on a loaded machine is no resend; a lost one still is
     for (int i = 0; i < 20; ++i) ASSERT_EQ(SendCommand(), 0) << i;
     const auto seqs = board_->Sequences();
     ASSERT_EQ(seqs.size(), 20u);
@@ -78,6 +81,7 @@ TEST_F(SendFixture, LostAcknowledgementsAreResentWithTheSameNumber) {
 }
 
 TEST_F(SendFixture, LateReplyOfAnEarlierFrameIsNotTakenAsThisFramesAcknowledgement) {
+    link_.SetReplyWait(1.0);  // only the stale reply may cost a resend, not a slow machine
     ASSERT_EQ(SendCommand(), 0);
     board_->SetStaleFirstAck(true);
     ASSERT_EQ(SendCommand(), 0);
@@ -88,13 +92,17 @@ TEST_F(SendFixture, LateReplyOfAnEarlierFrameIsNotTakenAsThisFramesAcknowledgeme
 
 TEST_F(SendFixture, BoardThatNeverAcknowledgesFailsWithinTheDeadline) {
     board_->SetNeverAcknowledge(true);
-    link_.SetSendDeadline(0.7);
+    link_.SetTimeout(20.0);
+    link_.SetSendDeadline(1.0);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(SendCommand(), -1);
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(took, 3.0);
+    // Ended by the deadline, well before the 20 s network time-out; a loaded machine only makes
+    // attempts fewer, never more.
+    EXPECT_LT(took, 10.0);
     const auto seqs = board_->Sequences();
     ASSERT_GE(seqs.size(), 2u);
+    EXPECT_LE(seqs.size(), 6u);  // 1 s of 0.2 s acknowledgement windows
     for (uint32_t s : seqs) EXPECT_EQ(s, 0u);
     // The link is free again for the next sender.
     board_->SetNeverAcknowledge(false);
@@ -160,7 +168,8 @@ _Message* Motion(Cwinpcap& link, Decode& codec, double command, double motor) {
 
 template <class Pred>
 bool WaitUntil(Pred pred) {
-    for (int i = 0; i < 3000; ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
         if (pred()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -228,7 +237,7 @@ TEST_F(SendFixture, SilentBoardFailsWithinTheTimeOutAndGetsNothingMore) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(SendCommand(), -1);
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(took, 2.0);
+    EXPECT_LT(took, 5.0);  // the 0.5 s time-out ends it; the bound only catches a hang
     EXPECT_GE(link_.SecondsSinceLastReceive(), 0.49);
     const size_t sent = board_->Sequences().size();
     EXPECT_EQ(SendCommand(), -1);

@@ -17,7 +17,7 @@ namespace {
 // Polls a condition that another thread makes true; fails after a generous bound.
 bool Eventually(const std::function<bool()>& condition)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < end) {
         if (condition())
             return true;
@@ -96,6 +96,7 @@ TEST_F(LinkToSim, LostRepliesAreResentAndTheBoardActsOnce)
     FaultPlan faults;
     faults.dropReplies = 2;
     board_->SetFaults(faults);
+    link_.SetReplyWait(1.0);  // only the dropped replies cost resends, not a slow machine
     EXPECT_EQ(Send("打印指令", {{"type", 1}, {"BandIndex", 259}, {"FrameCount", 0x55}}), 0);
     EXPECT_EQ(board_->DriveWord(), 0x55u);
     EXPECT_EQ(link_.GetNoReplyCount(), 2);

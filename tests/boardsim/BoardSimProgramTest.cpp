@@ -105,13 +105,13 @@ TEST(BoardSimProgram, AnswersABlockReadOverAVethPair)
                                                               std::streamsize(image.size()));
     veth.board = Spawn({"ip", "netns", "exec", veth.ns, BOARDSIM_PROGRAM, "--adapter", veth.boardEnd, "--status-ms",
                         "20", "--eeprom", (dir / "eeprom.bin").string(), "--pcap", (dir / "frames.pcap").string(),
-                        "--run-seconds", "30"});
+                        "--run-seconds", "120"});
     ASSERT_GT(veth.board, 0);
 
     PcapPort pc;
     ASSERT_EQ(pc.Open(veth.pcEnd), 0) << pc.LastError();
     auto nextOfType = [&pc](uint16_t type) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         RawFrame f;
         while (std::chrono::steady_clock::now() < end)
             if (pc.Receive(f, 50) == 1 && f.bytes.size() >= 16 && NetPacketHeader::GetType(f.bytes.data()) == type)

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -18,11 +19,12 @@ class ProcessesTest : public ProgramFolderTest {
 protected:
     // Waits (bounded) for the count of the name to reach the value; the OS takes a moment.
     bool WaitForCount(const std::string& name, int value) {
-        for (int i = 0; i < 500; ++i) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until) {
             if (CountProcesses(name) == value) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        return false;
+        return CountProcesses(name) == value;
     }
 };
 

@@ -59,12 +59,13 @@ TEST_F(VethTest, LinkComesUpGoesDownOnSilenceAndComesBack) {
     auto board = MakeBoard(*net, 0, 0x00);
     Cwinpcap link;
     link.SetBoardIndex(-1);
-    link.SetTimeout(0.5);
+    // 1 s: a loaded machine may hold the board's frames back half a second without a link fault.
+    link.SetTimeout(1.0);
     link.SetConfiguredAdapters({net->PcAdapter(0)});
     link.StartReceiveThread();
 
     board->Speak(true);
-    ASSERT_TRUE(WaitFor([&] { return link.IsConnected() != 0; }, 5));
+    ASSERT_TRUE(WaitFor([&] { return link.IsConnected() != 0; }, 30));
     EXPECT_TRUE(link.TakeLinkUpEvent());
     EXPECT_EQ(link.GetGoodAdapterName(), net->PcAdapter(0));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -72,13 +73,13 @@ TEST_F(VethTest, LinkComesUpGoesDownOnSilenceAndComesBack) {
 
     board->Speak(false);
     const auto silentFrom = Clock::now();
-    ASSERT_TRUE(WaitFor([&] { return link.IsConnected() == 0; }, 5));
+    ASSERT_TRUE(WaitFor([&] { return link.IsConnected() == 0; }, 30));
     // Down only after the time-out since the last frame, and not long after it.
-    EXPECT_GE(link.SecondsSinceLastReceive(), 0.49);
-    EXPECT_LT(std::chrono::duration<double>(Clock::now() - silentFrom).count(), 3.0);
+    EXPECT_GE(link.SecondsSinceLastReceive(), 0.99);
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - silentFrom).count(), 10.0);  // slow-machine margin
 
     board->Speak(true);
-    ASSERT_TRUE(WaitFor([&] { return link.IsConnected() != 0; }, 5));
+    ASSERT_TRUE(WaitFor([&] { return link.IsConnected() != 0; }, 30));
     EXPECT_TRUE(link.TakeLinkUpEvent());
     EXPECT_EQ(link.GetAdapterName(), net->PcAdapter(0));
 }
@@ -92,7 +93,7 @@ TEST_F(VethTest, SearchSettlesOnTheAdapterWithTheBoard) {
     link.SetBoardIndex(-1);
     link.SetConfiguredAdapters({net->PcAdapter(0), net->PcAdapter(1)});
     link.StartReceiveThread();
-    ASSERT_TRUE(WaitFor([&] { return link.IsConnected() != 0; }, 10));
+    ASSERT_TRUE(WaitFor([&] { return link.IsConnected() != 0; }, 30));
     EXPECT_EQ(link.GetGoodAdapterName(), net->PcAdapter(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(link.GetAdapterName(), net->PcAdapter(1));

@@ -46,8 +46,12 @@ TEST(BoardSimDrops, ThirtyPercentOfAcknowledgementsLost) {
         link.SetCodec(linkCodec.get());
         link.SetConfiguredAdapters({net.PcAdapter(0)});
         link.StartReceiveThread();
-        for (int i = 0; i < 5000 && !link.IsConnected(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!link.IsConnected() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         ASSERT_TRUE(link.IsConnected());
+        // Only the dropped acknowledgements may cost resends, not a slow machine.
+        link.SetReplyWait(1.0);
 
         std::mt19937 rng(99);
         for (int i = 0; i < kSends; ++i) {

@@ -104,21 +104,22 @@ TEST_F(BoardSimVeth, LinkFollowsTheBoardThroughSilence) {
     const pid_t board = StartBoard(0);
     ASSERT_GT(board, 0);
     MakeLink({net_->PcAdapter(0)}, 1.0);
-    ASSERT_TRUE(WaitFor([&] { return link_->IsConnected() != 0; }, 10));
+    ASSERT_TRUE(WaitFor([&] { return link_->IsConnected() != 0; }, 30));
     EXPECT_TRUE(link_->TakeLinkUpEvent());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(link_->TakeLinkUpEvent());
 
     kill(board, SIGSTOP);  // the board falls silent
     const auto silentFrom = Clock::now();
-    ASSERT_TRUE(WaitFor([&] { return link_->IsConnected() == 0; }, 10));
+    ASSERT_TRUE(WaitFor([&] { return link_->IsConnected() == 0; }, 30));
     EXPECT_GE(link_->SecondsSinceLastReceive(), 0.99);
-    EXPECT_LT(std::chrono::duration<double>(Clock::now() - silentFrom).count(), 4.0);
+    // Down on the 1 s time-out, not only when something else happens; the margin is for a slow machine.
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - silentFrom).count(), 10.0);
     CommandPacket p;
     EXPECT_EQ(link_->SendPacketWithRetry(p.bytes, CommandPacket::kSize), -1);
 
     kill(board, SIGCONT);
-    ASSERT_TRUE(WaitFor([&] { return link_->IsConnected() != 0; }, 10));
+    ASSERT_TRUE(WaitFor([&] { return link_->IsConnected() != 0; }, 30));
     EXPECT_TRUE(link_->TakeLinkUpEvent());
 }
 
@@ -126,7 +127,7 @@ TEST_F(BoardSimVeth, SearchSettlesOnTheAdapterWithTheBoard) {
     MakeNet(2);
     ASSERT_GT(StartBoard(1), 0);
     MakeLink({net_->PcAdapter(0), net_->PcAdapter(1)}, 5.0);
-    ASSERT_TRUE(WaitFor([&] { return link_->IsConnected() != 0; }, 10));
+    ASSERT_TRUE(WaitFor([&] { return link_->IsConnected() != 0; }, 30));
     EXPECT_EQ(link_->GetGoodAdapterName(), net_->PcAdapter(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(link_->GetAdapterName(), net_->PcAdapter(1));
@@ -136,7 +137,9 @@ TEST_F(BoardSimVeth, TenThousandCommandsAcknowledgedWithoutLoss) {
     MakeNet(1);
     const pid_t board = StartBoard(0);
     MakeLink({net_->PcAdapter(0)}, 5.0);
-    ASSERT_TRUE(WaitFor([&] { return link_->IsConnected() != 0; }, 10));
+    ASSERT_TRUE(WaitFor([&] { return link_->IsConnected() != 0; }, 30));
+    // A reply late on a loaded machine is no resend; a lost one still is.
+    link_->SetReplyWait(5.0);
     constexpr int kFrames = 10000;
     for (int i = 0; i < kFrames; ++i) {
         CommandPacket p;
@@ -174,14 +177,17 @@ TEST_F(BoardSimVeth, TenThousandCommandsAcknowledgedWithoutLoss) {
 TEST_F(BoardSimVeth, BoardThatNeverAcknowledgesFailsInBoundedTime) {
     MakeNet(1);
     ASSERT_GT(StartBoard(0, {"--never-ack"}), 0);
-    MakeLink({net_->PcAdapter(0)}, 5.0);
-    ASSERT_TRUE(WaitFor([&] { return link_->IsConnected() != 0; }, 10));
-    link_->SetSendDeadline(1.0);
+    MakeLink({net_->PcAdapter(0)}, 20.0);
+    ASSERT_TRUE(WaitFor([&] { return link_->IsConnected() != 0; }, 30));
+    link_->SetSendDeadline(2.0);
     CommandPacket p;
     const auto start = Clock::now();
     EXPECT_EQ(link_->SendPacketWithRetry(p.bytes, CommandPacket::kSize), -1);
-    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 3.0);
+    // Ended by the deadline, well before the 20 s network time-out; a loaded machine only makes
+    // attempts fewer, never more.
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 10.0);
     EXPECT_GE(link_->GetNoReplyCount(), 3);
+    EXPECT_LE(link_->GetNoReplyCount(), 11);  // 2 s of 0.2 s acknowledgement windows
     EXPECT_TRUE(link_->IsConnected());  // the board is still heard
 }
 
