@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int kStatusLogCode = 492;
-
 std::string OnOff(bool on, const char* zh, const char* en, const char* zhOff, const char* enOff) {
     return PickLangString(on ? zh : zhOff, on ? en : enOff);
 }
@@ -75,7 +73,7 @@ ApplicationStartup::Result ApplicationStartup::Run(const std::atomic<bool>& stop
     }
     for (const std::string& line : StatusSummary()) {
         if (options_.print) options_.print(line);
-        links_->WriteLog(kStatusLogCode, line);
+        links_->WriteLogText(line);
     }
     return offline_ ? Result::Offline : Result::Ready;
 }
