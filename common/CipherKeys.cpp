@@ -1,8 +1,9 @@
 #include "common/CipherKeys.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
+
+#include "common/KeySetting.h"
 
 namespace {
 
@@ -15,10 +16,8 @@ const uint8_t kPartB[16] = {0x45, 0xaf, 0x49, 0x46, 0xc3, 0x02, 0x6d, 0xb4,
 struct KeyState {
     std::mutex lock;
     bool loaded = false;
-    bool dataSet = false;
-    bool headerSet = false;
-    uint8_t data[16] = {};
-    uint8_t header[16] = {};
+    KeySetting data;
+    KeySetting header;
 };
 
 KeyState& State() {
@@ -33,16 +32,12 @@ int HexDigit(char c) {
     return -1;
 }
 
-void BuiltIn(uint8_t key[16]) {
-    for (int i = 0; i < 16; ++i) key[i] = kPartA[i] ^ kPartB[i];
-}
-
 // Caller holds the lock.
 void LoadOnce(KeyState& s) {
     if (s.loaded) return;
     s.loaded = true;
-    s.dataSet = ParseKeyHex(std::getenv("ZORVIK_DATA_KEY"), s.data);
-    s.headerSet = ParseKeyHex(std::getenv("ZORVIK_PRN_HEADER_KEY"), s.header);
+    s.data.Load("ZORVIK_DATA_KEY");
+    s.header.Load("ZORVIK_PRN_HEADER_KEY");
 }
 
 }  // namespace
@@ -64,36 +59,26 @@ void GetDataKey(uint8_t key[16]) {
     KeyState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     LoadOnce(s);
-    if (s.dataSet)
-        std::memcpy(key, s.data, 16);
-    else
-        BuiltIn(key);
+    if (!s.data.CopyTo(key)) JoinKeyHalves(kPartA, kPartB, key);
 }
 
 void GetPrnHeaderKey(uint8_t key[16]) {
     KeyState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     LoadOnce(s);
-    if (s.headerSet)
-        std::memcpy(key, s.header, 16);
-    else if (s.dataSet)
-        std::memcpy(key, s.data, 16);
-    else
-        BuiltIn(key);
+    if (!s.header.CopyTo(key) && !s.data.CopyTo(key)) JoinKeyHalves(kPartA, kPartB, key);
 }
 
 void SetDataKey(const uint8_t* key) {
     KeyState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     s.loaded = true;
-    s.dataSet = key != nullptr;
-    if (key) std::memcpy(s.data, key, 16);
+    s.data.Set(key);
 }
 
 void SetPrnHeaderKey(const uint8_t* key) {
     KeyState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     s.loaded = true;
-    s.headerSet = key != nullptr;
-    if (key) std::memcpy(s.header, key, 16);
+    s.header.Set(key);
 }

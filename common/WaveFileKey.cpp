@@ -1,10 +1,8 @@
 #include "common/WaveFileKey.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
 
-#include "common/CipherKeys.h"
+#include "common/KeySetting.h"
 
 namespace {
 
@@ -17,8 +15,7 @@ const uint8_t kPartB[16] = {0x6d, 0x24, 0xf8, 0x93, 0x1e, 0xc7, 0x05, 0x5b,
 struct KeyState {
     std::mutex lock;
     bool loaded = false;
-    bool set = false;
-    uint8_t key[16] = {};
+    KeySetting key;
 };
 
 KeyState& State() {
@@ -33,19 +30,14 @@ void GetWaveFileKey(uint8_t key[16]) {
     std::lock_guard<std::mutex> guard(s.lock);
     if (!s.loaded) {
         s.loaded = true;
-        s.set = ParseKeyHex(std::getenv("ZORVIK_WAVE_FILE_KEY"), s.key);
+        s.key.Load("ZORVIK_WAVE_FILE_KEY");
     }
-    if (s.set) {
-        std::memcpy(key, s.key, 16);
-        return;
-    }
-    for (int i = 0; i < 16; ++i) key[i] = kPartA[i] ^ kPartB[i];
+    if (!s.key.CopyTo(key)) JoinKeyHalves(kPartA, kPartB, key);
 }
 
 void SetWaveFileKey(const uint8_t* key) {
     KeyState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     s.loaded = true;
-    s.set = key != nullptr;
-    if (key) std::memcpy(s.key, key, 16);
+    s.key.Set(key);
 }
