@@ -24,7 +24,7 @@ constexpr std::array<uint64_t, 256> kSpread = MakeSpread();
 // The work is cut into tiles of kTileBytes input bytes across x kTileGroups row groups. A tile's
 // output (8 x kTileBytes stream rows of kTileGroups bytes) is gathered here, then every stream row
 // receives one whole cache line at a time instead of scattered bytes.
-constexpr int kTileBytes = 32;
+constexpr int kTileBytes = 64;
 constexpr int kTileGroups = 64;
 
 struct Tile {
