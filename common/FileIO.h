@@ -2,7 +2,7 @@
 // Whole-file reading and writing. None of these says why it failed: null, empty text, an empty list
 // or false means missing or unreadable, and the caller falls back to a default.
 //
-// "Text" readers and writers keep the bytes of the original text mode: reading turns CR LF into LF
+// "Text" readers and writers keep the bytes of the stored text formats: reading turns CR LF into LF
 // (so LF and CR LF files read the same), writing turns every LF into CR LF. Binary ones keep bytes.
 #include <cstdint>
 #include <memory>

@@ -15,7 +15,7 @@ std::string GetExeName();
 // Part of the path after its last '/'; the whole text when it holds none.
 CString GetFileNameFromPath(const CString& path);
 
-// The data root standing in for the system drive, with a trailing '/': where the original appends
-// ":\temp\" to the drive letter, append "temp/" to this.
+// The data root standing in for the system drive, with a trailing '/'; callers append "temp/" and
+// the like to it.
 std::string GetSystemDrive();
 WString GetSystemDriveW();

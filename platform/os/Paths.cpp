@@ -72,7 +72,7 @@ std::string DataRoot() {
     root = (env && *env) ? std::string(env) : HomeDir() + "/.local/share/zorvik";
   }
   root = WithSlash(root);
-  // The system drive always exists on the original platform; make the stand-in exist too.
+  // A system drive always exists; make the stand-in exist too.
   MakeDirs(root);
   return root;
 }
