@@ -1,7 +1,6 @@
 #include "boardlink/CommandPacket.h"
 
 #include "boardlink/NetPacketHeader.h"
-#include "boardlink/WireBytes.h"
 
 CommandPacket::CommandPacket()
 {
@@ -10,8 +9,7 @@ CommandPacket::CommandPacket()
 
 void CommandPacket::SetFlashReadCommand(uint32_t region, int32_t address, uint32_t sub)
 {
-    const uint32_t opcode = 3 * region + sub + 3;
-    SetCommandWord((opcode << 24) | (uint32_t(address) & 0x00FFFFFFu));
+    SetCommandWord(NetPacketHeader::FlashCommandWord(3 * region + sub + 3, address));
 }
 
 void CommandPacket::SetCommandWord(uint32_t word)
@@ -26,13 +24,10 @@ uint32_t CommandPacket::GetCommandWord() const
 
 void CommandPacket::SetParameter(size_t index, uint32_t value)
 {
-    if (index < kParameterWords)
-        wire::PutBe32(bytes + NetPacketHeader::kOffsetParameters + 4 * index, value);
+    NetPacketHeader::SetPayloadWord(bytes, kParameterWords, index, value);
 }
 
 uint32_t CommandPacket::GetParameter(size_t index) const
 {
-    if (index >= kParameterWords)
-        return 0;
-    return wire::GetBe32(bytes + NetPacketHeader::kOffsetParameters + 4 * index);
+    return NetPacketHeader::GetPayloadWord(bytes, kParameterWords, index);
 }

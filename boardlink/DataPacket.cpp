@@ -1,7 +1,6 @@
 #include "boardlink/DataPacket.h"
 
 #include "boardlink/NetPacketHeader.h"
-#include "boardlink/WireBytes.h"
 
 DataPacket::DataPacket()
 {
@@ -10,8 +9,7 @@ DataPacket::DataPacket()
 
 void DataPacket::SetFlashWriteCommand(uint32_t region, int32_t address, uint32_t sub)
 {
-    const uint32_t opcode = 3 * region + sub + 1;
-    SetCommandWord((opcode << 24) | (uint32_t(address) & 0x00FFFFFFu));
+    SetCommandWord(NetPacketHeader::FlashCommandWord(3 * region + sub + 1, address));
 }
 
 void DataPacket::SetEepromWriteCommand(int32_t address)
@@ -31,15 +29,12 @@ uint32_t DataPacket::GetCommandWord() const
 
 void DataPacket::SetDataWord(size_t index, uint32_t value)
 {
-    if (index < kDataWords)
-        wire::PutBe32(bytes + NetPacketHeader::kOffsetParameters + 4 * index, value);
+    NetPacketHeader::SetPayloadWord(bytes, kDataWords, index, value);
 }
 
 uint32_t DataPacket::GetDataWord(size_t index) const
 {
-    if (index >= kDataWords)
-        return 0;
-    return wire::GetBe32(bytes + NetPacketHeader::kOffsetParameters + 4 * index);
+    return NetPacketHeader::GetPayloadWord(bytes, kDataWords, index);
 }
 
 void DataPacket::SetAddressedByte(size_t index, uint32_t address, uint8_t value)

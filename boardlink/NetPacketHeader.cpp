@@ -45,6 +45,24 @@ void NetPacketHeader::SetCommandWord(uint8_t* frame, uint32_t word)
     wire::PutBe32(frame + kOffsetCommand, word);
 }
 
+uint32_t NetPacketHeader::FlashCommandWord(uint32_t opcode, int32_t address)
+{
+    return (opcode << 24) | (uint32_t(address) & 0x00FFFFFFu);
+}
+
+void NetPacketHeader::SetPayloadWord(uint8_t* frame, size_t words, size_t index, uint32_t value)
+{
+    if (index < words)
+        wire::PutBe32(frame + kOffsetParameters + 4 * index, value);
+}
+
+uint32_t NetPacketHeader::GetPayloadWord(const uint8_t* frame, size_t words, size_t index)
+{
+    if (index >= words)
+        return 0;
+    return wire::GetBe32(frame + kOffsetParameters + 4 * index);
+}
+
 void NetPacketHeader::StampAddresses(uint8_t* frame, int32_t boardByte, uint32_t pcWord)
 {
     if (boardByte == kUnboundBoard) {

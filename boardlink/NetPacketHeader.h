@@ -42,6 +42,12 @@ struct NetPacketHeader {
     static void SetSequence(uint8_t* frame, uint32_t sequence);
     static uint32_t GetCommandWord(const uint8_t* frame);
     static void SetCommandWord(uint8_t* frame, uint32_t word);
+    // A flash command word: the opcode in the top byte over a 24-bit address.
+    static uint32_t FlashCommandWord(uint32_t opcode, int32_t address);
+    // Payload word i of a frame with `words` payload words, at bytes 28 + 4i, big-endian; an index
+    // past the payload is ignored on write and reads as 0.
+    static void SetPayloadWord(uint8_t* frame, size_t words, size_t index, uint32_t value);
+    static uint32_t GetPayloadWord(const uint8_t* frame, size_t words, size_t index);
     // Binds the frame to one board: destination board byte (-1 = unbound), PC word, fixed bytes,
     // and the length flag when the PC byte's low nibble is 0xA.
     static void StampAddresses(uint8_t* frame, int32_t boardByte, uint32_t pcWord);
