@@ -8,17 +8,9 @@
 
 #include "boardlink/CleanStepExecutor.h"
 #include "common/LangText.h"
+#include "tests/common/LangModeGuard.h"
 
 namespace {
-
-class LanguageScope {
-public:
-    explicit LanguageScope(bool english) : old_(g_englishMode.load()) { g_englishMode = english; }
-    ~LanguageScope() { g_englishMode = old_; }
-
-private:
-    bool old_;
-};
 
 // Records every action as a line; the answers are set by the test.
 class FakeMachine : public CleanMachine {
@@ -111,7 +103,7 @@ using Calls = std::vector<std::string>;
 
 TEST(CleanExecutor, PreconditionsInOrder)
 {
-    LanguageScope english(true);
+    LangModeGuard english(true);
     struct Case {
         const char* what;
         std::function<void(FakeMachine&)> set;
@@ -137,7 +129,7 @@ TEST(CleanExecutor, PreconditionsInOrder)
 
 TEST(CleanExecutor, SleepOfZeroSecondsLogsAndReturnsAtOnce)
 {
-    LanguageScope chinese(false);
+    LangModeGuard chinese(false);
     FakeMachine m;
     CleanStep s = Named(kCleanSleep);
     s.procedureIndex = 3;
@@ -243,7 +235,7 @@ std::vector<StepCase> StepCases()
 
 TEST(CleanExecutor, EveryStepType)
 {
-    LanguageScope english(true);
+    LangModeGuard english(true);
     for (const StepCase& c : StepCases()) {
         FakeMachine m;
         CleanStep s = Named(c.type);
@@ -257,7 +249,7 @@ TEST(CleanExecutor, EveryStepType)
 
 TEST(CleanExecutor, SpeedIsRaisedInTheStep)
 {
-    LanguageScope english(true);
+    LangModeGuard english(true);
     FakeMachine m;
     CleanStep s = Named(kCleanXMoveLeft);
     s.moveSpeed = 500;
@@ -267,7 +259,7 @@ TEST(CleanExecutor, SpeedIsRaisedInTheStep)
 
 TEST(CleanExecutor, WaitFailureAfterAMoveStops)
 {
-    LanguageScope english(true);
+    LangModeGuard english(true);
     for (int type : {kCleanXOrigin, kCleanM4MoveUp, kCleanM5MoveUp, kCleanXMoveLeft, kCleanZMoveUp}) {
         int waits = 0;
         struct Counting : FakeMachine {
@@ -283,7 +275,7 @@ TEST(CleanExecutor, WaitFailureAfterAMoveStops)
 TEST(CleanExecutor, StepNamedInTheOtherLanguageStops)
 {
     for (bool english : {false, true}) {
-        LanguageScope language(english);
+        LangModeGuard language(english);
         FakeMachine m;
         CleanStep s;
         s.stepType = kCleanSleep;
@@ -315,7 +307,7 @@ uint64_t Bits(std::initializer_list<int> bits)
 
 TEST(CleanExecutor, SuckInkPumpBits)
 {
-    LanguageScope english(true);
+    LangModeGuard english(true);
     auto plain = [](FakeMachine&) {};
     const PumpCase cases[] = {
         {"single board pumps 5 and 2", plain, {5, 2}, {{0, Bits({9, 14})}}, 1},
@@ -362,7 +354,7 @@ TEST(CleanExecutor, SuckInkPumpBits)
 
 TEST(CleanExecutor, SuckInkDropsFractionsOfAMillisecondAndFailsOnLostLink)
 {
-    LanguageScope english(true);
+    LangModeGuard english(true);
     FakeMachine m;
     CleanStep s = Named(kCleanSuckInk);
     s.suctionSeconds = 0.0015;
@@ -382,7 +374,7 @@ TEST(CleanExecutor, DeviceDriverWordRotatesByEight)
 TEST(CleanExecutor, DeviceDriverStepOfTheOriginLockSwitchesOutputEight)
 {
     for (bool english : {false, true}) {
-        LanguageScope language(english);
+        LangModeGuard language(english);
         FakeMachine m;
         EXPECT_TRUE(ExecuteDeviceDriverStep(m, 1u << 8));
         EXPECT_EQ(m.calls, (Calls{"wait", "ymove 65536"}));

@@ -7,19 +7,11 @@
 #include "boardlink/CleanStep.h"
 #include "boardlink/Crc8Poly31.h"
 #include "common/LangText.h"
+#include "tests/common/LangModeGuard.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-class LanguageScope {
-public:
-    explicit LanguageScope(bool english) : old_(g_englishMode.load()) { g_englishMode = english; }
-    ~LanguageScope() { g_englishMode = old_; }
-
-private:
-    bool old_;
-};
 
 CleanStep Step(int type)
 {
@@ -115,14 +107,14 @@ std::vector<Golden> Goldens()
 
 TEST(CleanRecord, GoldenRecords)
 {
-    LanguageScope chinese(false);
+    LangModeGuard chinese(false);
     for (const Golden& g : Goldens())
         EXPECT_EQ(Encode(g.step), g.record) << g.what;
 }
 
 TEST(CleanRecord, ParametersFollowTheNameNotTheTypeByte)
 {
-    LanguageScope chinese(false);
+    LangModeGuard chinese(false);
     CleanStep s = Step(kCleanSleep);
     s.sleepSeconds = 5;
     s.moveDistance = 1000;
@@ -174,7 +166,7 @@ TEST(CleanRecord, SuctionTimeKeepsTenths)
 TEST(CleanRecord, RoundTripOfEveryType)
 {
     for (bool english : {false, true}) {
-        LanguageScope language(english);
+        LangModeGuard language(english);
         for (int type : CleanStepTypeOrder()) {
             CleanStep s = Step(type);
             s.sleepSeconds = type == kCleanSleep ? 200 : 0;
@@ -275,12 +267,12 @@ TEST(CleanStepNames, BothLanguagesAndLookup)
     EXPECT_EQ(GetCleanStepName(kCleanS2MoveUp, false), "刮片2正向移动");
     EXPECT_TRUE(GetCleanStepName(10, true).empty());
     {
-        LanguageScope english(true);
+        LangModeGuard english(true);
         EXPECT_EQ(FindCleanStepType("X goto Orgin"), kCleanXOrigin);
         EXPECT_EQ(FindCleanStepType("小车回原点"), -1);
         EXPECT_EQ(FindCleanStepType("X goto Orgin "), -1);
     }
-    LanguageScope chinese(false);
+    LangModeGuard chinese(false);
     EXPECT_EQ(FindCleanStepType("普通设备驱动"), kCleanDeviceDriver);
     EXPECT_EQ(FindCleanStepType("common device driver"), -1);
     CleanStep fresh;
@@ -291,7 +283,7 @@ TEST(CleanStepNames, BothLanguagesAndLookup)
 
 TEST(CleanStepDescribe, TextsOfTheTypes)
 {
-    LanguageScope english(true);
+    LangModeGuard english(true);
     CleanStep sleep = Step(kCleanSleep);
     sleep.sleepSeconds = 5;
     EXPECT_EQ(sleep.Describe(0), "Duration:5Second");
@@ -313,7 +305,7 @@ TEST(CleanStepDescribe, TextsOfTheTypes)
     flash.inkStackHeight = 1500;
     EXPECT_EQ(flash.Describe(0),
               "Flash spray time:3Second,Flash spray frequency:2K,Flash spray strength:80%,Z height:1500");
-    LanguageScope chinese(false);
+    LangModeGuard chinese(false);
     CleanStep m4 = Step(kCleanM4MoveUp);
     m4.moveDistance = 300;
     m4.moveSpeed = 800;

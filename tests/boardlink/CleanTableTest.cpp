@@ -10,19 +10,11 @@
 #include "boardlink/CleanTableReader.h"
 #include "boardlink/Crc8Poly31.h"
 #include "common/LangText.h"
+#include "tests/common/LangModeGuard.h"
 
 namespace {
 
 using Image = std::vector<uint8_t>;
-
-class LanguageScope {
-public:
-    explicit LanguageScope(bool english) : old_(g_englishMode.load()) { g_englishMode = english; }
-    ~LanguageScope() { g_englishMode = old_; }
-
-private:
-    bool old_;
-};
 
 CleanStep Sleep(int seconds)
 {
@@ -250,7 +242,7 @@ struct Prompted {
 
 TEST(CleanTableRead, BadCheckByteAsksAndNoKeepsEarlierProcedures)
 {
-    LanguageScope english(true);
+    LangModeGuard english(true);
     Image image = Blank();
     CleanProcedureTable t = Table({2, 3, 1});
     ASSERT_EQ(EncodeCleanTable(t, image).status, CleanTableStatus::Ok);
@@ -281,7 +273,7 @@ TEST(CleanTableRead, BadCheckByteAsksAndNoKeepsEarlierProcedures)
 
 TEST(CleanTableRead, YesReadsAgainFromTheStart)
 {
-    LanguageScope chinese(false);
+    LangModeGuard chinese(false);
     Image image = Blank();
     CleanProcedureTable t = Table({2, 3, 1});
     ASSERT_EQ(EncodeCleanTable(t, image).status, CleanTableStatus::Ok);
@@ -305,7 +297,7 @@ TEST(CleanTableRead, YesReadsAgainFromTheStart)
 
 TEST(CleanTableRead, ReportStopsGrowingPastTwoHundredCharacters)
 {
-    LanguageScope english(true);
+    LangModeGuard english(true);
     Image image = Blank();
     CleanProcedureTable t = Table({30});
     ASSERT_EQ(EncodeCleanTable(t, image).status, CleanTableStatus::Ok);
@@ -424,7 +416,7 @@ TEST(CleanTableRead, FetchesEveryUsedByteFromTheBoardFirst)
 
 TEST(CleanTableRead, RoundTripOfMixedSteps)
 {
-    LanguageScope english(true);
+    LangModeGuard english(true);
     CleanProcedureTable t(6);
     t[0] = {Move(kCleanXOrigin, 0), Move(kCleanXMoveLeft, 20000, 900), Move(kCleanXMoveRight, 20000, 900)};
     t[2] = {Move(kCleanZMoveUp, 3000), Sleep(3), Move(kCleanM4MoveUp, 10, 100), Move(kCleanS2MoveUp, 7)};
