@@ -11,6 +11,7 @@
 #include "CodecTestUtil.h"
 
 using codectest::CodecWith;
+using codectest::Example;
 using codectest::Field;
 using codectest::FixtureCodec;
 using codectest::InZone;
@@ -18,11 +19,6 @@ using codectest::InZone;
 namespace {
 
 const std::string kSettings = "EEPROM设置";
-
-struct Example {
-    const char* name;
-    std::function<void()> check;
-};
 
 TEST(CodecChanges, WorkedExamples)
 {

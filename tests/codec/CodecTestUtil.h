@@ -12,6 +12,12 @@
 
 namespace codectest {
 
+// One worked example: its name traces a failure, its check holds the expectations.
+struct Example {
+    const char* name;
+    std::function<void()> check;
+};
+
 // One definition row; defaults describe a 1-byte unsigned big-endian field.
 struct Field {
     std::string key = "f";

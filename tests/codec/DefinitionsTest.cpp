@@ -6,15 +6,11 @@
 #include "CodecTestUtil.h"
 
 using codectest::CodecWith;
+using codectest::Example;
 using codectest::Field;
 using codectest::FixtureCodec;
 
 namespace {
-
-struct Example {
-    const char* name;
-    std::function<void()> check;
-};
 
 TEST(CodecDefinitions, WorkedExamples)
 {

@@ -7,15 +7,11 @@
 #include "CodecTestUtil.h"
 
 using codectest::CodecWith;
+using codectest::Example;
 using codectest::Field;
 using codectest::FixtureCodec;
 
 namespace {
-
-struct Example {
-    const char* name;
-    std::function<void()> check;
-};
 
 TEST(CodecInstances, WorkedExamples)
 {

@@ -11,16 +11,12 @@
 #include "CodecTestUtil.h"
 
 using codectest::CodecWith;
+using codectest::Example;
 using codectest::Field;
 using codectest::FixtureCodec;
 using codectest::InZone;
 
 namespace {
-
-struct Example {
-    const char* name;
-    std::function<void()> check;
-};
 
 TEST(CodecValueAccess, WorkedExamples)
 {
