@@ -21,6 +21,16 @@ bool Eventually(const std::function<bool()>& condition, double seconds) {
     return condition();
 }
 
+void ConnectLink(Cwinpcap& link, MemoryNetwork& net, Decode* codec) {
+    link.SetPortFactory(net.Factory());
+    link.SetAdapterSource([] { return std::vector<std::string>{"mem0"}; });
+    link.SetLinkSpeedSource([](const std::string&) { return 0.0; });
+    link.SetBoardIndex(-1);
+    link.SetCodec(codec);
+    link.SetTimeout(5.0);
+    link.StartReceiveThread();
+}
+
 size_t HeardFrames::CountCommand(uint32_t word) const {
     size_t n = 0;
     for (const auto& f : frames)
@@ -59,13 +69,7 @@ void BoardSimLinkTest::StartBoard(BoardSimConfig config) {
     ASSERT_EQ(listener_->Open("mem0"), 0);
     board_ = std::make_unique<BoardSim>(*boardPort_, *simCodec_, config);
     board_->Start();
-    link_.SetPortFactory(net_.Factory());
-    link_.SetAdapterSource([] { return std::vector<std::string>{"mem0"}; });
-    link_.SetLinkSpeedSource([](const std::string&) { return 0.0; });
-    link_.SetBoardIndex(-1);
-    link_.SetCodec(hostCodec_.get());
-    link_.SetTimeout(5.0);
-    link_.StartReceiveThread();
+    ConnectLink(link_, net_, hostCodec_.get());
     ASSERT_TRUE(Eventually([this] { return link_.IsConnected() != 0; }));
 }
 

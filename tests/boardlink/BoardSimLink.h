@@ -20,6 +20,10 @@ namespace simlink {
 // Polls a condition that another thread makes true; false after a generous bound.
 bool Eventually(const std::function<bool()>& condition, double seconds = 30);
 
+// Points the link at the one in-memory adapter "mem0", unbound, decoding with `codec`, and starts
+// its receive thread.
+void ConnectLink(Cwinpcap& link, MemoryNetwork& net, Decode* codec);
+
 // Frames the PC sent, as the listener heard them.
 struct HeardFrames {
     std::vector<std::vector<uint8_t>> frames;

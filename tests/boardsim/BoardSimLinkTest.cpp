@@ -5,26 +5,13 @@
 #include "platform/net/MemoryNetwork.h"
 #include "tools/boardsim/BoardDefinitions.h"
 #include "tools/boardsim/BoardSim.h"
+#include "tests/boardlink/BoardSimLink.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-#include <thread>
-
 namespace {
 
-// Polls a condition that another thread makes true; fails after a generous bound.
-bool Eventually(const std::function<bool()>& condition)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return condition();
-}
+using simlink::Eventually;
 
 class LinkToSim : public ::testing::Test {
 protected:
@@ -39,13 +26,7 @@ protected:
         config.statusInterval = 0.01;
         board_ = std::make_unique<BoardSim>(*boardPort_, *simCodec_, config);
         board_->Start();
-        link_.SetPortFactory(net_.Factory());
-        link_.SetAdapterSource([] { return std::vector<std::string>{"mem0"}; });
-        link_.SetLinkSpeedSource([](const std::string&) { return 0.0; });
-        link_.SetBoardIndex(-1);
-        link_.SetCodec(hostCodec_.get());
-        link_.SetTimeout(5.0);
-        link_.StartReceiveThread();
+        simlink::ConnectLink(link_, net_, hostCodec_.get());
         ASSERT_TRUE(Eventually([this] { return link_.IsConnected() != 0; }));
     }
     void TearDown() override

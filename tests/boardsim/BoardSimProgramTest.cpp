@@ -5,6 +5,7 @@
 #include "codec/Decode.h"
 #include "platform/net/PcapPort.h"
 #include "tools/boardsim/BoardDefinitions.h"
+#include "tests/common/SpawnProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -14,33 +15,14 @@
 #include <fstream>
 #include <random>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-pid_t Spawn(const std::vector<std::string>& argv, bool quiet = true)
-{
-    std::vector<char*> args;
-    for (const auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (quiet) {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    }
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-}
+using testproc::Spawn;
 
 int RunProgram(const std::vector<std::string>& argv)
 {

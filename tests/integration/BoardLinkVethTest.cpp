@@ -7,6 +7,7 @@
 
 #include "FakeBoard.h"
 #include "VethNetwork.h"
+#include "WaitFor.h"
 #include "boardlink/CommandPacket.h"
 #include "boardlink/Cwinpcap.h"
 #include "boardlink/NetPacketHeader.h"
@@ -14,16 +15,6 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
-
-template <class Pred>
-bool WaitFor(Pred pred, double seconds) {
-    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < until) {
-        if (pred()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return pred();
-}
 
 class VethTest : public ::testing::Test {
 protected:

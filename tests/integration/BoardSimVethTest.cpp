@@ -14,6 +14,7 @@
 
 #include "PcapFile.h"
 #include "VethNetwork.h"
+#include "WaitFor.h"
 #include "boardlink/CommandPacket.h"
 #include "boardlink/Cwinpcap.h"
 #include "boardlink/NetPacketHeader.h"
@@ -23,16 +24,6 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
-
-template <class Pred>
-bool WaitFor(Pred pred, double seconds) {
-    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < until) {
-        if (pred()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return pred();
-}
 
 uint32_t Be32(const std::vector<uint8_t>& f, size_t at) {
     return uint32_t(f[at]) << 24 | uint32_t(f[at + 1]) << 16 | uint32_t(f[at + 2]) << 8 | f[at + 3];

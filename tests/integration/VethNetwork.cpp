@@ -1,9 +1,10 @@
 #include "VethNetwork.h"
 
+#include "tests/common/SpawnProgram.h"
+
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,26 +14,10 @@
 #include <filesystem>
 #include <mutex>
 
-extern char** environ;
-
 namespace {
 std::atomic<int> g_counter{0};
 
-pid_t Spawn(const std::vector<std::string>& argv, bool quiet) {
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (quiet) {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    }
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-}
+using testproc::Spawn;
 }  // namespace
 
 std::string VethNetwork::Unavailable() {
