@@ -8,12 +8,6 @@ namespace {
 using S = CParamStore;
 using Geometry = StoreTest;
 
-template <typename F>
-std::function<double(S&)> Num(F f)
-{
-    return [f](S& s) { return static_cast<double>(f(s)); };
-}
-
 // Three head groups: 6 heads, 2 per group.
 const std::map<std::string, std::string> kThreeGroups = {{"printerdef.txt", "A_B_6H_2G"}};
 void Groups(S& s) { s.UpdateHeadGroups(); }

@@ -8,12 +8,6 @@ namespace {
 using S = CParamStore;
 using HeadGroups = StoreTest;
 
-template <typename F>
-std::function<double(S&)> Num(F f)
-{
-    return [f](S& s) { return static_cast<double>(f(s)); };
-}
-
 using Files = std::map<std::string, std::string>;
 const Files kTwoGroups = {{"printerdef.txt", "A_B_4H_2G"}};
 const Files k8C1GThreeGroups = {{"printerdef.txt", "A_B_6H_2G8C1G"}};

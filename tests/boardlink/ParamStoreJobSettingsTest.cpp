@@ -11,12 +11,6 @@ namespace {
 using S = CParamStore;
 using JobSettings = StoreTest;
 
-template <typename F>
-std::function<double(S&)> Num(F f)
-{
-    return [f](S& s) { return static_cast<double>(f(s)); };
-}
-
 const std::map<std::string, std::string> kPassDisplay = {{"PASSDISPLAY.txt", "1"}};
 const std::map<std::string, std::string> kContinue = {{"bool_continue_print.txt", "1"}};
 

@@ -8,12 +8,6 @@ namespace {
 using S = CParamStore;
 using Maintenance = StoreTest;
 
-template <typename F>
-std::function<double(S&)> Num(F f)
-{
-    return [f](S& s) { return static_cast<double>(f(s)); };
-}
-
 const std::map<std::string, std::string> kTwoBoards = {{"board.txt", "2"}};
 
 TEST_F(Maintenance, Table)

@@ -9,12 +9,6 @@ namespace {
 using S = CParamStore;
 using StepCalibration = StoreTest;
 
-template <typename F>
-std::function<double(S&)> Num(F f)
-{
-    return [f](S& s) { return static_cast<double>(f(s)); };
-}
-
 const std::map<std::string, std::string> kTwoMaterials = {{"LocalConfig.json", R"({"materialdef":["pp","pvc"]})"}};
 
 TEST_F(StepCalibration, Table)

@@ -33,6 +33,13 @@ struct Getter {
     std::string name;
     std::function<double(CParamStore&)> read;
 };
+// A getter call whose result reads as a number (bools as 0/1), for a Case's `read`.
+template <typename F>
+std::function<double(CParamStore&)> Num(F f)
+{
+    return [f](CParamStore& s) { return static_cast<double>(f(s)); };
+}
+
 // Every typed getter of the store, read with fixed arguments.
 const std::vector<Getter>& AllGetters();
 
