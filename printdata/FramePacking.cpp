@@ -20,19 +20,25 @@ constexpr uint32_t kMicrosPerSecond = 1000000;
 template <int WordBytes, int PerRecord>
 void PackWords(const uint8_t* column, int steps, int H, const std::vector<Route>& routes, int c, uint8_t* area)
 {
-    for (int s = 0; s < steps; ++s) {
-        const uint8_t* stepWords = column + static_cast<size_t>(s) * H * WordBytes;
-        for (const Route& r : routes) {
-            const uint8_t* word = stepWords + static_cast<size_t>(r.h) * WordBytes;
+    // Route after route: word j = s x heads + slot of the board's column lands in record j / PerRecord
+    // at word j % PerRecord; both advance by heads words a step. Distinct (slot, step) pairs never
+    // share a word, so routes sharing a slot still overwrite in head order.
+    const size_t stepBytes = static_cast<size_t>(H) * WordBytes;
+    for (const Route& r : routes) {
+        const uint8_t* word = column + static_cast<size_t>(r.h) * WordBytes;
+        uint8_t* record = area + (r.boardFirst + static_cast<size_t>(c) * r.heads) * BandFrame::kRecordBytes
+                          + offsetof(BandFrame, data);
+        int at = r.slot;
+        for (int s = 0; s < steps; ++s, word += stepBytes) {
+            while (at >= PerRecord) {
+                at -= PerRecord;
+                record += BandFrame::kRecordBytes;
+            }
             uint32_t v = 0;
             std::memcpy(&v, word, WordBytes);
-            if (v == 0)
-                continue;  // the record is already zero there
-            const int j = s * r.heads + r.slot;
-            const size_t record = r.boardFirst + static_cast<size_t>(c) * r.heads + static_cast<size_t>(j / PerRecord);
-            std::memcpy(area + record * BandFrame::kRecordBytes + offsetof(BandFrame, data)
-                            + static_cast<size_t>(j % PerRecord) * WordBytes,
-                        word, WordBytes);
+            if (v != 0)  // the record is already zero elsewhere
+                std::memcpy(record + static_cast<size_t>(at) * WordBytes, word, WordBytes);
+            at += r.heads;
         }
     }
 }
