@@ -5,6 +5,14 @@
 #include <thread>
 
 #include "boardlink/Cwinpcap.h"
+#include "codec/Decode.h"
+#include "common/ScopedLock.h"
+
+namespace {
+
+constexpr uint32_t kEepromReadCommand = 0x06800000u;
+
+}  // namespace
 
 namespace blockreply {
 
@@ -19,6 +27,18 @@ bool WaitForBlockReply(Cwinpcap& link, uint64_t serialBefore, BlockReadReply& re
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
+}
+
+bool RequestEepromBlock(Cwinpcap& link, Decode& codec, _Message& msg, int32_t address, BlockReadReply& reply,
+                        bool& fresh) {
+    ScopedLock hold(&msg.lock);
+    codec.InitMessage(&msg);
+    codec.setValue(&msg, "type", 1);
+    codec.setValue(&msg, "command", double(kEepromReadCommand + uint32_t(address)));
+    codec.recode_msg(&msg, msg.rawbuf);
+    const uint64_t before = link.GetBlockReadReply().serial;
+    link.SendMsg(&msg);
+    return WaitForBlockReply(link, before, reply, fresh);
 }
 
 void BackOff(int attempt) { std::this_thread::sleep_for(std::chrono::milliseconds(std::min(10 * (attempt + 1), 100))); }

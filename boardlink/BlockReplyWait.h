@@ -5,6 +5,8 @@
 #include "boardlink/BlockReadReply.h"
 
 class Cwinpcap;
+class Decode;
+struct _Message;
 
 namespace blockreply {
 
@@ -14,6 +16,11 @@ constexpr int kBlockBytes = 128;
 // Waits for a reply newer than `serialBefore` that holds 128 bytes. `fresh` tells whether any newer
 // reply came at all (its start address is then in `reply`).
 bool WaitForBlockReply(Cwinpcap& link, uint64_t serialBefore, BlockReadReply& reply, bool& fresh);
+
+// Sends the block-read message `msg` for the 128-byte EEPROM block at `address` over `link` and
+// waits for the reply as WaitForBlockReply does. Holds the message's lock while it is in use.
+bool RequestEepromBlock(Cwinpcap& link, Decode& codec, _Message& msg, int32_t address, BlockReadReply& reply,
+                        bool& fresh);
 
 // Short pause before asking again a board that answered with another block.
 void BackOff(int attempt);

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kEepromReadCommand = 0x06800000u;
 constexpr int kByteReadCommand = 15;
 constexpr int kByteWriteCommand = 13;
 
@@ -60,17 +59,7 @@ uint8_t BoardEepromAccess::ReadBoardEepromBlock(int32_t address, uint8_t* buffer
         if (!link->IsConnected() || LinkLost()) return 0;
         BlockReadReply reply;
         bool fresh = false;
-        bool complete = false;
-        {
-            ScopedLock hold(&blockRead_->lock);
-            codec_->InitMessage(blockRead_);
-            codec_->setValue(blockRead_, "type", 1);
-            codec_->setValue(blockRead_, "command", double(kEepromReadCommand + uint32_t(address)));
-            codec_->recode_msg(blockRead_, blockRead_->rawbuf);
-            const uint64_t before = link->GetBlockReadReply().serial;
-            link->SendMsg(blockRead_);
-            complete = blockreply::WaitForBlockReply(*link, before, reply, fresh);
-        }
+        const bool complete = blockreply::RequestEepromBlock(*link, *codec_, *blockRead_, address, reply, fresh);
         const int32_t wanted = address & 0xFFFF;
         if (!fresh || reply.startAddress == wanted) {
             if (complete && reply.startAddress == wanted) {

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr uint32_t kEepromReadCommand = 0x06800000u;
 constexpr int32_t kParamFlashBase = 0x90000;
 constexpr int32_t kFlashTriggerOffset = 4096;
 constexpr int32_t kWaveHeaderPage = 10112;
@@ -43,17 +42,7 @@ uint8_t Cwinpcap::ReadEepromBlock(int32_t address, uint8_t* buffer) {
         if (msg == nullptr) return 0;
         BlockReadReply reply;
         bool fresh = false;
-        bool complete = false;
-        {
-            ScopedLock hold(&msg->lock);
-            codec_->InitMessage(msg);
-            codec_->setValue(msg, "type", 1);
-            codec_->setValue(msg, "command", double(kEepromReadCommand + uint32_t(address)));
-            codec_->recode_msg(msg, msg->rawbuf);
-            const uint64_t before = GetBlockReadReply().serial;
-            SendMsg(msg);
-            complete = blockreply::WaitForBlockReply(*this, before, reply, fresh);
-        }
+        const bool complete = blockreply::RequestEepromBlock(*this, *codec_, *msg, address, reply, fresh);
         const int32_t wanted = address & 0xFFFF;
         if (!fresh || reply.startAddress == wanted) {
             if (complete && reply.startAddress == wanted) {
