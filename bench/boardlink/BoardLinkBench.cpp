@@ -15,22 +15,12 @@
 #include "boardlink/NetPacketHeader.h"
 #include "boardlink/WireBytes.h"
 #include "codec/Decode.h"
-#include "common/RawResource.h"
+#include "bench/BuiltInCodec.h"
 #include "platform/net/MemoryNetwork.h"
 
 namespace {
 
-std::string Resource(int id) {
-    int length = 0;
-    const auto data = LoadRawResource(id, length, true);
-    return data ? std::string(reinterpret_cast<const char*>(data.get()), size_t(length)) : std::string();
-}
-
-Decode& Codec() {
-    static const std::unique_ptr<Decode> codec =
-        Decode::FromText(Resource(Decode::kConfigResourceId), Resource(Decode::kSheetsResourceId));
-    return *codec;
-}
+using bench::BuiltInCodec;
 
 std::vector<uint8_t> BoardFrame(uint16_t type, uint16_t length) {
     std::vector<uint8_t> f(length, 0);
@@ -50,7 +40,7 @@ void Rate(benchmark::State& state, double limitPerSecond) {
 void DispatchStatusFrame(benchmark::State& state) {
     Cwinpcap link;
     link.SetBoardIndex(-1);
-    link.SetCodec(&Codec());
+    link.SetCodec(&BuiltInCodec());
     RawFrame frame;
     frame.bytes = BoardFrame(NetPacketHeader::kTypeStatus, 256);
     frame.bytes[66] = 3;  // a pulse-width sub-message
@@ -93,7 +83,7 @@ void AcknowledgedCommand(benchmark::State& state) {
     link.SetAdapterSource([] { return std::vector<std::string>{"mem0"}; });
     link.SetLinkSpeedSource([](const std::string&) { return 0.0; });
     link.SetBoardIndex(-1);
-    link.SetCodec(&Codec());
+    link.SetCodec(&BuiltInCodec());
     link.StartReceiveThread();
     while (!link.IsConnected()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     for (auto _ : state) {

@@ -7,23 +7,11 @@
 #include <vector>
 
 #include "codec/Decode.h"
-#include "common/RawResource.h"
+#include "bench/BuiltInCodec.h"
 
 namespace {
 
-std::string Resource(int id)
-{
-    int length = 0;
-    const auto data = LoadRawResource(id, length, true);
-    return data ? std::string(reinterpret_cast<const char*>(data.get()), static_cast<std::size_t>(length)) : std::string();
-}
-
-Decode& Codec()
-{
-    static const std::unique_ptr<Decode> codec =
-        Decode::FromText(Resource(Decode::kConfigResourceId), Resource(Decode::kSheetsResourceId));
-    return *codec;
-}
+using bench::BuiltInCodec;
 
 void Rate(benchmark::State& state, double limitPerSecond)
 {
@@ -34,7 +22,7 @@ void Rate(benchmark::State& state, double limitPerSecond)
 
 void DecodeMessage(benchmark::State& state, const char* name, double limit)
 {
-    Decode& codec = Codec();
+    Decode& codec = BuiltInCodec();
     _Message* msg = codec.create_msg_by_Name(name);
     if (!msg) {
         state.SkipWithError("message not defined");
@@ -52,7 +40,7 @@ void DecodeMessage(benchmark::State& state, const char* name, double limit)
 
 void EncodeMessage(benchmark::State& state, const char* name, double limit)
 {
-    Decode& codec = Codec();
+    Decode& codec = BuiltInCodec();
     _Message* msg = codec.create_msg_by_Name(name);
     if (!msg) {
         state.SkipWithError("message not defined");
@@ -71,7 +59,7 @@ void BM_EncodeSettingsImage(benchmark::State& state) { EncodeMessage(state, "EEP
 
 void BM_ReadSettingByKey(benchmark::State& state)
 {
-    Decode& codec = Codec();
+    Decode& codec = BuiltInCodec();
     _Message* msg = codec.create_msg_by_Name("EEPROM设置");
     const std::string key = codec.get_markid(msg, codec.getParmCount(msg) - 1);   // the last key: longest search
     double sum = 0;
