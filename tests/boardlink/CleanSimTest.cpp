@@ -45,6 +45,9 @@ protected:
         oldLanguage_ = g_englishMode.load();
         g_englishMode = true;
         StartBoard(clockScale);
+        // No step here is about the link time-out: 5 s, so a loaded machine holding the board's
+        // frames back for a second reads as no lost link (and no failed send).
+        link_->SetTimeout(5.0);
         SetSetting("pallet_height", 3000);
         SetSetting("m_speed_z", 3000);
         SetSetting("scrape_speed", 50000);
