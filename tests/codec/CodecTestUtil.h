@@ -9,6 +9,7 @@
 
 #include "codec/Decode.h"
 #include "platform/os/Files.h"
+#include "tests/common/ScopedTimeZone.h"
 
 namespace codectest {
 
@@ -92,16 +93,8 @@ inline std::unique_ptr<Decode> FixtureCodec()
 // Runs the check with the process time zone set to tz.
 inline void InZone(const char* tz, const std::function<void()>& check)
 {
-    const char* old = std::getenv("TZ");
-    const std::string saved = old ? old : "";
-    setenv("TZ", tz, 1);
-    tzset();
+    ScopedTimeZone zone(tz);
     check();
-    if (old)
-        setenv("TZ", saved.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
 }
 
 }  // namespace codectest

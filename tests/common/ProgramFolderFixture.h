@@ -7,6 +7,7 @@
 
 #include "platform/os/Folders.h"
 #include "platform/os/Paths.h"
+#include "tests/common/ScopedTimeZone.h"
 
 class ProgramFolderTest : public testing::Test {
  protected:
@@ -31,29 +32,4 @@ class ProgramFolderTest : public testing::Test {
 
  private:
   std::string root_;
-};
-
-// Sets TZ for one scope (tzset included).
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* tz) {
-    const char* old = std::getenv("TZ");
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    ::setenv("TZ", tz, 1);
-    ::tzset();
-  }
-  ~ScopedTimeZone() {
-    if (had_)
-      ::setenv("TZ", old_.c_str(), 1);
-    else
-      ::unsetenv("TZ");
-    ::tzset();
-  }
-  ScopedTimeZone(const ScopedTimeZone&) = delete;
-  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
- private:
-  bool had_;
-  std::string old_;
 };

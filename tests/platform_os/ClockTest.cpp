@@ -7,33 +7,12 @@
 #include <string>
 
 #include "platform/os/Stopwatch.h"
+#include "tests/common/ScopedTimeZone.h"
 
 namespace {
 
-class TzGuard {
- public:
-  explicit TzGuard(const char* tz) {
-    const char* old = std::getenv("TZ");
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    ::setenv("TZ", tz, 1);
-    ::tzset();
-  }
-  ~TzGuard() {
-    if (had_)
-      ::setenv("TZ", old_.c_str(), 1);
-    else
-      ::unsetenv("TZ");
-    ::tzset();
-  }
-
- private:
-  bool had_;
-  std::string old_;
-};
-
 TEST(Clock, FakeClockDrivesTickCountAndLocalTime) {
-  TzGuard tz("UTC");
+  ScopedTimeZone tz("UTC");
   platform::FakeClock fake(5000, 1762247103007);  // 2025-11-04 09:05:03.007 UTC
   platform::ScopedClock use(fake);
   EXPECT_EQ(platform::TickCount64(), 5000u);
@@ -65,14 +44,14 @@ TEST(Clock, RemovingTheFakeRestoresTheRealClock) {
 TEST(Clock, LocalTimeFollowsTheZone) {
   const int64_t ms = 1735689599999;  // 2024-12-31 23:59:59.999 UTC
   {
-    TzGuard tz("Asia/Shanghai");
+    ScopedTimeZone tz("Asia/Shanghai");
     platform::LocalTime t = platform::ToLocalTime(ms);
     EXPECT_EQ(t.year, 2025);
     EXPECT_EQ(t.hour, 7);
     EXPECT_EQ(t.millisecond, 999);
   }
   {
-    TzGuard tz("Europe/Berlin");
+    ScopedTimeZone tz("Europe/Berlin");
     platform::LocalTime t = platform::ToLocalTime(ms);
     EXPECT_EQ(t.year, 2025);
     EXPECT_EQ(t.hour, 0);
@@ -80,7 +59,7 @@ TEST(Clock, LocalTimeFollowsTheZone) {
 }
 
 TEST(Clock, MillisecondsBeforeTheEpochStayInRange) {
-  TzGuard tz("UTC");
+  ScopedTimeZone tz("UTC");
   platform::LocalTime t = platform::ToLocalTime(-1);
   EXPECT_EQ(t.year, 1969);
   EXPECT_EQ(t.second, 59);
