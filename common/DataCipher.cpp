@@ -12,23 +12,23 @@ void Wipe(uint8_t* key) {
     for (int i = 0; i < 16; ++i) p[i] = 0;
 }
 
+using EcbFunction = int (*)(const uint8_t*, uint32_t, const uint8_t*, uint8_t*, uint32_t);
+
+// Runs every whole 16-byte block of the buffer through `ecb` in place with the data key; a shorter
+// tail stays as it is.
+void WithDataKey(uint8_t* buffer, int length, EcbFunction ecb) {
+    if (buffer == nullptr || length < 16) return;
+    uint8_t key[16];
+    GetDataKey(key);
+    for (int off = 0; off + 16 <= length; off += 16) ecb(key, 16, buffer + off, buffer + off, 16);
+    Wipe(key);
+}
+
 }  // namespace
 
-void AesEncryptBuffer(uint8_t* buffer, int length) {
-    if (buffer == nullptr || length < 16) return;
-    uint8_t key[16];
-    GetDataKey(key);
-    for (int off = 0; off + 16 <= length; off += 16) AesEncryptEcb(key, 16, buffer + off, buffer + off, 16);
-    Wipe(key);
-}
+void AesEncryptBuffer(uint8_t* buffer, int length) { WithDataKey(buffer, length, AesEncryptEcb); }
 
-void AesDecryptBuffer(uint8_t* buffer, int length) {
-    if (buffer == nullptr || length < 16) return;
-    uint8_t key[16];
-    GetDataKey(key);
-    for (int off = 0; off + 16 <= length; off += 16) AesDecryptEcb(key, 16, buffer + off, buffer + off, 16);
-    Wipe(key);
-}
+void AesDecryptBuffer(uint8_t* buffer, int length) { WithDataKey(buffer, length, AesDecryptEcb); }
 
 void DecryptPrnHeader(uint8_t* header) {
     uint8_t key[16];
