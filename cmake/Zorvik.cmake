@@ -12,6 +12,20 @@ function(zorvik_warnings target)
   endif()
 endfunction()
 
+# zorvik_add_child_folders()
+# Adds every folder right below the calling one that has a CMakeLists.txt, in name order (a macro,
+# so the folders see the caller's variables).
+macro(zorvik_add_child_folders)
+  file(GLOB _zorvik_children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _zorvik_children)
+  foreach(_zorvik_child ${_zorvik_children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_zorvik_child}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_zorvik_child}/CMakeLists.txt)
+      add_subdirectory(${_zorvik_child})
+    endif()
+  endforeach()
+endmacro()
+
 # zorvik_library(<name> [DEPS libs...])
 # Every .cpp below the calling folder (but not in a nested folder that has its own CMakeLists.txt)
 # goes into the static library <name>. Includes are rooted at the project folder:
