@@ -56,7 +56,7 @@ public:
     void SetBoardIndex(int32_t index);
     void SetBoardNumber(int32_t number);  // number 1 allocates the shared head voltage table
     void SetVoltageTable(double* table);
-    double* GetVoltageTable() const { return voltageTable_; }
+    double* GetVoltageTable() const { return voltageTable_.load(); }
     void SetSharedLock(CriticalSection* lock);
     void SetStateFlagPtr(uint8_t* flag);
     void SetSingleEepromMode(uint8_t value);
@@ -301,7 +301,8 @@ private:
     // Identity.
     int32_t boardIndex_ = 0;
     int32_t boardNumber_ = 1;
-    double* voltageTable_ = nullptr;
+    // Set by the owner while the receive thread writes pulse widths into it.
+    std::atomic<double*> voltageTable_{nullptr};
     std::unique_ptr<double[]> ownVoltageTable_;
     CriticalSection* sharedLock_ = nullptr;
     uint8_t* stateFlag_ = nullptr;

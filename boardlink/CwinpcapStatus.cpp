@@ -108,7 +108,7 @@ bool Cwinpcap::DecodeSubMessage(const uint8_t* f, size_t length) {
         codec->decode_msg(pulse, f, length);
         const double width = codec->getParmentValue(pulse, "PluseWidth");
         if (printer >= 1 && printer <= kSharedVoltageCount) {
-            if (voltageTable_ != nullptr) voltageTable_[printer - 1] = width;
+            if (double* table = voltageTable_.load()) table[printer - 1] = width;
             ScopedLock hold(&statusLock_);
             if (_Message* state = GetMessage("电压状态")) {
                 codec->setValue(state, "PluseWidth" + std::to_string(printer - 1), width);
