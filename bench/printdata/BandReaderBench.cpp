@@ -57,9 +57,9 @@ public:
     uint64_t bytes = 0;
 };
 
-synthprn::Spec BenchSpec()
+synthprn::JobShape BenchShape()
 {
-    synthprn::Spec s;
+    synthprn::JobShape s;
     s.width = 20000; // 5000 bytes per channel line
     s.height = 1000;
     s.xDpi = 720;
@@ -72,7 +72,7 @@ const std::string& BenchFile()
     static const std::string path = [] {
         const std::string p = (std::filesystem::temp_directory_path() /
                                ("zorvik-bench-" + std::to_string(getpid()) + ".prn")).string();
-        synthprn::WriteFile(p, synthprn::File(BenchSpec()));
+        synthprn::WriteFile(p, synthprn::File(BenchShape()));
         std::atexit([] { std::filesystem::remove(BenchFile()); });
         return p;
     }();
@@ -102,15 +102,15 @@ BENCHMARK(BandReaderFromFile)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisec
 
 void BandReaderFromQueue(benchmark::State& state)
 {
-    const synthprn::Spec spec = BenchSpec();
-    const std::vector<uint8_t> rows = synthprn::Rows(spec, 0, 100);
-    const int bpl = int(synthprn::BytesPerLine(spec));
+    const synthprn::JobShape shape = BenchShape();
+    const std::vector<uint8_t> rows = synthprn::Rows(shape, 0, 100);
+    const int bpl = int(synthprn::BytesPerLine(shape));
     uint64_t bytes = 0;
     for (auto _ : state) {
         RipDataQueue queue;
-        queue.SetHeader(synthprn::Header(spec));
+        queue.SetHeader(synthprn::Header(shape));
         std::thread producer([&] {
-            for (uint32_t r = 0; r < spec.height; r += 100)
+            for (uint32_t r = 0; r < shape.height; r += 100)
                 queue.PushLines(reinterpret_cast<const char*>(rows.data()), bpl, 100 * 4);
             queue.EndStream();
         });

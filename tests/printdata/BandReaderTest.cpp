@@ -57,15 +57,15 @@ struct Placement {
 };
 
 struct Source {
-    synthprn::Spec spec;
+    synthprn::JobShape shape;
     Source()
     {
-        spec.width = 37;
-        spec.height = 9;
-        spec.bytesPerLine = 12;
-        spec.xDpi = kDpi;
-        spec.yDpi = kDpi;
-        spec.seed = 7;
+        shape.width = 37;
+        shape.height = 9;
+        shape.bytesPerLine = 12;
+        shape.xDpi = kDpi;
+        shape.yDpi = kDpi;
+        shape.seed = 7;
     }
 };
 
@@ -96,7 +96,7 @@ void SetPixel(std::vector<uint8_t>& line, uint64_t x, uint8_t v)
 uint8_t GetPixel(const uint8_t* line, uint64_t x) { return (line[x / 4] >> (6 - 2 * (x % 4))) & 3; }
 
 // Straightforward per-pixel model of what the reader must hand on.
-std::vector<std::vector<uint8_t>> Reference(const synthprn::Spec& s, const Placement& p, bool fromQueue,
+std::vector<std::vector<uint8_t>> Reference(const synthprn::JobShape& s, const Placement& p, bool fromQueue,
                                             const PrnLabel* label, const OverlayPatternList* overlays)
 {
     const uint64_t bpl = synthprn::BytesPerLine(s);
@@ -215,17 +215,17 @@ TEST_P(BandReaderPlacement, MatchesTheReference)
     f.Apply(p);
     RipDataQueue queue;
     if (fromQueue) {
-        ASSERT_TRUE(queue.SetHeader(synthprn::Header(f.source.spec)));
+        ASSERT_TRUE(queue.SetHeader(synthprn::Header(f.source.shape)));
         // The producer sends the rows of one copy, again for every copy without the cache.
         const int copies = p.noCopyCache ? int(std::ceil(p.copiesY)) : 1;
         for (int c = 0; c < copies; ++c) {
-            const auto rows = synthprn::Rows(f.source.spec, 0, f.source.spec.height);
-            queue.PushLines(reinterpret_cast<const char*>(rows.data()), int(synthprn::BytesPerLine(f.source.spec)),
-                            int(f.source.spec.height * f.source.spec.channels));
+            const auto rows = synthprn::Rows(f.source.shape, 0, f.source.shape.height);
+            queue.PushLines(reinterpret_cast<const char*>(rows.data()), int(synthprn::BytesPerLine(f.source.shape)),
+                            int(f.source.shape.height * f.source.shape.channels));
         }
     } else {
         f.path = dir.File("job.prn");
-        ASSERT_TRUE(synthprn::WriteFile(f.path, synthprn::File(f.source.spec)));
+        ASSERT_TRUE(synthprn::WriteFile(f.path, synthprn::File(f.source.shape)));
         f.job.prnPath = f.path.c_str();
     }
     auto reader = BandReader::Create(f.job, 1, 600, fromQueue ? &queue : nullptr);
@@ -235,14 +235,14 @@ TEST_P(BandReaderPlacement, MatchesTheReference)
     EXPECT_EQ(0, reader->ReadLoop(sink, fromQueue ? &queue : nullptr, p.overlays ? &f.overlays : nullptr));
 
     const auto expected =
-        Reference(f.source.spec, p, fromQueue, p.label ? &f.label : nullptr, p.overlays ? &f.overlays : nullptr);
+        Reference(f.source.shape, p, fromQueue, p.label ? &f.label : nullptr, p.overlays ? &f.overlays : nullptr);
     ASSERT_EQ(expected.size(), sink.lines.size());
     for (size_t i = 0; i < expected.size(); ++i)
         ASSERT_EQ(expected[i], sink.lines[i]) << "line " << i;
     EXPECT_EQ(0, sink.nullLines);
     EXPECT_EQ(1, sink.ended);
     EXPECT_EQ(kPrnMagicVKDR, sink.magic);
-    EXPECT_EQ(f.source.spec.height, f.job.geometry.height);
+    EXPECT_EQ(f.source.shape.height, f.job.geometry.height);
     EXPECT_EQ(uint32_t(p.cropLeft), f.job.cropLeftDots);
 }
 
@@ -315,7 +315,7 @@ TEST(BandReader, PlacementOfTheEdgeCases)
 TEST(BandReader, MirrorMovesTheFirstPixelToTheLastByte)
 {
     TempDir dir;
-    synthprn::Spec s;
+    synthprn::JobShape s;
     s.width = 64;
     s.height = 1;
     s.seed = 3;
@@ -340,7 +340,7 @@ TEST(BandReader, GrowingFileGivesTheSameRows)
 {
     TempDir dir;
     Source src;
-    const auto whole = synthprn::File(src.spec);
+    const auto whole = synthprn::File(src.shape);
     const size_t rowBytes = 4 * 12;
     const std::string path = dir.File("growing.prn");
     size_t written = kPrnHeaderSize + 2 * rowBytes + 17; // a torn row at the end
@@ -365,7 +365,7 @@ TEST(BandReader, GrowingFileGivesTheSameRows)
     RecordingSink sink;
     reader->ReadLoop(sink, nullptr, nullptr);
     Placement p{.name = "growing", .copiesY = 2, .gapRows = 1};
-    EXPECT_EQ(Reference(src.spec, p, false, nullptr, nullptr), sink.lines);
+    EXPECT_EQ(Reference(src.shape, p, false, nullptr, nullptr), sink.lines);
     EXPECT_GT(waits, 3);
     EXPECT_EQ(1, sink.ended);
 }
@@ -375,7 +375,7 @@ TEST(BandReader, StopFlagEndsReadingWithoutFlush)
     TempDir dir;
     Source src;
     const std::string path = dir.File("s.prn");
-    ASSERT_TRUE(synthprn::WriteFile(path, synthprn::File(src.spec)));
+    ASSERT_TRUE(synthprn::WriteFile(path, synthprn::File(src.shape)));
     PrnJobParams job;
     job.copiesX = job.copiesY = 1;
     job.prnPath = path.c_str();
@@ -394,7 +394,7 @@ TEST(BandReader, StopWhileWaitingForAMissingFile)
     TempDir dir;
     Source src;
     const std::string path = dir.File("gone.prn");
-    ASSERT_TRUE(synthprn::WriteFile(path, synthprn::HeaderBytes(src.spec))); // header only
+    ASSERT_TRUE(synthprn::WriteFile(path, synthprn::HeaderBytes(src.shape))); // header only
     PrnJobParams job;
     job.copiesX = job.copiesY = 1;
     job.prnPath = path.c_str();
@@ -415,8 +415,8 @@ TEST(BandReader, QueueStreamThatEndsEarlyIsFlushed)
 {
     Source src;
     RipDataQueue queue;
-    ASSERT_TRUE(queue.SetHeader(synthprn::Header(src.spec)));
-    const auto rows = synthprn::Rows(src.spec, 0, 5);
+    ASSERT_TRUE(queue.SetHeader(synthprn::Header(src.shape)));
+    const auto rows = synthprn::Rows(src.shape, 0, 5);
     queue.PushLines(reinterpret_cast<const char*>(rows.data()), 12, 5 * 4);
     queue.EndStream();
     PrnJobParams job;
@@ -425,7 +425,7 @@ TEST(BandReader, QueueStreamThatEndsEarlyIsFlushed)
     ASSERT_TRUE(reader);
     RecordingSink sink;
     reader->ReadLoop(sink, &queue, nullptr);
-    auto expected = Reference(src.spec, Placement{.name = "x"}, true, nullptr, nullptr);
+    auto expected = Reference(src.shape, Placement{.name = "x"}, true, nullptr, nullptr);
     expected.resize(5 * 4);
     EXPECT_EQ(expected, sink.lines);
     EXPECT_TRUE(reader->inputEnded());
@@ -436,9 +436,9 @@ TEST(BandReader, WaitsWhileBlocksAreQueued)
 {
     Source src;
     RipDataQueue queue;
-    ASSERT_TRUE(queue.SetHeader(synthprn::Header(src.spec)));
-    const auto rows = synthprn::Rows(src.spec, 0, src.spec.height);
-    queue.PushLines(reinterpret_cast<const char*>(rows.data()), 12, int(src.spec.height * 4));
+    ASSERT_TRUE(queue.SetHeader(synthprn::Header(src.shape)));
+    const auto rows = synthprn::Rows(src.shape, 0, src.shape.height);
+    queue.PushLines(reinterpret_cast<const char*>(rows.data()), 12, int(src.shape.height * 4));
     PrnJobParams job;
     job.copiesX = job.copiesY = 1;
     auto reader = BandReader::Create(job, 1, 600, &queue);
@@ -449,7 +449,7 @@ TEST(BandReader, WaitsWhileBlocksAreQueued)
     sink.blocksWaiting = 3;
     reader->ReadLoop(sink, &queue, nullptr);
     EXPECT_EQ(std::vector<int>({1, 1, 1}), waits);
-    EXPECT_EQ(Reference(src.spec, Placement{.name = "x"}, true, nullptr, nullptr), sink.lines);
+    EXPECT_EQ(Reference(src.shape, Placement{.name = "x"}, true, nullptr, nullptr), sink.lines);
 }
 
 TEST(BandReader, RefusesMissingInputAndBadQueueHeaders)
@@ -462,13 +462,13 @@ TEST(BandReader, RefusesMissingInputAndBadQueueHeaders)
 
     RipDataQueue queue;
     Source src;
-    PRN_HEADER h = synthprn::Header(src.spec);
+    PRN_HEADER h = synthprn::Header(src.shape);
     h.channels = 0;
     queue.SetHeader(h);
     EXPECT_FALSE(BandReader::Create(job, 1, 600, &queue, &err));
     EXPECT_EQ(PrnError::ZeroChannels, err);
 
-    h = synthprn::Header(src.spec);
+    h = synthprn::Header(src.shape);
     job.copiesX = 1e12; // a line no machine can hold
     queue.SetHeader(h);
     EXPECT_FALSE(BandReader::Create(job, 1, 600, &queue, &err));
@@ -477,7 +477,7 @@ TEST(BandReader, RefusesMissingInputAndBadQueueHeaders)
 
 TEST(BandReader, QueueGeometryComesFromTheQueueHeader)
 {
-    synthprn::Spec s;
+    synthprn::JobShape s;
     s.channels = 8;
     s.height = 5;
     s.width = 100;

@@ -40,8 +40,8 @@ struct EngineJobFixture {
         job.headCount = static_cast<uint32_t>(heads);
         job.yDpiRatio = 1;
         job.threadCount = 2;
-        spec.width = 64;
-        spec.height = 40;
+        shape.width = 64;
+        shape.height = 40;
         previous = SetPassProcessorFactory(CreatePassProcessor);
     }
     ~EngineJobFixture() { SetPassProcessorFactory(previous); }
@@ -50,7 +50,7 @@ struct EngineJobFixture {
     bool Run(std::vector<CopiedBlock>& blocks)
     {
         path = dir.File("job.prn");
-        if (!synthprn::WriteFile(path, synthprn::File(spec)))
+        if (!synthprn::WriteFile(path, synthprn::File(shape)))
             return false;
         job.prnPath = path.c_str();
         h.Bind();
@@ -84,7 +84,7 @@ struct EngineJobFixture {
     Prn3Heads h;
     PrnEngine engine;
     PrnJobParams job;
-    synthprn::Spec spec;
+    synthprn::JobShape shape;
     TempDir dir;
     std::string path;
     uint64_t inkCounts[12] = {};

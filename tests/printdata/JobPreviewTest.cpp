@@ -46,7 +46,7 @@ uint64_t Le64(const uint8_t* p)
 struct PreviewFixture : ::testing::Test {
     PreviewFixture() { platform::SetExeDirOverride(dir.File("")); }
     ~PreviewFixture() override { platform::SetExeDirOverride(""); }
-    std::string Write(const synthprn::Spec& s, const std::string& name)
+    std::string Write(const synthprn::JobShape& s, const std::string& name)
     {
         const std::string p = dir.File(name);
         EXPECT_TRUE(synthprn::WriteFile(p, synthprn::File(s)));
@@ -91,7 +91,7 @@ TEST_F(PreviewFixture, NineJpegFilesWithTheExpectedSizes)
     };
     int n = 0;
     for (const Case& c : cases) {
-        synthprn::Spec s;
+        synthprn::JobShape s;
         s.width = c.width;
         s.height = c.height;
         s.xDpi = c.xDpi;
@@ -111,7 +111,7 @@ TEST_F(PreviewFixture, NineJpegFilesWithTheExpectedSizes)
 TEST_F(PreviewFixture, FullBlackGivesABlackCompositeAndKImage)
 {
     SKIP_QT_UNDER_TSAN();
-    synthprn::Spec s;
+    synthprn::JobShape s;
     s.width = 64;
     s.height = 16;
     std::vector<uint8_t> bytes = synthprn::HeaderBytes(s);
@@ -134,7 +134,7 @@ TEST_F(PreviewFixture, FullBlackGivesABlackCompositeAndKImage)
 
 TEST_F(PreviewFixture, RunningBigDropCounts)
 {
-    synthprn::Spec s;
+    synthprn::JobShape s;
     s.width = 16;
     s.height = 2;
     std::vector<uint8_t> bytes = synthprn::HeaderBytes(s);
@@ -178,7 +178,7 @@ TEST_F(PreviewFixture, RefusalsWriteNothing)
 TEST(JobPreviewRender, LegacyFourChannelSlots)
 {
     TempDir dir;
-    synthprn::Spec s;
+    synthprn::JobShape s;
     s.width = 16;
     s.height = 1;
     s.legacy = true;
@@ -212,7 +212,7 @@ TEST(JobPreviewRender, LegacyFourChannelSlots)
 TEST_F(PreviewFixture, HugeHeightInADamagedHeader)
 {
     SKIP_QT_UNDER_TSAN();
-    synthprn::Spec s;
+    synthprn::JobShape s;
     s.width = 64;
     s.height = 4;
     std::vector<uint8_t> bytes = synthprn::File(s);

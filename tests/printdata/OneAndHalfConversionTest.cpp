@@ -21,24 +21,24 @@ std::vector<uint8_t> ReadAll(const std::string& path)
 unsigned PixelOf(const uint8_t* line, uint32_t x) { return (line[x / 4] >> (6 - 2 * (x % 4))) & 3; }
 
 struct Converted {
-    synthprn::Spec spec;
+    synthprn::JobShape shape;
     TempDir dir;
     std::vector<uint8_t> out;
     std::atomic<uint32_t> progress{0};
 
-    explicit Converted(synthprn::Spec s, std::atomic<bool>* stop = nullptr) : spec(s)
+    explicit Converted(synthprn::JobShape s, std::atomic<bool>* stop = nullptr) : shape(s)
     {
-        testutil::UseRepoTable(2, synthprn::BytesPerLine(spec), spec.width);
+        testutil::UseRepoTable(2, synthprn::BytesPerLine(shape), shape.width);
         const std::string src = dir.File("in.prn"), dst = dir.File("out.prn");
-        EXPECT_TRUE(synthprn::WriteFile(src, synthprn::File(spec)));
+        EXPECT_TRUE(synthprn::WriteFile(src, synthprn::File(shape)));
         ConvertPrnOneAndHalf(src, dst, 600, "", stop, &progress);
         out = ReadAll(dst);
     }
-    size_t HeaderBytes() const { return spec.legacy ? kPrnLegacyHeaderSize : kPrnHeaderSize; }
+    size_t HeaderBytes() const { return shape.legacy ? kPrnLegacyHeaderSize : kPrnHeaderSize; }
     const uint8_t* OutLine(uint64_t line, uint32_t channel) const
     {
-        const uint32_t bpl = synthprn::BytesPerLine(spec);
-        return out.data() + HeaderBytes() + (line * spec.channels + channel) * bpl;
+        const uint32_t bpl = synthprn::BytesPerLine(shape);
+        return out.data() + HeaderBytes() + (line * shape.channels + channel) * bpl;
     }
 };
 
@@ -46,7 +46,7 @@ struct Converted {
 
 TEST(OneAndHalf, HeaderAndLineCountOfA1001LineFile)
 {
-    synthprn::Spec s;
+    synthprn::JobShape s;
     s.width = 64;
     s.height = 1001;
     s.yDpi = 1200;
@@ -65,7 +65,7 @@ TEST(OneAndHalf, HeaderAndLineCountOfA1001LineFile)
 TEST(OneAndHalf, KeepsEveryDotAndNeverStacksTwo)
 {
     for (bool legacy : {false, true}) {
-        synthprn::Spec s;
+        synthprn::JobShape s;
         s.width = 600;  // wider than the threshold period
         s.height = 40;
         s.yDpi = 1200;
@@ -96,7 +96,7 @@ TEST(OneAndHalf, KeepsEveryDotAndNeverStacksTwo)
 
 TEST(OneAndHalf, FifthChannelIsTheOrOfBothLines)
 {
-    synthprn::Spec s;
+    synthprn::JobShape s;
     s.width = 64;
     s.height = 8;
     s.channels = 5;
@@ -115,7 +115,7 @@ TEST(OneAndHalf, FifthChannelIsTheOrOfBothLines)
 
 TEST(OneAndHalf, StopAfterTheFirstGroup)
 {
-    synthprn::Spec s;
+    synthprn::JobShape s;
     s.width = 64;
     s.height = 20;
     s.yDpi = 1200;

@@ -36,7 +36,7 @@ struct PassDecoder : EngineJobFixture {
     bool Build()
     {
         path = dir.File("job.prn");
-        if (!synthprn::WriteFile(path, synthprn::File(spec)))
+        if (!synthprn::WriteFile(path, synthprn::File(shape)))
             return false;
         job.prnPath = path.c_str();
         h.Bind();

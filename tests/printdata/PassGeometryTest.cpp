@@ -91,8 +91,8 @@ TEST(PassIntake, LineMapping)
     };
     for (const Case& c : cases) {
         PassDecoder d(c.heads);
-        d.spec.channels = c.channels;
-        d.spec.height = 16;
+        d.shape.channels = c.channels;
+        d.shape.height = 16;
         ASSERT_TRUE(d.Build()) << c.channels;
         int k = -2;
         int64_t r = -2;
@@ -141,14 +141,14 @@ TEST(PassIntake, PointTypeReachesTheInkCounter)
 {
     PassDecoder d;
     d.job.pointType = 4;
-    d.spec.height = 300;
+    d.shape.height = 300;
     DecodedJob job;
     ASSERT_TRUE(d.Run(job));
     uint64_t drops[4] = {};
-    for (uint32_t y = 0; y < d.spec.height; ++y)
+    for (uint32_t y = 0; y < d.shape.height; ++y)
         for (uint32_t k = 0; k < 4; ++k)
-            for (uint32_t x = 0; x < d.spec.width; ++x)
-                drops[k] += synthprn::Pixel(d.spec, y, k, x) != 0;
+            for (uint32_t x = 0; x < d.shape.width; ++x)
+                drops[k] += synthprn::Pixel(d.shape, y, k, x) != 0;
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(0u, d.inkCounts[3 * k]);
         EXPECT_EQ(0u, d.inkCounts[3 * k + 1]);

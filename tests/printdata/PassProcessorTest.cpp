@@ -15,7 +15,7 @@ TEST(PassProduction, HeadersOfABidirectionalTwoPassJob)
     EngineJobFixture f;
     f.engine.passCount = 2;
     f.engine.directionWord = 0x80000001u;
-    f.spec.height = 1000;
+    f.shape.height = 1000;
     std::vector<CopiedBlock> blocks;
     ASSERT_TRUE(f.Run(blocks));
     ASSERT_FALSE(blocks.empty());
@@ -48,7 +48,7 @@ namespace {
 // pixel that two passes print.
 std::vector<uint8_t> Rebuild(const PassDecoder& d, const DecodedJob& job, int channels, int stores = 1)
 {
-    const synthprn::Spec& s = d.spec;
+    const synthprn::JobShape& s = d.shape;
     std::vector<uint8_t> raster(size_t(s.height) * channels * s.width, 0);
     auto column = [&](uint32_t j, int store) {
         return j * uint32_t(stores) + uint32_t(stores == 3 ? 2 - store : store);
@@ -87,8 +87,8 @@ TEST(PassProduction, DecodedPassesEqualTheInputRaster)
     for (int passes : {1, 2, 3, 4}) {
         PassDecoder d;
         d.engine.passCount = passes;
-        d.spec.height = 700;
-        d.spec.seed = uint32_t(passes);
+        d.shape.height = 700;
+        d.shape.seed = uint32_t(passes);
         DecodedJob job;
         ASSERT_TRUE(d.Run(job)) << passes;
         ASSERT_GE(job.xOffsetBytes, 0);
@@ -96,19 +96,19 @@ TEST(PassProduction, DecodedPassesEqualTheInputRaster)
         EXPECT_EQ(job.blocks.back().header.passTotal, int(job.blocks.size())) << passes;
         const std::vector<uint8_t> raster = Rebuild(d, job, 4);
         size_t mismatches = 0;
-        for (uint32_t y = 0; y < d.spec.height; ++y)
+        for (uint32_t y = 0; y < d.shape.height; ++y)
             for (uint32_t k = 0; k < 4; ++k)
-                for (uint32_t x = 0; x < d.spec.width; ++x)
-                    if (raster[(size_t(y) * 4 + k) * d.spec.width + x] != synthprn::Pixel(d.spec, y, k, x)
+                for (uint32_t x = 0; x < d.shape.width; ++x)
+                    if (raster[(size_t(y) * 4 + k) * d.shape.width + x] != synthprn::Pixel(d.shape, y, k, x)
                         && ++mismatches < 5)
                         ADD_FAILURE() << passes << " passes: row " << y << " channel " << k << " x " << x;
         EXPECT_EQ(0u, mismatches) << passes;
         // The engine's ink counter holds the raster's drops.
         uint64_t expected[12] = {};
-        for (uint32_t y = 0; y < d.spec.height; ++y)
+        for (uint32_t y = 0; y < d.shape.height; ++y)
             for (uint32_t k = 0; k < 4; ++k)
-                for (uint32_t x = 0; x < d.spec.width; ++x)
-                    if (unsigned v = synthprn::Pixel(d.spec, y, k, x))
+                for (uint32_t x = 0; x < d.shape.width; ++x)
+                    if (unsigned v = synthprn::Pixel(d.shape, y, k, x))
                         ++expected[3 * k + (3 - v)];
         for (int i = 0; i < 12; ++i)
             EXPECT_EQ(expected[i], d.inkCounts[i]) << passes << " counter " << i;
@@ -127,17 +127,17 @@ TEST(PassProduction, TwoHeadDropTotalsWithAndWithoutFeathering)
         PassDecoder d(2);
         d.engine.passCount = c.passes;
         d.engine.featherPercent = c.feather;
-        d.spec.height = 900;
-        d.spec.seed = 11;
+        d.shape.height = 900;
+        d.shape.seed = 11;
         DecodedJob job;
         ASSERT_TRUE(d.Run(job)) << c.passes;
         ASSERT_FALSE(job.blocks.empty());
         EXPECT_EQ(job.blocks.back().header.passTotal, int(job.blocks.size()));
         uint64_t expected[12] = {}, decoded[12] = {};
-        for (uint32_t y = 0; y < d.spec.height; ++y)
+        for (uint32_t y = 0; y < d.shape.height; ++y)
             for (uint32_t k = 0; k < 4; ++k)
-                for (uint32_t x = 0; x < d.spec.width; ++x)
-                    if (unsigned v = synthprn::Pixel(d.spec, y, k, x))
+                for (uint32_t x = 0; x < d.shape.width; ++x)
+                    if (unsigned v = synthprn::Pixel(d.shape, y, k, x))
                         ++expected[3 * k + (3 - v)];
         const int rb = job.compositeWidth / 4;
         for (const CopiedBlock& block : job.blocks) {
@@ -163,8 +163,8 @@ TEST(PassProduction, InterleavedYOffsetsAtFourTimesTheNozzleResolution)
 {
     for (int ratio : {1, 2}) {
         PassDecoder d;
-        d.spec.yDpi = 2400;  // y factor 4: four sub-passes of 200 rows
-        d.spec.height = 4000;
+        d.shape.yDpi = 2400;  // y factor 4: four sub-passes of 200 rows
+        d.shape.height = 4000;
         d.job.yDpiRatio = ratio;
         DecodedJob job;
         ASSERT_TRUE(d.Run(job));
@@ -190,7 +190,7 @@ TEST(PassProduction, StartAdjust)
     for (int passes : {1, 2}) {
         PassDecoder d;
         d.engine.passCount = passes;
-        d.spec.height = 1000;
+        d.shape.height = 1000;
         DecodedJob job;
         ASSERT_TRUE(d.Run(job));
         for (const CopiedBlock& b : job.blocks) {
@@ -221,9 +221,9 @@ TEST(PassProduction, DroppedJobHandleClosesTheJob)
 {
     EngineJobFixture f;
     f.engine.passCount = 2;
-    f.spec.height = 3000;
+    f.shape.height = 3000;
     f.path = f.dir.File("job.prn");
-    ASSERT_TRUE(synthprn::WriteFile(f.path, synthprn::File(f.spec)));
+    ASSERT_TRUE(synthprn::WriteFile(f.path, synthprn::File(f.shape)));
     f.job.prnPath = f.path.c_str();
     f.h.Bind();
     const size_t before = ThreadsNow();
@@ -248,8 +248,8 @@ TEST(PassProduction, XSubPassesDecodeToTheInputRaster)
     for (int stores : {2, 3}) {
         PassDecoder d;
         d.engine.xFactor = stores;
-        d.spec.width = 96 * stores;
-        d.spec.height = 500;
+        d.shape.width = 96 * stores;
+        d.shape.height = 500;
         DecodedJob job;
         ASSERT_TRUE(d.Run(job)) << stores;
         ASSERT_FALSE(job.blocks.empty());
@@ -262,19 +262,19 @@ TEST(PassProduction, XSubPassesDecodeToTheInputRaster)
         }
         EXPECT_EQ(size_t(stores), phases.size()) << stores;
         uint64_t expected[12] = {};
-        for (uint32_t y = 0; y < d.spec.height; ++y)
+        for (uint32_t y = 0; y < d.shape.height; ++y)
             for (uint32_t k = 0; k < 4; ++k)
-                for (uint32_t x = 0; x < d.spec.width; ++x)
-                    if (unsigned v = synthprn::Pixel(d.spec, y, k, x))
+                for (uint32_t x = 0; x < d.shape.width; ++x)
+                    if (unsigned v = synthprn::Pixel(d.shape, y, k, x))
                         ++expected[3 * k + (3 - v)];
         for (int i = 0; i < 12; ++i)
             EXPECT_EQ(expected[i], d.inkCounts[i]) << stores << " stores, counter " << i;
         const std::vector<uint8_t> raster = Rebuild(d, job, 4, stores);
         size_t mismatches = 0;
-        for (uint32_t y = 0; y < d.spec.height; ++y)
+        for (uint32_t y = 0; y < d.shape.height; ++y)
             for (uint32_t k = 0; k < 4; ++k)
-                for (uint32_t x = 0; x < d.spec.width; ++x)
-                    if (raster[(size_t(y) * 4 + k) * d.spec.width + x] != synthprn::Pixel(d.spec, y, k, x)
+                for (uint32_t x = 0; x < d.shape.width; ++x)
+                    if (raster[(size_t(y) * 4 + k) * d.shape.width + x] != synthprn::Pixel(d.shape, y, k, x)
                         && ++mismatches < 5)
                         ADD_FAILURE() << stores << " stores: row " << y << " channel " << k << " x " << x;
         EXPECT_EQ(0u, mismatches) << stores;
@@ -297,8 +297,8 @@ TEST(PassProduction, InkBarsStepLabelAndShuffle)
     d.engine.directionWord = 0x80000000u;
     d.job.shufflePasses = 1;
     d.job.colourStripOn = 1;
-    d.spec.yDpi = 1200;
-    d.spec.height = 1200;
+    d.shape.yDpi = 1200;
+    d.shape.height = 1200;
     std::vector<uint8_t> labelData(size_t(4) * 4 * 8, 0xC3);
     PrnLabel label;
     label.enabled = 1;
@@ -318,10 +318,10 @@ TEST(PassProduction, InkBarsStepLabelAndShuffle)
         EXPECT_EQ(i % 2 == 0 ? 0 : 1, h.direction) << i;
     }
     uint64_t expected[12] = {};
-    for (uint32_t y = 0; y < d.spec.height; ++y)
+    for (uint32_t y = 0; y < d.shape.height; ++y)
         for (uint32_t k = 0; k < 4; ++k)
-            for (uint32_t x = 0; x < d.spec.width; ++x)
-                if (unsigned v = synthprn::Pixel(d.spec, y, k, x))
+            for (uint32_t x = 0; x < d.shape.width; ++x)
+                if (unsigned v = synthprn::Pixel(d.shape, y, k, x))
                     ++expected[3 * k + (3 - v)];
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(expected[3 * k] + expected[3 * k + 1] + expected[3 * k + 2],
@@ -338,7 +338,7 @@ TEST(PassProduction, EvenStepWithANegativeRest)
     d.h.split.halfBandHeight2 = 503;  // 1,006 nozzle rows per head
     d.engine.passCount = 4;
     d.job.eightColourOneGroup = 1;
-    d.spec.height = 600;
+    d.shape.height = 600;
     DecodedJob job;
     ASSERT_TRUE(d.Run(job));
     ASSERT_FALSE(job.blocks.empty());
@@ -354,7 +354,7 @@ TEST(PassProduction, FlushMarksTheDrainPasses)
         PassDecoder d;
         d.engine.passCount = 2;
         d.job.continuePrint = continued ? 1 : 0;
-        d.spec.height = 1000;
+        d.shape.height = 1000;
         DecodedJob job;
         ASSERT_TRUE(d.Run(job));
         const PassGeometry& g = d.processor->Geometry();
@@ -376,7 +376,7 @@ TEST(PassProduction, ColourStripLabelAsksPerPeriod)
     PassDecoder d;
     d.engine.inkBars.inkBarMode = 1;  // a left bar, so the image starts after bit 0
     d.engine.inkBars.inkBarWidth = 0.1f;
-    d.spec.height = 100;
+    d.shape.height = 100;
     std::vector<uint8_t> labelData(size_t(2) * 4 * 8, 0xFF);
     PrnLabel strip;
     strip.enabled = 1;

@@ -93,8 +93,8 @@ protected:
         engine.programFolder = "/nonexistent/";
         job.copiesX = job.copiesY = 1;
         job.headCount = 1;
-        spec.width = 64;
-        spec.height = 10;
+        shape.width = 64;
+        shape.height = 10;
         previous = SetPassProcessorFactory([this](const PrnEngine&, HeadLayout&, BandReader&, BlockQueue& q,
                                                   PrnJobParams&) {
             return std::make_unique<FakeProcessor>(q, 8, report);
@@ -105,12 +105,12 @@ protected:
     std::string WriteJob()
     {
         path = dir.File("job.prn");
-        EXPECT_TRUE(synthprn::WriteFile(path, synthprn::File(spec)));
+        EXPECT_TRUE(synthprn::WriteFile(path, synthprn::File(shape)));
         return path;
     }
 
     TempDir dir;
-    synthprn::Spec spec;
+    synthprn::JobShape shape;
     std::string path;
     BandSplit split{};
     uint8_t ink[8] = {};
@@ -143,7 +143,7 @@ TEST_F(Engine, OpenReportsWhichPartFailed)
     EXPECT_EQ(PrnEngine::OpenFailure::HeadLayout, err.failure);
     heads.headCount = 1;
 
-    auto bytes = synthprn::File(spec);
+    auto bytes = synthprn::File(shape);
     PrnStoreLe32(&bytes[20], 0); // bits per pixel
     ASSERT_TRUE(synthprn::WriteFile(p, bytes));
     EXPECT_FALSE(engine.Open(job, heads, &err));
@@ -192,8 +192,8 @@ TEST_F(Engine, RunsAFileJobToItsLastBlock)
 TEST_F(Engine, OpensOnTheQueueWithoutAPath)
 {
     RipDataQueue queue;
-    spec.channels = 8;
-    ASSERT_TRUE(queue.SetHeader(synthprn::Header(spec)));
+    shape.channels = 8;
+    ASSERT_TRUE(queue.SetHeader(synthprn::Header(shape)));
     heads.ripQueue = &queue;
     auto handle = engine.Open(job, heads);
     ASSERT_TRUE(handle);
@@ -209,7 +209,7 @@ TEST_F(Engine, OpensOnTheQueueWithoutAPath)
 TEST_F(Engine, CloseRightAfterStartEndsTheReader)
 {
     RipDataQueue queue;
-    ASSERT_TRUE(queue.SetHeader(synthprn::Header(spec)));
+    ASSERT_TRUE(queue.SetHeader(synthprn::Header(shape)));
     heads.ripQueue = &queue;
     const size_t before = ThreadCount();
     for (int i = 0; i < 30; ++i) {
@@ -229,7 +229,7 @@ TEST_F(Engine, CloseRightAfterStartEndsTheReader)
 TEST_F(Engine, CloseEndsAReaderWaitingForAGrowingFile)
 {
     path = dir.File("growing.prn");
-    auto bytes = synthprn::File(spec);
+    auto bytes = synthprn::File(shape);
     bytes.resize(kPrnHeaderSize + 100);
     ASSERT_TRUE(synthprn::WriteFile(path, bytes));
     job.prnPath = path.c_str();

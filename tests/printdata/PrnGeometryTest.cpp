@@ -14,17 +14,17 @@ namespace {
 
 struct HeaderCase {
     const char* name;
-    synthprn::Spec spec;
+    synthprn::JobShape shape;
     uint32_t headCount;
     // expected
     uint32_t width, height, channels, yDpi, eight, six;
     uint32_t dataStart;
 };
 
-synthprn::Spec Make(uint32_t magic, uint32_t width, uint32_t height, uint32_t channels, uint32_t yDpi,
+synthprn::JobShape Make(uint32_t magic, uint32_t width, uint32_t height, uint32_t channels, uint32_t yDpi,
                     uint32_t bytesPerLine = 0, bool legacy = false)
 {
-    synthprn::Spec s;
+    synthprn::JobShape s;
     s.magic = magic;
     s.width = width;
     s.height = height;
@@ -41,7 +41,7 @@ class PrnHeaderCases : public ::testing::TestWithParam<HeaderCase> {};
 TEST_P(PrnHeaderCases, NormalisedGeometry)
 {
     const HeaderCase& c = GetParam();
-    std::vector<uint8_t> bytes = synthprn::HeaderBytes(c.spec);
+    std::vector<uint8_t> bytes = synthprn::HeaderBytes(c.shape);
     bytes.resize(kPrnHeaderSize, 0);
     PrnGeometry g;
     uint32_t dataStart = 0;
@@ -53,7 +53,7 @@ TEST_P(PrnHeaderCases, NormalisedGeometry)
     EXPECT_EQ(c.yDpi, g.yDpi);
     EXPECT_EQ(720u, g.xDpi);
     EXPECT_EQ(2u, g.bitsPerPixel);
-    EXPECT_EQ(synthprn::BytesPerLine(c.spec), g.bytesPerLine);
+    EXPECT_EQ(synthprn::BytesPerLine(c.shape), g.bytesPerLine);
     EXPECT_EQ(c.eight, g.wasEightChannel);
     EXPECT_EQ(c.six, g.wasSixChannel);
     EXPECT_EQ(c.dataStart, dataStart);
@@ -195,7 +195,7 @@ TEST(PrnReader, FileStreamStartsAtTheFirstChannelLine)
 {
     TempDir dir;
     for (bool legacy : {false, true}) {
-        synthprn::Spec s = Make(legacy ? kPrnMagicFyft : kPrnMagicVKDR, 40, 3, 4, 600, 0, legacy);
+        synthprn::JobShape s = Make(legacy ? kPrnMagicFyft : kPrnMagicVKDR, 40, 3, 4, 600, 0, legacy);
         const std::string path = dir.File(legacy ? "legacy.prn" : "plain.prn");
         ASSERT_TRUE(synthprn::WriteFile(path, synthprn::File(s)));
         PrnGeometry g;

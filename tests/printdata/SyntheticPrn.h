@@ -10,7 +10,7 @@
 
 namespace synthprn {
 
-struct Spec {
+struct JobShape {
     uint32_t width = 64;
     uint32_t height = 8;
     uint32_t channels = 4;
@@ -23,13 +23,13 @@ struct Spec {
     uint32_t seed = 1;
 };
 
-inline uint32_t BytesPerLine(const Spec& s)
+inline uint32_t BytesPerLine(const JobShape& s)
 {
     return s.bytesPerLine ? s.bytesPerLine : (s.width * s.bitsPerPixel + 7) / 8;
 }
 
 // Pixel value 0..3 of the raster; pixels at or beyond the width are padding (0).
-inline uint8_t Pixel(const Spec& s, uint64_t row, uint32_t channel, uint64_t x)
+inline uint8_t Pixel(const JobShape& s, uint64_t row, uint32_t channel, uint64_t x)
 {
     if (x >= s.width)
         return 0;
@@ -41,7 +41,7 @@ inline uint8_t Pixel(const Spec& s, uint64_t row, uint32_t channel, uint64_t x)
     return uint8_t(h & 3);
 }
 
-inline void FillLine(const Spec& s, uint64_t row, uint32_t channel, uint8_t* line)
+inline void FillLine(const JobShape& s, uint64_t row, uint32_t channel, uint8_t* line)
 {
     const uint32_t bpl = BytesPerLine(s);
     std::memset(line, 0, bpl);
@@ -49,7 +49,7 @@ inline void FillLine(const Spec& s, uint64_t row, uint32_t channel, uint8_t* lin
         line[x / 4] |= uint8_t(Pixel(s, row, channel, x) << (6 - 2 * (x % 4)));
 }
 
-inline std::vector<uint8_t> HeaderBytes(const Spec& s)
+inline std::vector<uint8_t> HeaderBytes(const JobShape& s)
 {
     std::vector<uint8_t> h;
     if (s.legacy) {
@@ -78,14 +78,14 @@ inline std::vector<uint8_t> HeaderBytes(const Spec& s)
     return h;
 }
 
-inline PRN_HEADER Header(const Spec& s)
+inline PRN_HEADER Header(const JobShape& s)
 {
     const std::vector<uint8_t> b = HeaderBytes(s);
     return PRN_HEADER::FromBytes(b.data());
 }
 
 // Channel lines of rows [first, first + count), back to back.
-inline std::vector<uint8_t> Rows(const Spec& s, uint64_t first, uint64_t count)
+inline std::vector<uint8_t> Rows(const JobShape& s, uint64_t first, uint64_t count)
 {
     const uint32_t bpl = BytesPerLine(s);
     std::vector<uint8_t> data(size_t(count) * s.channels * bpl);
@@ -95,7 +95,7 @@ inline std::vector<uint8_t> Rows(const Spec& s, uint64_t first, uint64_t count)
     return data;
 }
 
-inline std::vector<uint8_t> File(const Spec& s)
+inline std::vector<uint8_t> File(const JobShape& s)
 {
     std::vector<uint8_t> f = HeaderBytes(s);
     const std::vector<uint8_t> rows = Rows(s, 0, s.height);
