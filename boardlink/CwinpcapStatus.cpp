@@ -1,5 +1,6 @@
 // Status and print-return frames into the board's live messages, and the values copied out of them.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -108,7 +109,8 @@ bool Cwinpcap::DecodeSubMessage(const uint8_t* f, size_t length) {
         codec->decode_msg(pulse, f, length);
         const double width = codec->getParmentValue(pulse, "PluseWidth");
         if (printer >= 1 && printer <= kSharedVoltageCount) {
-            if (double* table = voltageTable_.load()) table[printer - 1] = width;
+            // The table is shared by every board's link, each writing from its own receive thread.
+            if (double* table = voltageTable_.load()) std::atomic_ref<double>(table[printer - 1]).store(width);
             ScopedLock hold(&statusLock_);
             if (_Message* state = GetMessage("电压状态")) {
                 codec->setValue(state, "PluseWidth" + std::to_string(printer - 1), width);
