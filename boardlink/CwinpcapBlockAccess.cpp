@@ -20,7 +20,6 @@ namespace {
 
 constexpr int32_t kParamFlashBase = 0x90000;
 constexpr int32_t kFlashTriggerOffset = 4096;
-constexpr int32_t kWaveHeaderPage = 10112;
 constexpr int kBlockBytes = blockreply::kBlockBytes;
 constexpr int kHalfBytes = 64;
 
