@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "boardlink/BoardNamedMutex.h"
-#include "boardlink/MachineState.h"
+#include "boardlink/link/BoardNamedMutex.h"
+#include "boardlink/motion/MachineState.h"
 
 class BoardEepromAccess;
 class BoardLinkSet;

@@ -5,7 +5,7 @@
 // AddString(const CString&) and SetCurSel(int).
 
 #include "common/TextSplit.h"
-#include "common/WideString.h"
+#include "platform/os/WideString.h"
 
 template <typename ComboBox>
 void FillComboFromList(ComboBox& combo, const CString& list) {

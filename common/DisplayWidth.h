@@ -1,7 +1,7 @@
 #pragma once
 // Column widths of mixed Latin and Chinese text: a character above 255 takes two columns.
 
-#include "common/WideString.h"
+#include "platform/os/WideString.h"
 
 // Number of characters whose code is above 255.
 int CountWideChars(const CString& text);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/CriticalSection.h"
-#include "common/WideString.h"
+#include "platform/os/WideString.h"
 
 // Buffer of exactly the file's size; length is set to the size once the file opened.
 // Null for a missing, unreadable or empty file.

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "common/WideString.h"
+#include "platform/os/WideString.h"
 
 // Creates the one folder the path names (the parent must exist); an existing folder is fine.
 // Linux has no hidden attribute, so `hidden` changes nothing.

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "common/WideString.h"
+#include "platform/os/WideString.h"
 
 // The value (at most 1039 characters) of the first such key in the first such section; the
 // default when the file, the section or the key is missing.

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <string>
 
-#include "common/WideString.h"
+#include "platform/os/WideString.h"
 
 // True when the user interface is English. Set once at start-up, before worker threads start.
 extern std::atomic<bool> g_englishMode;

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "common/WideString.h"
+#include "platform/os/WideString.h"
 
 // language name -> (Chinese text -> translation)
 extern std::map<WString, std::map<WString, WString>> g_languageTable;

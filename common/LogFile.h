@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/CriticalSection.h"
-#include "common/WideString.h"
+#include "platform/os/WideString.h"
 
 // The one name of the log folder beside the program.
 inline constexpr const char kLogFolderName[] = "Log";

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/WideString.h"
+#include "platform/os/WideString.h"
 
 // printf-formatted value (e.g. "%.02f"), at most 99 characters.
 WString FormatDoubleW(double value, const char* format);

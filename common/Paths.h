@@ -2,7 +2,7 @@
 // Names of the places where the system keeps its files. Paths are native, with '/'.
 #include <string>
 
-#include "common/WideString.h"
+#include "platform/os/WideString.h"
 
 // Program folder with exactly one trailing '/'; every file beside the program is named from it.
 std::string GetExeDir();

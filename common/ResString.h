@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "common/WideString.h"
+#include "platform/os/WideString.h"
 
 // Empty when the table has no such text.
 CString LoadResString(int id);

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/WideString.h"
+#include "platform/os/WideString.h"
 
 std::string WideToAnsi(const WString& text);
 void WideToAnsiAssign(const WString& text, std::string& out);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/WideString.h"
+#include "platform/os/WideString.h"
 
 // Nothing changes when search is empty or equals the replacement. Otherwise the first occurrence
 // is replaced and the search starts again, so text made by a replacement can be replaced again

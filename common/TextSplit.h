@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/WideString.h"
+#include "platform/os/WideString.h"
 
 // Splits the whole text (LF is an ordinary character) up to a zero byte. Every separator ends a
 // field, also an empty one; the last field is kept only when it is not empty.

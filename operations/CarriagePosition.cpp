@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "boardlink/Cwinpcap.h"
+#include "boardlink/link/Cwinpcap.h"
 #include "common/LangText.h"
 #include "platform/os/TextCodec.h"
 

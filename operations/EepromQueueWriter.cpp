@@ -1,7 +1,7 @@
 #include "operations/EepromQueueWriter.h"
 
-#include "boardlink/CodedLog.h"
-#include "boardlink/EepromWriteQueue.h"
+#include "boardlink/link/CodedLog.h"
+#include "boardlink/writeback/EepromWriteQueue.h"
 
 void EepromQueueWriter::Start()
 {

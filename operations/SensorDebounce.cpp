@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "boardlink/Cwinpcap.h"
+#include "boardlink/link/Cwinpcap.h"
 #include "platform/os/Clock.h"
 
 SensorDebounce::SensorDebounce()

@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "boardlink/CommandPacket.h"
-#include "boardlink/Cwinpcap.h"
-#include "boardlink/NetPacketHeader.h"
-#include "boardlink/WireBytes.h"
+#include "boardlink/link/CommandPacket.h"
+#include "boardlink/link/Cwinpcap.h"
+#include "boardlink/link/NetPacketHeader.h"
+#include "boardlink/link/WireBytes.h"
 #include "codec/Decode.h"
 #include "bench/BuiltInCodec.h"
 #include "platform/net/MemoryNetwork.h"

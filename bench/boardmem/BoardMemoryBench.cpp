@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "VethNetwork.h"
-#include "boardlink/Cwinpcap.h"
+#include "boardlink/link/Cwinpcap.h"
 #include "codec/Decode.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "boardlink/Cwinpcap.h"
+#include "boardlink/link/Cwinpcap.h"
 #include "codec/Decode.h"
 #include "platform/net/MemoryNetwork.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Paths.h"
-#include "tests/boardlink/StartupRig.h"
+#include "tests/boardlink/support/StartupRig.h"
 #include "tools/boardsim/BoardDefinitions.h"
 #include "tools/boardsim/BoardSim.h"
 

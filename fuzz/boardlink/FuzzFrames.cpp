@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "boardlink/Cwinpcap.h"
-#include "boardlink/NetPacketHeader.h"
+#include "boardlink/link/Cwinpcap.h"
+#include "boardlink/link/NetPacketHeader.h"
 #include "codec/Decode.h"
 #include "common/RawResource.h"
 

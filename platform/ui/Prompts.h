@@ -2,12 +2,12 @@
 // The prompt service: message boxes, file dialogs and the folder browser. Any thread may ask;
 // the prompt is shown on the UI thread and the caller waits for the answer. The backend shows
 // it: the display backend's real boxes, or ScriptedPrompts in tests. UiPrompts is also the
-// file-dialog service of common/FileDialogs.h (SetFilePromptService).
+// file-dialog service of platform/ui/FileDialogs.h (SetFilePromptService).
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "common/FileDialogs.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/UiLoop.h"
 
 namespace platform::ui {

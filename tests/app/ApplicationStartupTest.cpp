@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/ApplicationStartup.h"
-#include "boardlink/BoardLinkSet.h"
-#include "boardlink/Cwinpcap.h"
-#include "boardlink/StartupConfig.h"
+#include "boardlink/link/BoardLinkSet.h"
+#include "boardlink/link/Cwinpcap.h"
+#include "boardlink/startup/StartupConfig.h"
 #include "codec/Decode.h"
 #include "common/LangText.h"
 #include "platform/net/MemoryNetwork.h"

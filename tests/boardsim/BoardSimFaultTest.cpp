@@ -1,8 +1,8 @@
 // Every injected fault of the simulated board, over the in-memory pair.
 #include "SimHarness.h"
 
-#include "boardlink/NetPacketHeader.h"
-#include "boardlink/WireBytes.h"
+#include "boardlink/link/NetPacketHeader.h"
+#include "boardlink/link/WireBytes.h"
 
 #include <gtest/gtest.h>
 

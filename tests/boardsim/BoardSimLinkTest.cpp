@@ -1,11 +1,11 @@
 // The board link of the program against the simulated board: the link comes up on its status
 // frames, decodes them with the shared definitions, and its sends are acknowledged and performed.
-#include "boardlink/Cwinpcap.h"
+#include "boardlink/link/Cwinpcap.h"
 #include "codec/Decode.h"
 #include "platform/net/MemoryNetwork.h"
 #include "tools/boardsim/BoardDefinitions.h"
 #include "tools/boardsim/BoardSim.h"
-#include "tests/boardlink/BoardSimLink.h"
+#include "tests/boardlink/support/BoardSimLink.h"
 
 #include <gtest/gtest.h>
 

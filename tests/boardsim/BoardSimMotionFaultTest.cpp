@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "SimHarness.h"
-#include "boardlink/NetPacketHeader.h"
+#include "boardlink/link/NetPacketHeader.h"
 
 namespace {
 

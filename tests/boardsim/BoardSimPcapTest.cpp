@@ -1,7 +1,7 @@
 // The simulated board's frame log in pcap form.
 #include "SimHarness.h"
 
-#include "boardlink/NetPacketHeader.h"
+#include "boardlink/link/NetPacketHeader.h"
 
 #include <gtest/gtest.h>
 

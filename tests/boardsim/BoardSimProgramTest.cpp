@@ -1,7 +1,7 @@
 // The boardsim program: its command line, and a board on one end of a veth pair inside a private
 // network namespace answering a block read from the other end (needs root and iproute2).
-#include "boardlink/NetPacketHeader.h"
-#include "boardlink/WireBytes.h"
+#include "boardlink/link/NetPacketHeader.h"
+#include "boardlink/link/WireBytes.h"
 #include "codec/Decode.h"
 #include "platform/net/PcapPort.h"
 #include "tools/boardsim/BoardDefinitions.h"

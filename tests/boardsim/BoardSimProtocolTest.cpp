@@ -2,11 +2,11 @@
 // access, flash, lock frames and status frames.
 #include "SimHarness.h"
 
-#include "boardlink/CommandPacket.h"
-#include "boardlink/DataPacket.h"
-#include "boardlink/LockFrame.h"
-#include "boardlink/NetPacketHeader.h"
-#include "boardlink/WireBytes.h"
+#include "boardlink/link/CommandPacket.h"
+#include "boardlink/link/DataPacket.h"
+#include "boardlink/link/LockFrame.h"
+#include "boardlink/link/NetPacketHeader.h"
+#include "boardlink/link/WireBytes.h"
 #include "tools/boardsim/BoardDefinitions.h"
 
 #include <gtest/gtest.h>

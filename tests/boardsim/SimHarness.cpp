@@ -1,6 +1,6 @@
 #include "SimHarness.h"
 
-#include "boardlink/NetPacketHeader.h"
+#include "boardlink/link/NetPacketHeader.h"
 #include "tools/boardsim/BoardDefinitions.h"
 
 #include <stdexcept>

@@ -8,9 +8,9 @@
 #include "FakeBoard.h"
 #include "VethNetwork.h"
 #include "WaitFor.h"
-#include "boardlink/CommandPacket.h"
-#include "boardlink/Cwinpcap.h"
-#include "boardlink/NetPacketHeader.h"
+#include "boardlink/link/CommandPacket.h"
+#include "boardlink/link/Cwinpcap.h"
+#include "boardlink/link/NetPacketHeader.h"
 #include "platform/net/PcapPort.h"
 
 namespace {

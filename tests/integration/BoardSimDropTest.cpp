@@ -9,9 +9,9 @@
 
 #include "PcapFile.h"
 #include "VethNetwork.h"
-#include "boardlink/CommandPacket.h"
-#include "boardlink/Cwinpcap.h"
-#include "boardlink/NetPacketHeader.h"
+#include "boardlink/link/CommandPacket.h"
+#include "boardlink/link/Cwinpcap.h"
+#include "boardlink/link/NetPacketHeader.h"
 #include "platform/net/PcapPort.h"
 
 #ifdef ZORVIK_HAVE_BOARDSIM

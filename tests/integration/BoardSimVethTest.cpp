@@ -15,9 +15,9 @@
 #include "PcapFile.h"
 #include "VethNetwork.h"
 #include "WaitFor.h"
-#include "boardlink/CommandPacket.h"
-#include "boardlink/Cwinpcap.h"
-#include "boardlink/NetPacketHeader.h"
+#include "boardlink/link/CommandPacket.h"
+#include "boardlink/link/Cwinpcap.h"
+#include "boardlink/link/NetPacketHeader.h"
 #include "codec/Decode.h"
 
 #ifdef BOARDSIM_PROGRAM

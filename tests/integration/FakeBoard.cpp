@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "boardlink/NetPacketHeader.h"
+#include "boardlink/link/NetPacketHeader.h"
 
 std::vector<uint8_t> FakeBoard::StatusFrame(uint8_t boardByte, uint8_t pcByte) {
     std::vector<uint8_t> f(256, 0);

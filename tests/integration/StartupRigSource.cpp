@@ -1,2 +1,2 @@
 // The start-up read's test rig of the board link suite, built into this suite as well.
-#include "tests/boardlink/StartupRig.cpp"
+#include "tests/boardlink/support/StartupRig.cpp"

@@ -11,13 +11,13 @@
 #include <thread>
 
 #include "VethNetwork.h"
-#include "boardlink/Cwinpcap.h"
+#include "boardlink/link/Cwinpcap.h"
 #include "codec/Decode.h"
 #include "codec/Message.h"
 #include "common/FileIO.h"
 #include "common/LogFile.h"
 #include "platform/os/Folders.h"
-#include "tests/boardlink/StartupRig.h"
+#include "tests/boardlink/support/StartupRig.h"
 #include "tests/common/ProgramFolderFixture.h"
 
 #ifdef BOARDSIM_PROGRAM

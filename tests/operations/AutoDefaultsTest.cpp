@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "boardlink/CParamStore.h"
-#include "boardlink/EepromWriteQueue.h"
-#include "boardlink/MessageSet.h"
-#include "boardlink/SettingsWriteBack.h"
+#include "boardlink/store/CParamStore.h"
+#include "boardlink/writeback/EepromWriteQueue.h"
+#include "boardlink/store/MessageSet.h"
+#include "boardlink/writeback/SettingsWriteBack.h"
 #include "codec/Decode.h"
 #include "platform/os/Folders.h"
 #include "tests/common/ProgramFolderFixture.h"

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "boardlink/EepromWriteQueue.h"
-#include "boardlink/SettingsWriteBack.h"
+#include "boardlink/writeback/EepromWriteQueue.h"
+#include "boardlink/writeback/SettingsWriteBack.h"
 #include "codec/Decode.h"
 #include "common/FileIO.h"
 #include "common/LogFile.h"
 #include "operations/EepromQueueWriter.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Folders.h"
-#include "tests/boardlink/BoardSimLink.h"
+#include "tests/boardlink/support/BoardSimLink.h"
 #include "tests/common/ProgramFolderFixture.h"
 
 namespace {

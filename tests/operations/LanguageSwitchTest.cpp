@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "boardlink/LanguageSwitch.h"
+#include "boardlink/writeback/LanguageSwitch.h"
 #include "codec/Decode.h"
 #include "common/FileIO.h"
 #include "common/LogFile.h"

@@ -16,7 +16,7 @@
 #include "operations/SensorDebounce.h"
 #include "platform/os/Clock.h"
 #include "platform/os/TextCodec.h"
-#include "tests/boardlink/BoardSimLink.h"
+#include "tests/boardlink/support/BoardSimLink.h"
 #include "tests/common/LangModeGuard.h"
 
 namespace {

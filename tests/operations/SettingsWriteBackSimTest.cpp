@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "boardlink/BoardEepromAccess.h"
-#include "boardlink/EepromWriteQueue.h"
-#include "boardlink/SettingsWriteBack.h"
+#include "boardlink/memory/BoardEepromAccess.h"
+#include "boardlink/writeback/EepromWriteQueue.h"
+#include "boardlink/writeback/SettingsWriteBack.h"
 #include "operations/EepromQueueWriter.h"
 #include "operations/SensorDebounce.h"
-#include "tests/boardlink/BoardSimLink.h"
+#include "tests/boardlink/support/BoardSimLink.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "common/FileDialogs.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "platform/ui/UiThread.h"
 

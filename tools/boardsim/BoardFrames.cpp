@@ -1,7 +1,7 @@
 #include "tools/boardsim/BoardFrames.h"
 
-#include "boardlink/NetPacketHeader.h"
-#include "boardlink/WireBytes.h"
+#include "boardlink/link/NetPacketHeader.h"
+#include "boardlink/link/WireBytes.h"
 
 namespace boardframes {
 

@@ -1,6 +1,6 @@
 #include "tools/boardsim/BoardSim.h"
 
-#include "boardlink/NetPacketHeader.h"
+#include "boardlink/link/NetPacketHeader.h"
 #include "codec/Decode.h"
 #include "platform/net/RawPort.h"
 #include "tools/boardsim/BoardFrames.h"

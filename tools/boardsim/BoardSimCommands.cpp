@@ -1,9 +1,9 @@
 // What the simulated board does with each frame it accepts.
 #include "tools/boardsim/BoardSim.h"
 
-#include "boardlink/LockFrame.h"
-#include "boardlink/NetPacketHeader.h"
-#include "boardlink/WireBytes.h"
+#include "boardlink/link/LockFrame.h"
+#include "boardlink/link/NetPacketHeader.h"
+#include "boardlink/link/WireBytes.h"
 #include "codec/Decode.h"
 #include "tools/boardsim/BoardFrames.h"
 

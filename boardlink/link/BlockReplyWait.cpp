@@ -1,0 +1,46 @@
+#include "boardlink/link/BlockReplyWait.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "boardlink/link/Cwinpcap.h"
+#include "codec/Decode.h"
+#include "common/ScopedLock.h"
+
+namespace {
+
+constexpr uint32_t kEepromReadCommand = 0x06800000u;
+
+}  // namespace
+
+namespace blockreply {
+
+bool WaitForBlockReply(Cwinpcap& link, uint64_t serialBefore, BlockReadReply& reply, bool& fresh) {
+    fresh = false;
+    for (int check = 0; check < kReplyChecks; ++check) {
+        reply = link.GetBlockReadReply();
+        if (reply.serial != serialBefore) {
+            fresh = true;
+            if (reply.eepromBytes.size() == size_t(kBlockBytes)) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+bool RequestEepromBlock(Cwinpcap& link, Decode& codec, _Message& msg, int32_t address, BlockReadReply& reply,
+                        bool& fresh) {
+    ScopedLock hold(&msg.lock);
+    codec.InitMessage(&msg);
+    codec.setValue(&msg, "type", 1);
+    codec.setValue(&msg, "command", double(kEepromReadCommand + uint32_t(address)));
+    codec.recode_msg(&msg, msg.rawbuf);
+    const uint64_t before = link.GetBlockReadReply().serial;
+    link.SendMsg(&msg);
+    return WaitForBlockReply(link, before, reply, fresh);
+}
+
+void BackOff(int attempt) { std::this_thread::sleep_for(std::chrono::milliseconds(std::min(10 * (attempt + 1), 100))); }
+
+}  // namespace blockreply

@@ -1,0 +1,421 @@
+#pragma once
+// The link to one controller board: the raw port of the adapter that reaches the board, link state,
+// the board's live codec messages, the board memory images and the locks that order sends and block
+// access. Frames come in on the link's own receive thread (StartReceiveThread).
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "boardlink/link/BlockReadReply.h"
+#include "boardlink/link/BoardNamedMutex.h"
+#include "boardlink/link/CThermistorTable.h"
+#include "boardlink/link/PanelKeys.h"
+#include "common/CriticalSection.h"
+#include "common/StopWatch.h"
+#include "common/Waveform.h"
+#include "platform/net/RawPort.h"
+
+class Decode;
+struct _Message;
+
+// Adapter name -> number of links holding it; one table for all links, guarded by the shared lock.
+using AdapterUseMap = std::map<std::string, int>;
+
+class Cwinpcap {
+public:
+    static constexpr size_t kImageSize = 65536;
+    static constexpr int kHeadCount = 8;
+    static constexpr int kSharedVoltageCount = 80;
+    static constexpr int kMaxStatusFrameCount = 500;
+    static constexpr uint32_t kDefaultPcWord = 0x237BBC9Au;
+    static constexpr double kAdapterSwitchSeconds = 0.1;
+
+    Cwinpcap();
+    // Stops and joins the receive thread and closes the port.
+    ~Cwinpcap();
+    Cwinpcap(const Cwinpcap&) = delete;
+    Cwinpcap& operator=(const Cwinpcap&) = delete;
+
+    // --- platform seams (defaults: libpcap port, this machine's wired adapters) ---
+    void SetPortFactory(RawPortFactory factory);
+    // Names of the usable adapters; called by getBoardNames.
+    void SetAdapterSource(std::function<std::vector<std::string>()> source);
+    // Link speed in bit/s of an adapter; 0 when unknown.
+    void SetLinkSpeedSource(std::function<double(const std::string&)> source);
+    // When not empty, only these adapters are searched (the board adapter setting).
+    void SetConfiguredAdapters(std::vector<std::string> adapters);
+
+    // --- set-up by the owner, before the receive thread starts ---
+    void SetBoardIndex(int32_t index);
+    void SetBoardNumber(int32_t number);  // number 1 allocates the shared head voltage table
+    void SetVoltageTable(double* table);
+    double* GetVoltageTable() const { return voltageTable_.load(); }
+    void SetSharedLock(CriticalSection* lock);
+    void SetStateFlagPtr(uint8_t* flag);
+    void SetSingleEepromMode(uint8_t value);
+    void SetTimeout(double seconds);
+    void SetNetworkTimeout(double seconds) { SetTimeout(seconds); }
+    void SetAdapterTable(AdapterUseMap* table);
+    void SetAdapterUseMap(AdapterUseMap* table) { SetAdapterTable(table); }
+    void SetCodec(Decode* codec);
+
+    int32_t GetBoardIndex() const { return boardIndex_; }
+    int32_t GetBoardNumber() const { return boardNumber_; }
+    double GetTimeout() const { return timeout_.load(); }
+    bool IsSingleEepromMode() const { return singleEepromMode_ != 0; }
+
+    // --- link state ---
+    uint8_t IsConnected() const { return linkUp_.load(); }
+    // The link-up event, cleared when it was set.
+    bool TakeLinkUpEvent();
+    bool PeekLinkUpEvent() const { return linkUpEvent_.load() != 0; }
+    uint8_t GetFullFlag() const { return fullFlag_.load(); }
+    void SetFullFlagLatch(uint8_t value) { fullFlag_ = value; }
+    // The frame-received flag, cleared by the read (the link watchdog's poll).
+    bool TakeFrameReceived();
+    bool IsSearching() const { return firstConnectionPending_.load() != 0; }
+    // Seconds since the last accepted frame (the senders give up after the time-out).
+    double SecondsSinceLastReceive() const;
+    bool UsesMainBoardEeprom() const;
+    int32_t GetMBConnectStatus() const;
+
+    // --- head-board type (mem: CwinpcapHeadBoard.cpp), from "头板信息" and "打印返回" ---
+    // Small-core boards keep their own EEPROM in single-EEPROM mode. Sets the eight-head flag.
+    uint8_t IsSmallCoreBoard() const;
+    // Sets the two-head and eight-head variant flags; neither is ever cleared.
+    int32_t GetHeadCount();
+    uint8_t SupportsWaveUpgrade();
+    uint8_t UsesUpperFlashBank();
+    bool HasNarrowPulseWidths();
+    uint8_t IsHeadBoardCrcOk();
+    int32_t GetPointType();
+    int32_t GetWaveBlockCount() { return GetHeadCount() + 5; }
+    uint8_t IsTwoHeadVariant() const { return twoHeadVariant_.load(); }
+    uint8_t IsEightHeadVariant() const { return eightHeadVariant_.load(); }
+
+    // --- EEPROM and flash block access (mem: CwinpcapBlockAccess.cpp), under the block access lock ---
+    // Bounds of the repetitions: a board that keeps answering wrongly ends in a reported failure.
+    static constexpr int kMaxBlockReadAttempts = 10;
+    static constexpr int kMaxVerifyRounds = 5;
+    uint8_t ReadEepromBlock(int32_t address, uint8_t* buffer);
+    uint8_t ReadFlashBlock(int32_t offset, uint8_t* buffer);
+    uint8_t WriteEepromPage64(int32_t address, const uint8_t* data, uint8_t blockRelative, double* progress,
+                              uint8_t verify);
+    uint8_t WriteFlashBlock64(int32_t offset, const uint8_t* data, uint8_t blockRelative, double* progress,
+                              uint8_t verify);
+    uint8_t VerifyEepromPage(int32_t page, const uint8_t* data, uint8_t blockRelative);
+    uint8_t VerifyFlashPage(int32_t page, const uint8_t* data, uint8_t blockRelative);
+    void ReadWaveHeaderFromEeprom();
+    void ReadWaveHeaderFromFlash();
+    int32_t SendLockFrame(int32_t code);
+    void SendLockKeepAlive();
+    void SetPreventWaveLoss(uint8_t on) { preventWaveLoss_ = on; }
+    uint8_t GetPreventWaveLoss() const { return preventWaveLoss_.load(); }
+    uint8_t GetKeepAliveCode() const { return keepAliveCode_.load(); }
+    uint32_t GetWaveFlashOffset() const { return waveFlashOffset_; }
+    int32_t GetWaveHeadsPerBoard() const { return waveHeadsPerBoard_; }
+
+    // --- waveforms (wave: CwinpcapWave*.cpp) ---
+    // Waveform image layout (EEPROM addresses): header page, its last 16 bytes the header, blocks.
+    static constexpr int32_t kWaveHeaderPage = 10112;
+    static constexpr int32_t kWaveHeaderAt = 10224;
+    static constexpr int32_t kWaveBlocksAt = 10240;
+    static constexpr int kWaveHeaderBytes = 16;
+    static constexpr int kMaxStoredWaveBlocks = 45;  // a larger count means no set is stored
+    static constexpr int kActiveWaveBlockTries = 30;
+    // Head offset, total heads (heads per board for waveforms), common offset, voltage entry.
+    void SetHeadLayout(int32_t headOffset, int32_t totalHeads, int32_t commonOffset, double* voltage);
+    void SetBoardId(int32_t id) { boardId_ = id; }
+    int32_t GetBoardId() const { return boardId_.load(); }
+    int32_t GetHeadOffset() const { return headOffset_.load(); }
+    int32_t GetCommonOffset() const { return commonOffset_.load(); }
+    uint8_t CheckWaveTableCrc(const uint8_t* table, const uint8_t* header);
+    uint8_t LoadWaveTableImage();
+    uint8_t LoadBoardWaveform(int32_t pointType, int32_t attempt);
+    uint8_t LoadSmallCoreWaveform(int32_t pointType, int32_t attempt);
+    uint8_t IsWaveformValid();
+    uint8_t IsWaveTableValid();
+    uint16_t GetWaveId();
+    uint8_t GetWaveTableValidFlag() const { return waveTableValid_.load(); }
+    uint8_t GetStoredWaveValidFlag() const { return storedWaveValid_.load(); }
+    std::array<uint8_t, kWaveHeaderBytes> GetWaveHeaderCopy() const;
+    std::vector<Waveform> GetFullWaveforms() const;
+    std::vector<Waveform> GetHeadWaveforms() const;
+    void BuildWaveImage(const std::vector<Waveform>& waves);
+    void KeepHeadWaveforms();
+    uint8_t DownloadWaveToFlash(const std::vector<Waveform>& waves, double* progress);
+    bool DownloadWaveToEeprom(const std::vector<Waveform>& waves, double* progress);
+    void LogWaveUpdate();
+    uint8_t SendWaveFiles(const std::string& path, int32_t a, bool single);
+    void SaveTotalWave(const uint8_t* image);
+    void SaveTotalWave();
+    void SavePointWave(int32_t pointType, const uint8_t* block);
+    uint8_t RestoreWaveFromFile(int32_t attempt);
+    void SetWaveHeader(uint16_t id, uint16_t version, uint32_t tableCheck);
+    // This board's waveforms of the full list: board 1 takes all; any other board one per head from
+    // entry 5 + head offset, then the five common ones from the common offset.
+    void SelectWaveBlocks(const std::vector<Waveform>& full, std::vector<Waveform>& out);
+    // Backup files under the data root: temp/Wfm/<board id>.wfm and <board id>_<p>.wfm.
+    static std::string GetWaveBackupFolder();
+    std::string GetTotalWaveBackupPath() const;
+    std::string GetPointWaveBackupPath(int32_t pointType) const;
+
+    // --- messages ---
+    // The board's live message of that name, created on first use; null without codec.
+    _Message* GetMessage(const std::string& name);
+    double GetParamValue(const std::string& message, const std::string& parameter);
+    Decode* GetCodec() const { return codec_; }
+
+    // Waveform blocks that are not per head.
+    int GetCommonWaveBlockCount() const { return 5; }
+
+    // --- adapters ---
+    void getBoardNames(std::vector<std::string>& list);
+    double GetAdapterLinkSpeed(const std::string& device);
+    // Takes one use of the adapter when its share limit allows; false when refused.
+    bool AdmitAdapter(const std::string& device);
+    int ClaimAdapter(const std::string& device) { return AdmitAdapter(device) ? 1 : 0; }
+    int OpenAdapter(int32_t ignored = 0);
+    int OpenAdapterByName(const std::string& device);
+    void CloseAdapter();
+    std::string GetAdapterName() const;
+    std::string GetGoodAdapterName() const;
+    int32_t GetAdapterIndex() const { return adapterIndex_.load(); }
+    int32_t GetWorkingAdapterIndex() const { return workingAdapterIndex_.load(); }
+    int32_t GetLinksPerAdapter() const { return linksPerAdapter_.load(); }
+    bool Is1G() const { return speed1G_.load(); }
+    bool Is2_5G() const { return speed2_5G_.load(); }
+    bool Is10G() const { return speed10G_.load(); }
+    std::vector<std::string> GetAdapterList() const;
+
+    // --- receive thread ---
+    // Thread body: runs until the stop request.
+    static void ReceiveThread(Cwinpcap* link);
+    void StartReceiveThread();
+    // Asks the receive thread to end and joins it.
+    void StopReceiveThread();
+    // The set-up steps of the thread (adapter list, first open, log), for tests that drive the loop.
+    void BeginReceive();
+    // One pass of the loop; false when the stop request was seen.
+    bool ReceiveStep();
+
+    // --- received frames ---
+    // Hands one captured frame to the dispatcher; 1 when accepted.
+    uint8_t HandleReceivedFrame(const RawFrame& frame);
+    // Link bookkeeping of an accepted frame.
+    void NoteFrameAccepted();
+    // -1 until the link is bound to its board.
+    int32_t GetLearnedBoardByte() const { return learnedBoardByte_.load(); }
+    uint32_t GetPcWord() const { return pcWord_.load(); }
+    int32_t GetPcByte() const { return pcByte_.load(); }
+    uint32_t GetReceivedSourceByte7() const { return receivedSourceByte7_.load(); }
+
+    // --- dispatcher results (written by the receive thread) ---
+    void UpdatePanelKeys(uint32_t keyWord) { panelKeys_.Update(keyWord); }
+    void InitPanelKeyMap() { panelKeys_.InitKeyMap(); }
+    PanelKeys& Keys() { return panelKeys_; }
+    // Keeps the last 10 readings of a head; publishes a steady one as "m_temperature<head>".
+    void StoreStableTemperature(int32_t head, double value);
+    void ResetPoseRange();
+    int32_t GetPoseMaximum() const { return poseMaximum_.load(); }
+    int32_t GetPoseMinimum() const { return poseMinimum_.load(); }
+    int32_t GetYMoveStatus() const { return ymoveStatus_.load(); }
+    uint8_t GetBusyFlag() const { return busyFlag_.load(); }
+    int32_t GetEdgeSensorState() const { return edgeSensorState_.load(); }
+    uint16_t GetStatusFrameCount() const { return statusFrameCount_.load(); }
+    // The last eight readings of sensor i (0..23), newest in bit 0.
+    uint8_t GetSensorHistory(int i) const;
+    // Last converted temperature of a head (0..7) and the last one that was not -100.
+    double GetHeadTemperatureReading(int head);
+    double GetLastValidTemperature();
+    uint16_t GetHeadVoltageReading(int head) const;
+    int32_t GetHeadBoardByte53() const { return headBoardByte53_.load(); }
+    int32_t GetHeadBoardByte52() const { return headBoardByte52_.load(); }
+    uint32_t GetHeadBoardWord() const { return headBoardWord_.load(); }
+    // Copy of status-frame bytes 88-130 as the board sent them (byte order of each field kept).
+    std::vector<uint8_t> GetStatusHeaderCopy() const;
+    BlockReadReply GetBlockReadReply() const { return blockReply_.Get(); }
+    void ClearBlockReadReply() { blockReply_.Clear(); }
+    const CThermistorTable& Thermistors() const { return thermistors_; }
+    // The published temperature of a head ("m_temperature<index mod 8>" of "电压状态").
+    double GetHeadTemperature(int32_t index);
+
+    // --- sending ---
+    static constexpr double kReplyWaitSeconds = 0.2;
+    // Stamps, sends and waits for the board's acknowledgement of this very frame, resending with the
+    // same sequence number; 0 when acknowledged (or muted), -1 when the link is down, the board fell
+    // silent, or no acknowledgement came before the send deadline.
+    int32_t SendPacketWithRetry(uint8_t* frame, uint32_t length);
+    // Sends a codec message; motion and parameter commands wait for the board and its motors.
+    int32_t SendMsg(_Message* msg);
+    void SendStartPrintMessage();
+    void MuteSending() { muted_ = 1; }
+    bool IsMuted() const { return muted_.load() != 0; }
+    uint32_t GetSequenceCounter() const { return sequence_.load(); }
+    int32_t GetNoReplyCount() const { return noReplyCount_.load(); }
+    bool IsMotionPending() const { return motionPending_.load() != 0; }
+    // Longest time one send may go on while the board is heard but never acknowledges; the network
+    // time-out when not set (<= 0).
+    void SetSendDeadline(double seconds) { sendDeadline_ = seconds; }
+    // How long one attempt waits for its acknowledgement before the resend (kReplyWaitSeconds
+    // unless set); tests on a loaded machine widen it so only a lost reply causes a resend.
+    void SetReplyWait(double seconds) { replyWait_ = seconds > 0 ? seconds : kReplyWaitSeconds; }
+
+    // --- logs ---
+    void WriteLog(int code, std::string text, std::string fileName = std::string());
+    void WriteLogJoined(std::string a, std::string b, std::string c);
+
+    // --- port, for the senders ---
+    RawPort* Port() const { return port_.get(); }
+    CriticalSection& ReplyLock() { return replyLock_; }
+    CriticalSection& SendLock() { return sendLock_; }
+    CriticalSection& StatusLock() { return statusLock_; }
+    CriticalSection& BlockAccessLock() { return blockAccessLock_; }
+    CriticalSection& WaveDownloadLock() { return waveDownloadLock_; }
+
+    // Board memory images (waveform, staging, EEPROM waveform, download), 64 KB each, 0xFF at start.
+    uint8_t* WaveImage() { return images_[0].get(); }
+    uint8_t* StagingImage() { return images_[1].get(); }
+    uint8_t* EepromWaveImage() { return images_[2].get(); }
+    uint8_t* DownloadImage() { return images_[3].get(); }
+
+private:
+    bool StopRequested() const { return stop_.load(); }
+    void ReleaseMessages();
+    // Waits up to `seconds` in short steps; false when the stop request came.
+    bool PauseUnlessStopped(double seconds);
+
+    // Set-up and seams.
+    RawPortFactory portFactory_;
+    std::function<std::vector<std::string>()> adapterSource_;
+    std::function<double(const std::string&)> linkSpeedSource_;
+    std::vector<std::string> configuredAdapters_;
+
+    // Identity.
+    int32_t boardIndex_ = 0;
+    int32_t boardNumber_ = 1;
+    // Set by the owner while the receive thread writes pulse widths into it.
+    std::atomic<double*> voltageTable_{nullptr};
+    std::unique_ptr<double[]> ownVoltageTable_;
+    CriticalSection* sharedLock_ = nullptr;
+    uint8_t* stateFlag_ = nullptr;
+    uint8_t singleEepromMode_ = 0;
+    AdapterUseMap* adapterTable_ = nullptr;
+    Decode* codec_ = nullptr;
+
+    // Link state.
+    std::atomic<double> timeout_{5.0};
+    std::atomic<uint8_t> linkUp_{0};
+    std::atomic<uint8_t> linkUpEvent_{0};
+    std::atomic<uint8_t> firstConnectionPending_{1};
+    std::atomic<uint8_t> frameReceived_{0};
+    std::atomic<uint8_t> fullFlag_{0};
+    std::atomic<int32_t> mbConnectStatus_{0};
+    StopWatch receiveWatchdog_;  // receive thread only
+    StopWatch silence_;          // receive thread only
+    StopWatch constructed_;
+    std::atomic<uint64_t> lastReceiveTick_{0};
+
+    // Binding to the board.
+    std::atomic<int32_t> learnedBoardByte_{-1};
+    std::atomic<int32_t> pcByte_{0};
+    std::atomic<uint32_t> pcWord_{kDefaultPcWord};
+    std::atomic<uint32_t> receivedSourceByte7_{0};
+
+    // Adapters.
+    std::unique_ptr<RawPort> port_;
+    mutable std::mutex namesMutex_;  // adapter list and names, read by other threads
+    std::vector<std::string> adapterList_;
+    std::string adapterName_;
+    std::string goodAdapterName_;
+    std::atomic<int32_t> adapterIndex_{0};
+    std::atomic<int32_t> workingAdapterIndex_{0};
+    std::atomic<int32_t> linksPerAdapter_{1};
+    std::atomic<bool> speed1G_{false}, speed2_5G_{false}, speed10G_{false};
+    bool claimed_ = false;  // the current adapter name holds one use in the table
+
+    // Locks.
+    CriticalSection sendLock_;
+    CriticalSection replyLock_;
+    CriticalSection statusLock_;
+    CriticalSection blockAccessLock_;
+    CriticalSection waveDownloadLock_;
+
+    // Messages.
+    std::mutex messagesMutex_;
+    std::map<std::string, _Message*> messages_;
+
+    std::unique_ptr<uint8_t[]> images_[4];
+
+    // Head-board flags and block access state (mem).
+    mutable std::atomic<uint8_t> twoHeadVariant_{0};
+    mutable std::atomic<uint8_t> eightHeadVariant_{0};
+    std::atomic<uint8_t> preventWaveLoss_{0};
+    std::atomic<uint8_t> keepAliveCode_{5};
+    StopWatch keepAliveWatch_;  // under the send lock
+    uint32_t waveFlashOffset_ = 7168;
+    int32_t waveHeadsPerBoard_ = 8;
+
+    // Waveform state (wave).
+    mutable std::mutex waveMutex_;  // the lists and the header copy
+    std::vector<Waveform> fullWaveforms_;
+    std::vector<Waveform> headWaveforms_;
+    std::array<uint8_t, kWaveHeaderBytes> waveHeaderCopy_{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    std::atomic<uint8_t> waveTableValid_{1};
+    std::atomic<uint8_t> storedWaveValid_{1};
+    std::atomic<int32_t> headOffset_{0};
+    std::atomic<int32_t> commonOffset_{0};
+    std::atomic<int32_t> boardId_{0};
+    void SetWaveHeaderCopy(const uint8_t* header);  // null: all 0xFF
+
+    // Dispatcher.
+    // False when the frame ends without bookkeeping (a discarded temperature report).
+    bool DecodeStatusFrame(const uint8_t* f, size_t length);
+    bool DecodeSubMessage(const uint8_t* f, size_t length);
+    bool Bind(const uint8_t* f);
+    void NoteAcknowledgement(const uint8_t* f, size_t length);
+    BoardNamedMutex boardMutex_;
+    PanelKeys panelKeys_;
+    BlockReadReplyBox blockReply_;
+    CThermistorTable thermistors_;
+    std::atomic<uint16_t> statusFrameCount_{0};
+    std::atomic<uint8_t> busyFlag_{0};
+    std::atomic<int32_t> edgeSensorState_{0};
+    std::atomic<int32_t> ymoveStatus_{0};
+    std::atomic<int32_t> poseMaximum_{0};
+    std::atomic<int32_t> poseMinimum_{0};
+    std::array<std::atomic<uint8_t>, 24> sensorHistory_{};
+    std::array<std::atomic<uint16_t>, kHeadCount> headVoltageReadings_{};
+    std::atomic<int32_t> headBoardByte53_{0}, headBoardByte52_{0};
+    std::atomic<uint32_t> headBoardWord_{0};
+    mutable std::mutex statusCopyMutex_;
+    std::vector<uint8_t> statusHeaderCopy_;
+    // Guarded by the status lock.
+    double headTemperatures_[kHeadCount] = {};
+    double lastValidTemperature_ = 0.0;
+    double temperatureHistory_[kHeadCount][10] = {};
+    int32_t temperatureCount_[kHeadCount] = {};
+
+    // Sending.
+    std::atomic<uint8_t> muted_{0};
+    std::atomic<uint32_t> sequence_{0};
+    std::atomic<int32_t> noReplyCount_{0};
+    std::atomic<uint8_t> motionPending_{0};
+    std::atomic<double> sendDeadline_{0.0};
+    std::atomic<double> replyWait_{kReplyWaitSeconds};
+    // Sequence number echoed by the last print return; kNoAck after the sender's reset.
+    static constexpr uint64_t kNoAck = ~0ull;
+    std::atomic<uint64_t> ackedSequence_{kNoAck};
+
+    // Receive thread.
+    std::atomic<bool> stop_{false};
+    std::thread receiveThread_;
+};

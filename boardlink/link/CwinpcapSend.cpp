@@ -1,0 +1,110 @@
+// Sending to the board: sequence numbers, acknowledgement wait, resend, and the motion gates.
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "boardlink/link/Cwinpcap.h"
+#include "boardlink/link/NetPacketHeader.h"
+#include "codec/Decode.h"
+#include "common/ScopedLock.h"
+#include "common/StopWatch.h"
+#include "platform/os/Clock.h"
+
+namespace {
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+}  // namespace
+
+int32_t Cwinpcap::SendPacketWithRetry(uint8_t* frame, uint32_t length) {
+    if (IsMuted()) return 0;
+    if (linkUp_.load() == 0 || !port_ || !port_->IsOpen()) return -1;
+    if (frame == nullptr || length < NetPacketHeader::kSize + 4) return -1;
+
+    ScopedLock sending(&sendLock_);
+    const uint32_t sequence = sequence_.fetch_add(1);
+    NetPacketHeader::SetSequence(frame, sequence);
+    // Bounded even while the board is heard but never acknowledges, so no sender hangs the link.
+    const double deadline = sendDeadline_.load() > 0 ? sendDeadline_.load() : timeout_.load();
+    StopWatch sendTime;
+    sendTime.Start();
+    StopWatch replyWait;
+    for (;;) {
+        NetPacketHeader::StampAddresses(frame, learnedBoardByte_.load(), pcWord_.load());
+        NetPacketHeader::SetChecksum(frame, int32_t(length));
+        if (SecondsSinceLastReceive() > timeout_.load()) {
+            WriteLog(1544, "连接超时,指令终止发送");
+            return -1;
+        }
+        if (sendTime.Elapsed() > deadline) {
+            WriteLog(1545, std::to_string(boardNumber_) + ":没有应答,指令终止发送");
+            return -1;
+        }
+        int sent = -1;
+        {
+            ScopedLock reply(&replyLock_);
+            if (_Message* ret = GetMessage("打印返回")) codec_->InitMessage(ret, 0);
+            ackedSequence_ = kNoAck;
+            sent = port_->Send(frame, length);
+            replyWait.Start();
+        }
+        if (sent != 0) {
+            WriteLog(1564, "发送失败,指令重发");
+            SleepMs(1);
+            continue;
+        }
+        for (;;) {
+            if (ackedSequence_.load() == sequence) return 0;
+            if (replyWait.Elapsed() >= replyWait_.load()) break;
+            SleepMs(1);
+        }
+        ++noReplyCount_;
+        WriteLog(1580, std::to_string(boardNumber_) + ":没有应答,指令重发");
+    }
+}
+
+int32_t Cwinpcap::SendMsg(_Message* msg) {
+    if (msg == nullptr || msg->msgdef == nullptr || codec_ == nullptr) return -1;
+    const std::string name = msg->msgdef->name;
+    for (;;) {
+        motionPending_ = 0;
+        if (name == "运动控制" || name == "参数设置") {
+            if (GetParamValue("板卡状态", "InitStatus") == 0) {
+                WriteLog(1243, "   InitStatus=0   Send Command Fail!");
+                return -1;
+            }
+            const double command = codec_->getParmentValue(msg, "command");
+            const bool move = command == 2 || command == 3 || command == 4;
+            if (move && codec_->getParmentValue(msg, "motorid") != 2) motionPending_ = 1;
+            if (motionPending_.load()) {
+                if (GetParamValue("板卡状态", "PWMxx_Complete") == 1) {
+                    WriteLog(1254, "发送运动指令,等待电机停止运动");
+                }
+                bool linkLost = false;
+                while (GetParamValue("板卡状态", "PWMxx_Complete") == 1) {
+                    if (linkUp_.load() == 0) {
+                        WriteLog(1260, "发送运动指令中,网络连接失败");
+                        linkLost = true;
+                        break;
+                    }
+                    SleepMs(1);
+                }
+                if (linkLost) {
+                    // Start over: the board must come back and report its motors again.
+                    SleepMs(1);
+                    continue;
+                }
+            }
+        }
+        return SendPacketWithRetry(msg->rawbuf, uint32_t(codec_->getMsgRawLength(msg)));
+    }
+}
+
+void Cwinpcap::SendStartPrintMessage() {
+    _Message* msg = GetMessage("开始打印");
+    if (msg == nullptr) return;
+    ScopedLock hold(&msg->lock);
+    codec_->setValue(msg, "type", 1);
+    codec_->setValue(msg, "command", 258);
+    codec_->recode_msg(msg, msg->rawbuf);
+    SendPacketWithRetry(msg->rawbuf, uint32_t(codec_->getMsgRawLength(msg)));
+    SleepMs(100);
+}

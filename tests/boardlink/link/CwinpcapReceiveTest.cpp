@@ -1,0 +1,145 @@
+// The receive loop of a link over in-process adapters, driven step by step on a fake clock.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "tests/boardlink/support/LinkTestFrames.h"
+#include "boardlink/link/Cwinpcap.h"
+#include "platform/net/MemoryNetwork.h"
+#include "platform/os/Clock.h"
+
+using linktest::BoardFrame;
+
+namespace {
+class ReceiveLoop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        net_.AddAdapter("eth0");
+        board_ = net_.Attach("eth1");
+        link_.SetPortFactory(net_.Factory());
+        link_.SetAdapterSource([] { return std::vector<std::string>{"eth0", "eth1"}; });
+        link_.SetLinkSpeedSource([](const std::string&) { return 1e9; });
+        link_.SetAdapterTable(&uses_);
+        link_.SetBoardIndex(-1);
+        link_.SetTimeout(5.0);
+    }
+    void Send() {
+        auto f = BoardFrame(0);
+        board_->Send(f.data(), f.size());
+    }
+    // Steps until the port has no more frames waiting.
+    void Steps(int n) {
+        for (int i = 0; i < n; ++i) link_.ReceiveStep();
+    }
+
+    platform::FakeClock clock_{1000000};
+    platform::ScopedClock useClock_{clock_};
+    MemoryNetwork net_;
+    std::unique_ptr<MemoryPort> board_;
+    AdapterUseMap uses_;
+    Cwinpcap link_;
+};
+}  // namespace
+
+TEST_F(ReceiveLoop, SearchesAdaptersEveryTenthSecondAndSettlesOnTheBoardsOne) {
+    link_.BeginReceive();
+    EXPECT_EQ(link_.GetAdapterName(), "eth0");
+    EXPECT_EQ(uses_["eth0"], 1);
+    Send();  // on eth1: not heard yet
+    Steps(3);
+    EXPECT_FALSE(link_.IsConnected());
+    clock_.Advance(101);
+    Steps(1);  // switch
+    EXPECT_EQ(link_.GetAdapterName(), "eth1");
+    EXPECT_EQ(uses_["eth0"], 0);
+    EXPECT_EQ(uses_["eth1"], 1);
+    Send();
+    Steps(2);
+    EXPECT_TRUE(link_.IsConnected());
+    EXPECT_TRUE(link_.TakeLinkUpEvent());
+    EXPECT_EQ(link_.GetGoodAdapterName(), "eth1");
+    EXPECT_EQ(link_.GetWorkingAdapterIndex(), 1);
+    // Once found, silence never makes it search again.
+    clock_.Advance(3000);
+    Steps(3);
+    EXPECT_EQ(link_.GetAdapterName(), "eth1");
+}
+
+TEST_F(ReceiveLoop, LinkGoesDownAfterTheTimeOutAndComesBackWithAnEvent) {
+    link_.BeginReceive();
+    clock_.Advance(101);
+    Steps(1);
+    Send();
+    Steps(2);
+    ASSERT_TRUE(link_.IsConnected());
+    ASSERT_TRUE(link_.TakeLinkUpEvent());
+    clock_.Advance(4900);
+    Steps(2);
+    EXPECT_TRUE(link_.IsConnected());
+    clock_.Advance(200);
+    Steps(1);
+    EXPECT_FALSE(link_.IsConnected());
+    EXPECT_FALSE(link_.PeekLinkUpEvent());
+    EXPECT_GT(link_.SecondsSinceLastReceive(), 5.0);
+    Send();
+    Steps(2);
+    EXPECT_TRUE(link_.IsConnected());
+    EXPECT_TRUE(link_.TakeLinkUpEvent());
+    EXPECT_LT(link_.SecondsSinceLastReceive(), 0.001);
+    EXPECT_EQ(link_.GetAdapterName(), "eth1");
+}
+
+TEST_F(ReceiveLoop, ConfiguredAdapterIsTheOnlyOneSearched) {
+    link_.SetConfiguredAdapters({"eth1"});
+    link_.BeginReceive();
+    EXPECT_EQ(link_.GetAdapterList(), (std::vector<std::string>{"eth1"}));
+    EXPECT_EQ(link_.GetAdapterName(), "eth1");
+    Send();
+    Steps(2);
+    EXPECT_TRUE(link_.IsConnected());
+}
+
+TEST_F(ReceiveLoop, WrapRefreshesTheAdapterListWhileSearching) {
+    int listings = 0;
+    link_.SetAdapterSource([&] {
+        ++listings;
+        return listings == 1 ? std::vector<std::string>{"eth0"} : std::vector<std::string>{"eth0", "eth1"};
+    });
+    link_.BeginReceive();
+    EXPECT_EQ(link_.GetAdapterName(), "eth0");
+    clock_.Advance(101);
+    Steps(1);  // end of a one-entry list: list read again, index 0
+    EXPECT_EQ(listings, 2);
+    EXPECT_EQ(link_.GetAdapterName(), "eth0");
+    clock_.Advance(101);
+    Steps(1);
+    EXPECT_EQ(link_.GetAdapterName(), "eth1");
+}
+
+TEST(CwinpcapThread, DestroyingTheLinkStopsItsReceiveThread) {
+    MemoryNetwork net;
+    auto board = net.Attach("eth1");
+    auto link = std::make_unique<Cwinpcap>();
+    link->SetPortFactory(net.Factory());
+    link->SetAdapterSource([] { return std::vector<std::string>{"eth1"}; });
+    link->SetLinkSpeedSource([](const std::string&) { return 0.0; });
+    link->SetBoardIndex(-1);
+    link->StartReceiveThread();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!link->IsConnected() && std::chrono::steady_clock::now() < until) {
+        auto f = BoardFrame(0);
+        board->Send(f.data(), f.size());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(link->IsConnected());
+    link.reset();  // joins; a hang here fails the test by its time-out
+}
+
+TEST(CwinpcapThread, StopEndsAThreadWaitingForAnyAdapter) {
+    Cwinpcap link;
+    link.SetAdapterSource([] { return std::vector<std::string>{}; });
+    link.StartReceiveThread();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    link.StopReceiveThread();
+    EXPECT_FALSE(link.IsConnected());
+}
