@@ -113,6 +113,12 @@ size_t BandComposite::FrameAreaRecords() const
     return static_cast<size_t>(dataBytes_ / frames_->routingLength * frames_->framedHeads / 800);
 }
 
+size_t BandComposite::BlockBytes() const
+{
+    return kPassBlockHeaderBytes
+           + std::max(FrameAreaRecords() * BandFrame::kRecordBytes, static_cast<size_t>(dataBytes_));
+}
+
 int BandComposite::HeadPixelShift(int head) const
 {
     const std::map<int, int>* shifts = layout_.Settings().groupSpacingRows;

@@ -53,14 +53,17 @@ public:
         streamBytes_ = bytes;
     }
     void SetPassNumber(int pass) { passNumber_ = pass; }
+    // The job's stop flag: a block buffer that cannot be had is retried only until the job stops.
+    void SetStopFlag(const std::atomic<uint8_t>* stop) { stop_ = stop; }
 
     // Per pass, before the channel workers.
     void SetPass(int passWidth, int direction, int rows);
     void Compose(int channel, uint8_t* const* buffers, int rowsPerBuffer, int lastRow);
     void ComposeStacked(int channel, uint8_t* const* buffers, int rowsPerBuffer, int lastRow);
 
-    // Band stage (pass blocks and frames).
-    void TakePassBlock();
+    // Band stage (pass blocks and frames). TakePassBlock is false when the job was stopped before
+    // the ring's buffers could be allocated; no block is selected then.
+    bool TakePassBlock();
     void RunBandStage(bool allBlank);
 
     PassBlockSlot* CurrentSlot() { return current_; }
@@ -71,6 +74,9 @@ public:
     int64_t DataBytes() const { return dataBytes_; }
     size_t StreamBytes() const { return static_cast<size_t>(dataBytes_); }
     size_t FrameAreaRecords() const;
+    // Bytes of one pass block buffer (header and frame area), and of the ring of them.
+    size_t BlockBytes() const;
+    size_t RingBytes() const { return static_cast<size_t>(ringSize_) * BlockBytes(); }
     int ImageXOffset() const { return imageXOffset_; }
     int ChannelRowBytes() const { return channelRowBytes_; }
     int PassWidth() const { return passWidth_; }
@@ -128,6 +134,7 @@ private:
     uint8_t* stream_ = nullptr;
     size_t streamBytes_ = 0;
     int passNumber_ = 0;
+    const std::atomic<uint8_t>* stop_ = nullptr;
 
     int passWidth_ = 0, direction_ = 0;
     std::vector<std::vector<HeadEntry>> headTables_;

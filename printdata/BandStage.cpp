@@ -47,24 +47,31 @@ void ClearInParallel(uint8_t* data, size_t bytes, int threads)
 
 // The column stream is not cleared here: the channel workers clear the row buffers they use and
 // the band stage overwrites the stream.
-void BandComposite::TakePassBlock()
+bool BandComposite::TakePassBlock()
 {
     if (ring_.empty()) {
-        const size_t frameBytes = std::max(FrameAreaRecords() * BandFrame::kRecordBytes,
-                                           static_cast<size_t>(dataBytes_));
-        const size_t total = kPassBlockHeaderBytes + frameBytes;
+        const size_t total = BlockBytes();
+        // The ring is kept only once every buffer is there, so a stop never leaves half a ring.
+        std::vector<PassBlockSlot> slots;
+        std::vector<std::unique_ptr<uint8_t[]>> buffers;
         for (int i = 0; i < ringSize_; ++i) {
             std::unique_ptr<uint8_t[]> buffer;
-            while (!(buffer = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[total]())))
+            // Memory may come free again, so the allocation is retried; a stop ends the wait.
+            while (!(buffer = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[total]()))) {
+                if (stop_ && stop_->load())
+                    return false;
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
             PassBlockSlot slot;
             slot.buffer = buffer.get();
             slot.bufferBytes = total;
             slot.dataBytes = dataBytes_;
             slot.frameArea = buffer.get() + kPassBlockHeaderBytes;
-            ring_.push_back(slot);
-            ringBuffers_.push_back(std::move(buffer));
+            slots.push_back(slot);
+            buffers.push_back(std::move(buffer));
         }
+        ring_ = std::move(slots);
+        ringBuffers_ = std::move(buffers);
     }
     PassBlockSlot& slot = ring_[static_cast<size_t>(takeCount_ % ringSize_)];
     ++takeCount_;
@@ -74,6 +81,7 @@ void BandComposite::TakePassBlock()
     slot.passNumber = passNumber_;
     current_ = &slot;
     headData_ = slot.frameArea;
+    return true;
 }
 
 void BandComposite::Transpose()

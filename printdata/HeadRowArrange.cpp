@@ -3,11 +3,24 @@
 #include "printdata/HeadLayout.h"
 #include "printdata/PassFilter.h"
 
+#include <algorithm>
 #include <cstring>
 
 int InterleaveOrder(int g, int i) {
     if (i % 2 == 0) return i / 2;
     return i / 2 + (g + 1) / 2;
+}
+
+int SideBySideHeadStore(int M, int h, int H) {
+    if (M == 1) return h % 2;
+    if (M == 3) return H == 6 ? h % 2 : h / 2;
+    return 0;
+}
+
+int HighestSideBySideStore(int M, int H) {
+    int highest = 0;
+    for (int h = 0; h < H; ++h) highest = std::max(highest, SideBySideHeadStore(M, h, H));
+    return highest;
 }
 
 namespace {
@@ -56,10 +69,10 @@ void ArrangeHeadRows(I_Filtrate& filter, const uint8_t* const* lineTable, int* c
             int entry;
             switch (M) {
                 case 0: entry = i; break;
-                case 1: entry = (h % 2) * kLineTableEntriesPerStore + i; break;
+                case 1: entry = SideBySideHeadStore(M, h, H) * kLineTableEntriesPerStore + i; break;
                 case 2: entry = i + S * u + S * h * G; break;
                 default: {
-                    const int w = H == 6 ? h % 2 : h / 2;
+                    const int w = SideBySideHeadStore(M, h, H);
                     const int z = H == 6 ? (h / 2) % L : (h % 2) % L;
                     entry = w * kLineTableEntriesPerStore + i + z * S;
                 }

@@ -20,6 +20,13 @@ constexpr int kNozzlesPerHeadChannel = 800;
 // i / 2 for even i, i / 2 + ceil(G / 2) for odd i (G = 4: 0, 2, 1, 3).
 int InterleaveOrder(int g, int i);
 
+// Side-by-side heads: the line store head h of H reads in mode M (modes 1 and 3 tie heads to stores;
+// modes 0 and 2 read the store the pass selects, reported as 0).
+int SideBySideHeadStore(int M, int h, int H);
+// Highest line store any of the H side-by-side heads reads in mode M; a job needs more stores than
+// that, or those heads print nothing.
+int HighestSideBySideStore(int M, int H);
+
 // Side-by-side heads. lineTable holds 384 entries per line store (F stores); entry e points at the
 // first line of a segment, lines E bytes apart. nozzleMaps[j] and rowBuffers[j] (R rows of E bytes)
 // for the buffers j < S; the maps must be cleared to -1 beforehand. Reads the reach through the

@@ -18,6 +18,8 @@
 #include <memory>
 #include <new>
 
+#include <unistd.h>
+
 namespace {
 
 struct FileCloser {
@@ -145,31 +147,27 @@ bool WriteInkDropFile(std::FILE* file, uint64_t dataOffset, uint32_t bytesPerLin
     std::vector<DropCountEntry> table(kDropCountEntries);
     BuildDropCountTable(table.data());
     const uint64_t lineBytes = uint64_t(bytesPerLine) * channels;
-    // A header that claims more lines than the file holds (a damaged file) gets records for the
-    // lines that are there, so a bad height cannot fill the disk.
-    uint64_t records = height;
-    if (fseeko(file, 0, SEEK_END) == 0) {
-        const uint64_t size = uint64_t(ftello(file));
-        const uint64_t present = lineBytes && size > dataOffset ? (size - dataOffset) / lineBytes : 0;
-        records = std::min<uint64_t>(records, present);
-    }
-    bool counting = lineBytes && lineBytes * height <= cacheBytes && Seek(file, dataOffset);
+    const bool counting = lineBytes && lineBytes * height <= cacheBytes && Seek(file, dataOffset);
     std::vector<uint8_t> line(counting ? size_t(lineBytes) : 0);
     uint64_t sums[3] = {};
+    uint64_t written = 0;
     bool ok = true;
     // Records are written as they are made, so a tall raster needs no memory of its height.
-    for (uint64_t i = 0; i < records && ok; ++i) {
-        uint8_t record[32] = {};
-        if (counting && std::fread(line.data(), 1, line.size(), file) != line.size())
-            counting = false;  // the rest of the records stay zero
-        if (counting) {
-            AccumulateLineDrops(line.data(), line.size(), sums, table.data());
-            for (int k = 0; k < 3; ++k)
-                for (int b = 0; b < 8; ++b)
-                    record[k * 8 + b] = static_cast<uint8_t>(sums[k] >> (8 * b));
-        }
+    while (counting && ok && written < height && std::fread(line.data(), 1, line.size(), file) == line.size()) {
+        uint8_t record[kInkDropRecordBytes] = {};
+        AccumulateLineDrops(line.data(), line.size(), sums, table.data());
+        for (int k = 0; k < 3; ++k)
+            for (int b = 0; b < 8; ++b)
+                record[k * 8 + b] = static_cast<uint8_t>(sums[k] >> (8 * b));
         ok = std::fwrite(record, 1, sizeof record, out.get()) == sizeof record;
+        ++written;
     }
+    // The reader takes only a file of one record per header line, so the lines not counted (a file
+    // still being written, a raster above the cache size) get zero records. They are added by
+    // extending the file, which stores no bytes for them: a damaged height cannot fill the disk.
+    if (ok && written < height)
+        ok = std::fflush(out.get()) == 0
+             && ftruncate(fileno(out.get()), static_cast<off_t>(uint64_t(height) * kInkDropRecordBytes)) == 0;
     return std::fclose(out.release()) == 0 && ok;
 }
 

@@ -42,8 +42,10 @@ int RenderPreviewImages(std::FILE* file, uint8_t* const* pixels, size_t rowPitch
 // Coverage 0.0 .. 1.0 of one byte's four 2-bit pixels under a point type.
 double ByteCoverage(uint8_t byte, int pointType);
 
-// One 32-byte record per line: running big, middle and small counts over all channels (64-bit
-// little-endian) and 8 zero bytes. No line is read when the raster is larger than cacheBytes; the
-// records of lines not read are zero. Lines the file does not hold get no record.
+constexpr size_t kInkDropRecordBytes = 32;
+
+// One 32-byte record per header line: running big, middle and small counts over all channels
+// (64-bit little-endian) and 8 zero bytes. No line is read when the raster is larger than
+// cacheBytes; the records of lines not read, and of lines the file does not hold (yet), are zero.
 bool WriteInkDropFile(std::FILE* file, uint64_t dataOffset, uint32_t bytesPerLine, uint32_t channels,
                       uint32_t height, const std::string& outputPath, uint64_t cacheBytes);

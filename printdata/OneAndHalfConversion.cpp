@@ -47,15 +47,35 @@ void BuildOneAndHalfMaskRow(int32_t row, int32_t plane, uint8_t* rows[6])
     }
 }
 
-void ConvertPrnOneAndHalf(const std::string& sourcePath, const std::string& outputPath, uint32_t baseResolution,
-                          const std::string& folder, std::atomic<bool>* stop, std::atomic<uint32_t>* progress)
+const char* OneAndHalfErrorText(OneAndHalfError error)
 {
-    // The job routine waits for the end mark, so every way out sets it.
+    switch (error) {
+    case OneAndHalfError::None: return "no error";
+    case OneAndHalfError::SourceNotOpened: return "the source PRN file cannot be opened";
+    case OneAndHalfError::OutputNotCreated: return "the output PRN file cannot be created";
+    case OneAndHalfError::HeaderNotConvertible: return "the source PRN header cannot be converted";
+    case OneAndHalfError::TableNotLoaded: return "threshold table could not be loaded";
+    }
+    return "unknown error";
+}
+
+void ConvertPrnOneAndHalf(const std::string& sourcePath, const std::string& outputPath, uint32_t baseResolution,
+                          const std::string& folder, std::atomic<bool>* stop, std::atomic<uint32_t>* progress,
+                          OneAndHalfError* error)
+{
+    if (error)
+        *error = OneAndHalfError::None;
+    // The job routine waits for the end mark, so every way out sets it (after the reason).
+    auto fail = [&](OneAndHalfError e) {
+        if (error)
+            *error = e;
+        if (progress)
+            *progress = kConvertProgressDone;
+    };
     File in(std::fopen(sourcePath.c_str(), "rb"));
     File out(in ? std::fopen(outputPath.c_str(), "wb") : nullptr);
     if (!in || !out) {
-        if (progress)
-            *progress = kConvertProgressDone;
+        fail(in ? OneAndHalfError::OutputNotCreated : OneAndHalfError::SourceNotOpened);
         return;
     }
 
@@ -91,8 +111,13 @@ void ConvertPrnOneAndHalf(const std::string& sourcePath, const std::string& outp
     // Geometry the conversion cannot serve: nothing is written, as for an unknown header.
     if (!headerBytes || got < headerBytes || G < 2 || channels < 1 || channels > 8 || bpl == 0
         || (bpp != 1 && bpp != 2 && bpp != 4 && bpp != 8) || width == 0) {
-        if (progress)
-            *progress = kConvertProgressDone;
+        fail(OneAndHalfError::HeaderNotConvertible);
+        return;
+    }
+    // An all-zero table would put the first line of every group into output line 0 and the second
+    // into line 1, leaving every third line empty: nothing is converted with it.
+    if (!LoadThresholdTable(static_cast<uint8_t>(bpp), bpl, width, folder)) {
+        fail(OneAndHalfError::TableNotLoaded);
         return;
     }
     const uint64_t groups = height / G;
@@ -100,13 +125,9 @@ void ConvertPrnOneAndHalf(const std::string& sourcePath, const std::string& outp
     PrnStoreLe32(header + yDpiAt, static_cast<uint32_t>(yDpi * 3 / 2));
     std::fwrite(header, 1, headerBytes, out.get());
 
-    const bool haveTable = LoadThresholdTable(static_cast<uint8_t>(bpp), bpl, width, folder);
-    (void)haveTable;
     const size_t maskBytes = size_t(bpl) * kBlocks * kRowsPerBlock;
     std::vector<std::vector<uint8_t>> masks(channels, std::vector<uint8_t>(maskBytes, 0));
     for (uint32_t ch = 0; ch < channels; ++ch) {
-        if (!GetThresholdTable())
-            continue;
         for (int j = 0; j < kBlocks; ++j) {
             uint8_t* rows[kRowsPerBlock];
             for (int r = 0; r < kRowsPerBlock; ++r)

@@ -9,11 +9,17 @@
 
 constexpr uint32_t kConvertProgressDone = 0xFFFFFFF;
 
+enum class OneAndHalfError { None, SourceNotOpened, OutputNotCreated, HeaderNotConvertible, TableNotLoaded };
+
 // progress: output lines written so far, kConvertProgressDone at the end (also after a stop).
 // stop (may be null) is tested after each group and cleared when obeyed. Without a readable source,
-// a writable output or a header it can convert, the routine writes nothing more and ends the same way.
+// a writable output, a header it can convert or a valid threshold table (an all-zero table would
+// leave every third line empty), the routine writes nothing more and ends the same way, with the
+// reason in *error (may be null), which is written before the end mark.
 void ConvertPrnOneAndHalf(const std::string& sourcePath, const std::string& outputPath, uint32_t baseResolution,
-                          const std::string& folder, std::atomic<bool>* stop, std::atomic<uint32_t>* progress);
+                          const std::string& folder, std::atomic<bool>* stop, std::atomic<uint32_t>* progress,
+                          OneAndHalfError* error = nullptr);
+const char* OneAndHalfErrorText(OneAndHalfError error);
 
 // Fills block `row` of one channel's masks from table plane `plane`: six rows of the screen's bytes
 // per line, each pointer advanced by the bytes written. Rows 0..2 take the first input line's

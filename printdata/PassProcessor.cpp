@@ -8,6 +8,7 @@
 #include "printdata/InkBar.h"
 #include "printdata/LineSplit.h"
 #include "printdata/LineStore.h"
+#include "printdata/MemoryLimit.h"
 #include "printdata/PassFilter.h"
 #include "printdata/PrnHeader.h"
 #include "printdata/PrnJobParams.h"
@@ -134,6 +135,30 @@ bool PassProcessor::Build()
 
     const std::string folder = engine_.programFolder ? engine_.programFolder : "";
     const int layoutChannels = layout_.GetChannels();
+    imageStartBits_ = int64_t{inkBar_->ImageStart()} * bitsPerPixel_;
+
+    // The compositor comes first: its pass block size enters the memory check below.
+    const int composeRows = nFlat ? heads_ * nozzleRows : geo_.usableRows;
+    composite_ = std::make_unique<BandComposite>(layout_, rowWidth_, composeRows,
+                                                 static_cast<int>(RoundUpWords(imageStartBits_)),
+                                                 static_cast<int>(RoundUpWords(imageBits_)), static_cast<int>(job_.nFlat),
+                                                 geo_.passTotal, job_.threadCount ? static_cast<int>(job_.threadCount) : 4);
+    composite_->SetGroups(group);
+    composite_->SetChannelMode(wasSix_ ? 6 : wasEight_ ? 8 : 4);
+    composite_->SetSkipBlank(skip_.skipBlankX, skip_.skipBlankY);
+    composite_->SetDiscardRows(engine_.discardRows);
+    composite_->SetStopFlag(&job_.stopFlag);
+
+    const size_t rowBufferBytes = size_t(step) * size_t(rowBytes_);
+    streamBytes_ = std::max(size_t(std::max(K, layoutChannels)) * rowBufferBytes * size_t(buffersPerChannel_),
+                            composite_->StreamBytes());
+    // A job whose buffers could never fit is refused here; otherwise the pass blocks, allocated
+    // with the first pass, would wait for memory that never comes.
+    const size_t storeBytes = size_t(storeCount_) * size_t(layoutChannels) * size_t(Y) * rowBufferBytes
+                              * size_t(geo_.segments);
+    if (!FitsInMemory(uint64_t(streamBytes_) + storeBytes + composite_->RingBytes()))
+        return false;
+
     for (int k = 0; k < layoutChannels; ++k) {
         auto filter = CreatePassFilter(pass_.passCount, k, static_cast<uint8_t>(bitsPerPixel_), rowWidth_,
                                        static_cast<uint8_t>(pass_.filterScale & 0xFF), folder);
@@ -148,21 +173,6 @@ bool PassProcessor::Build()
             return false;
         stores_.push_back(std::move(store));
     }
-    imageStartBits_ = int64_t{inkBar_->ImageStart()} * bitsPerPixel_;
-
-    const int composeRows = nFlat ? heads_ * nozzleRows : geo_.usableRows;
-    composite_ = std::make_unique<BandComposite>(layout_, rowWidth_, composeRows,
-                                                 static_cast<int>(RoundUpWords(imageStartBits_)),
-                                                 static_cast<int>(RoundUpWords(imageBits_)), static_cast<int>(job_.nFlat),
-                                                 geo_.passTotal, job_.threadCount ? static_cast<int>(job_.threadCount) : 4);
-    composite_->SetGroups(group);
-    composite_->SetChannelMode(wasSix_ ? 6 : wasEight_ ? 8 : 4);
-    composite_->SetSkipBlank(skip_.skipBlankX, skip_.skipBlankY);
-    composite_->SetDiscardRows(engine_.discardRows);
-
-    const size_t rowBufferBytes = size_t(step) * size_t(rowBytes_);
-    streamBytes_ = std::max(size_t(std::max(K, layoutChannels)) * rowBufferBytes * size_t(buffersPerChannel_),
-                            composite_->StreamBytes());
     stream_.reset(new uint8_t[streamBytes_]());
     composite_->SetColumnStream(stream_.get(), streamBytes_);
     nozzleMaps_.assign(size_t(layoutChannels) * size_t(buffersPerChannel_) * size_t(step), -1);

@@ -48,7 +48,8 @@ public:
     void Finish(bool stopped);
 
     void ProducePass();
-    void RunChannelWorkers(int pass);
+    // False when the job stopped before a pass block could be had (no pass is produced then).
+    bool RunChannelWorkers(int pass);
     void ChannelWorker(int channel, int pass, int mode);
     int PassYOffset(int pass) const;
     void FillPassHeader(PassBlockSlot& slot, PassBlockHeader& header) const;

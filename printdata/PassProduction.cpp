@@ -50,7 +50,8 @@ void PassProcessor::ProducePass()
         direction_ = skip_.passDirections[passesProduced_] == 1 ? 1 : 0;
     passDirection_ = direction_;
     composite_->SetPass(rowWidth_, passDirection_, geo_.usableRows);
-    RunChannelWorkers(passesProduced_);
+    if (!RunChannelWorkers(passesProduced_))
+        return;
     PassBlockSlot* slot = composite_->CurrentSlot();
     slot->passNumber = passesProduced_;
     ++passesDone_;
@@ -65,11 +66,13 @@ void PassProcessor::ProducePass()
     times_.passTotal += NowNs() - start;
 }
 
-void PassProcessor::RunChannelWorkers(int pass)
+bool PassProcessor::RunChannelWorkers(int pass)
 {
     const int64_t take = NowNs();
-    composite_->TakePassBlock();
+    const bool taken = composite_->TakePassBlock();
     times_.blockTake += NowNs() - take;
+    if (!taken)
+        return false;
     // Values every worker would set alike are set once here, before the workers start.
     composite_->SetPassNumber(pass);
     feather_->SetBufferCount(buffersPerChannel_);
@@ -101,6 +104,7 @@ void PassProcessor::RunChannelWorkers(int pass)
     composite_->RunBandStage(allBlank);
     times_.channelWorkers += joined - start;
     times_.bandStage += NowNs() - joined;
+    return true;
 }
 
 void PassProcessor::ChannelWorker(int k, int b, int mode)
@@ -319,6 +323,8 @@ void PassProcessor::Finish(bool stopped)
         if (s > 0)
             m += stores_[s]->PassesForLines(rows);
         for (int64_t i = 0; i < m && passesProduced_ < geo_.passTotal; ++i) {
+            if (Stopped())
+                return;
             const int64_t waitStart = NowNs();
             while (queue_.Count() > 0) {
                 if (Stopped())

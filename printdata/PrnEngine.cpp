@@ -3,6 +3,7 @@
 #include "printdata/BandReader.h"
 #include "printdata/BlockQueue.h"
 #include "printdata/HeadLayout.h"
+#include "printdata/HeadRowArrange.h"
 #include "printdata/PassProcessor.h"
 #include "printdata/PassSink.h"
 #include "printdata/PrnHeadSettings.h"
@@ -55,6 +56,11 @@ std::unique_ptr<PrnEngineJob> PrnEngine::Open(PrnJobParams& job, PrnHeadSettings
     handle->layout_ = HeadLayout::Create(heads);
     if (!handle->layout_) {
         err.failure = OpenFailure::HeadLayout;
+        return nullptr;
+    }
+    if (!job.nFlat && xFactor >= 1
+        && HighestSideBySideStore(featherMode, handle->layout_->GetHeadCount()) >= xFactor) {
+        err.failure = OpenFailure::FeatherLineStores;
         return nullptr;
     }
     handle->reader_ = BandReader::Create(job, xFactor, handle->layout_->GetNozzleRowsPerInch(),

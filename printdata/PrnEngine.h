@@ -48,14 +48,17 @@ struct PrnEngine : PrnBlankSkipSettings, PrnPassSettings {
     const int32_t* const* discardRows = nullptr; // four row tables: Y, M, C, K
     uint64_t* inkCounter = nullptr; // drop counts: 4 channels (Y, M, C, K) x (big, middle, small)
 
-    enum class OpenFailure { None, NoInput, HeadLayout, BandReader, PassProcessor, Thread };
+    // FeatherLineStores: the feather mode ties side-by-side heads to line stores the x factor
+    // does not give (those heads would print nothing).
+    enum class OpenFailure { None, NoInput, HeadLayout, FeatherLineStores, BandReader, PassProcessor, Thread };
     struct OpenError {
         OpenFailure failure = OpenFailure::None;
         PrnError prn = PrnError::None; // why the band reader refused the raster
     };
 
     // Opens a job on the caller's records, which stay borrowed until Close returns. Null when
-    // there is neither a path nor a RIP line queue, or when a part cannot be built.
+    // there is neither a path nor a RIP line queue, when the set-up cannot be printed, or when a
+    // part cannot be built (also when its buffers could never fit in memory).
     std::unique_ptr<PrnEngineJob> Open(PrnJobParams& job, PrnHeadSettings& heads,
                                        OpenError* error = nullptr) const;
 };

@@ -13,6 +13,8 @@ PrnError CheckRawFields(const PrnGeometry& g)
 {
     if (g.bitsPerPixel == 0)
         return PrnError::ZeroBitsPerPixel;
+    if (g.bitsPerPixel != 2)
+        return PrnError::UnsupportedBitsPerPixel;
     if (g.bytesPerLine == 0)
         return PrnError::ZeroBytesPerLine;
     if (g.channels == 0)
@@ -58,6 +60,7 @@ const char* PrnErrorText(PrnError error)
     case PrnError::ShortHeader: return "the PRN file is shorter than its header";
     case PrnError::UnknownMagic: return "the PRN header has an unknown first word";
     case PrnError::ZeroBitsPerPixel: return "the PRN header gives 0 bits per pixel";
+    case PrnError::UnsupportedBitsPerPixel: return "the PRN header gives a pixel size other than 2 bits";
     case PrnError::ZeroBytesPerLine: return "the PRN header gives 0 bytes per line";
     case PrnError::ZeroChannels: return "the PRN header gives 0 channels";
     case PrnError::LowResolution: return "the PRN y resolution is below 600 dpi";

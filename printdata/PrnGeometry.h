@@ -26,6 +26,7 @@ enum class PrnError {
     ShortHeader,
     UnknownMagic,
     ZeroBitsPerPixel,
+    UnsupportedBitsPerPixel, // every stage takes 2-bit pixels
     ZeroBytesPerLine,
     ZeroChannels,
     LowResolution,   // y resolution below 600 dpi after normalisation

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/stat.h>
+
 namespace {
 
 std::vector<uint8_t> ReadAll(const std::string& path)
@@ -208,7 +210,8 @@ TEST(JobPreviewRender, LegacyFourChannelSlots)
     EXPECT_EQ(0, RenderPreviewImages(nullptr, nullptr, 0, r));
 }
 
-// A damaged header claiming billions of lines: no crash, no huge allocation, no huge file.
+// A damaged header claiming billions of lines: no crash, no huge allocation, and an ink-drop file
+// of one record per header line that takes no disk space for the missing lines.
 TEST_F(PreviewFixture, HugeHeightInADamagedHeader)
 {
     SKIP_QT_UNDER_TSAN();
@@ -220,5 +223,40 @@ TEST_F(PreviewFixture, HugeHeightInADamagedHeader)
     const std::string p = dir.File("huge.prn");
     ASSERT_TRUE(synthprn::WriteFile(p, bytes));
     ASSERT_EQ(0, MakeJobPreview(p, "huge.prn", 600, 0, {}));
-    EXPECT_EQ(4u * 32, ReadAll(InkDropFilePath(PreviewFolder(), "huge.prn")).size());
+    const std::string bin = InkDropFilePath(PreviewFolder(), "huge.prn");
+    EXPECT_EQ(uint64_t{0xFFFFFFF0u} * 32, std::filesystem::file_size(bin));
+    struct stat st {};
+    ASSERT_EQ(0, ::stat(bin.c_str(), &st));
+    EXPECT_LT(uint64_t(st.st_blocks) * 512, uint64_t{1} << 20);
+}
+
+// A job whose PRN file is still being written: the ink-drop file has one record per header line,
+// the running counts for the lines there and zero records for the rest, as its reader expects.
+TEST_F(PreviewFixture, HalfWrittenJobGivesOneRecordPerHeaderLine)
+{
+    SKIP_QT_UNDER_TSAN();
+    synthprn::JobShape s;
+    s.width = 64;
+    s.height = 10;
+    const uint32_t bpl = synthprn::BytesPerLine(s);
+    std::vector<uint8_t> bytes = synthprn::File(s);
+    bytes.resize(kPrnHeaderSize + size_t{4} * 4 * bpl + 2 * bpl + 5);  // four lines, then mid-line
+    const std::string p = dir.File("half.prn");
+    ASSERT_TRUE(synthprn::WriteFile(p, bytes));
+    ASSERT_EQ(0, MakeJobPreview(p, "half.prn", 600, 0, {}));
+    const std::vector<uint8_t> rec = ReadAll(InkDropFilePath(PreviewFolder(), "half.prn"));
+    ASSERT_EQ(size_t{s.height} * 32, rec.size());
+    uint64_t sums[3] = {};
+    for (uint32_t line = 0; line < s.height; ++line) {
+        if (line < 4)
+            for (uint32_t c = 0; c < 4; ++c)
+                for (uint32_t x = 0; x < s.width; ++x)
+                    if (const unsigned v = synthprn::Pixel(s, line, c, x))
+                        ++sums[3 - v];
+        const uint8_t* r = &rec[size_t{line} * 32];
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(line < 4 ? sums[k] : 0u, Le64(r + 8 * k)) << "line " << line << " count " << k;
+        EXPECT_EQ(0u, Le64(r + 24)) << line;
+    }
+    EXPECT_GT(sums[0], 0u);
 }

@@ -25,13 +25,14 @@ struct Converted {
     TempDir dir;
     std::vector<uint8_t> out;
     std::atomic<uint32_t> progress{0};
+    OneAndHalfError error = OneAndHalfError::TableNotLoaded;
 
     explicit Converted(synthprn::JobShape s, std::atomic<bool>* stop = nullptr) : shape(s)
     {
         testutil::UseRepoTable(2, synthprn::BytesPerLine(shape), shape.width);
         const std::string src = dir.File("in.prn"), dst = dir.File("out.prn");
         EXPECT_TRUE(synthprn::WriteFile(src, synthprn::File(shape)));
-        ConvertPrnOneAndHalf(src, dst, 600, "", stop, &progress);
+        ConvertPrnOneAndHalf(src, dst, 600, "", stop, &progress, &error);
         out = ReadAll(dst);
     }
     size_t HeaderBytes() const { return shape.legacy ? kPrnLegacyHeaderSize : kPrnHeaderSize; }
@@ -58,6 +59,7 @@ TEST(OneAndHalf, HeaderAndLineCountOfA1001LineFile)
     EXPECT_EQ(s.width, h.width);
     EXPECT_EQ(kPrnHeaderSize + 1500u * 4 * synthprn::BytesPerLine(s), c.out.size());
     EXPECT_EQ(kConvertProgressDone, c.progress.load());
+    EXPECT_EQ(OneAndHalfError::None, c.error);
 }
 
 // Per pixel, the non-zero values of the three output lines are exactly those of the two input
@@ -130,6 +132,34 @@ TEST(OneAndHalf, MissingSourceStillEndsTheProgress)
 {
     TempDir dir;
     std::atomic<uint32_t> progress{5};
-    ConvertPrnOneAndHalf(dir.File("none.prn"), dir.File("out.prn"), 600, "", nullptr, &progress);
+    OneAndHalfError error = OneAndHalfError::None;
+    ConvertPrnOneAndHalf(dir.File("none.prn"), dir.File("out.prn"), 600, "", nullptr, &progress, &error);
     EXPECT_EQ(kConvertProgressDone, progress.load());
+    EXPECT_EQ(OneAndHalfError::SourceNotOpened, error);
+}
+
+// A damaged table file beside the program loads as all zeros, which would leave every third output
+// line empty: the conversion reports it and writes no line, yet still ends the progress.
+TEST(OneAndHalf, DamagedThresholdTableIsReportedNotConverted)
+{
+    TempDir dir;
+    std::vector<uint8_t> damaged = testutil::RepoTableBytes();
+    ASSERT_GT(damaged.size(), 100u);
+    damaged[100] ^= 1;
+    ASSERT_TRUE(synthprn::WriteFile(dir.File("Ui.dll"), damaged));
+    synthprn::JobShape s;
+    s.width = 64;
+    s.height = 20;
+    s.yDpi = 1200;
+    const std::string src = dir.File("in.prn"), dst = dir.File("out.prn");
+    ASSERT_TRUE(synthprn::WriteFile(src, synthprn::File(s)));
+    FreeThresholdTable();
+    std::atomic<uint32_t> progress{5};
+    OneAndHalfError error = OneAndHalfError::None;
+    ConvertPrnOneAndHalf(src, dst, 600, dir.File(""), nullptr, &progress, &error);
+    FreeThresholdTable();
+    EXPECT_EQ(OneAndHalfError::TableNotLoaded, error);
+    EXPECT_STRNE("", OneAndHalfErrorText(error));
+    EXPECT_EQ(kConvertProgressDone, progress.load());
+    EXPECT_TRUE(ReadAll(dst).empty());
 }

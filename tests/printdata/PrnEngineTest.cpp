@@ -8,6 +8,7 @@
 #include "printdata/PrnJobParams.h"
 #include "printdata/RipDataQueue.h"
 
+#include "Prn3Fixtures.h"
 #include "SyntheticPrn.h"
 #include "TempDir.h"
 
@@ -289,5 +290,97 @@ TEST_F(Engine, CloseDropsQueuedBlocks)
     EXPECT_EQ("thread close\n", testing::internal::GetCapturedStdout());
     EXPECT_EQ(nullptr, handle->Blocks());
 }
+
+// Set-ups the engine cannot print are refused at Open, with the reason; near set-ups still open.
+struct SetUpCase {
+    const char* name;
+    uint32_t bitsPerPixel;   // of the PRN header
+    bool fromQueue;          // the header comes from the RIP line queue
+    int heads;
+    uint8_t featherMode;
+    int xFactor;             // line stores
+    uint32_t nFlat;
+    PrnEngine::OpenFailure failure;
+    PrnError prn;
+};
+
+class EngineSetUps : public ::testing::TestWithParam<SetUpCase> {};
+
+TEST_P(EngineSetUps, RefusedAtOpenWithTheReason)
+{
+    const SetUpCase& c = GetParam();
+    ProcessorReport report;
+    const PassProcessorFactory previous = SetPassProcessorFactory(
+        [&report](const PrnEngine&, HeadLayout&, BandReader&, BlockQueue& q, PrnJobParams&) {
+            return std::make_unique<FakeProcessor>(q, 8, report);
+        });
+    Prn3Heads h(c.heads, c.nFlat ? 2 : 1);
+    PrnEngine engine;
+    engine.passCount = 1;
+    engine.xFactor = c.xFactor;
+    engine.featherMode = c.featherMode;
+    engine.programFolder = "/nonexistent/";
+    PrnJobParams job;
+    job.copiesX = job.copiesY = 1;
+    job.headCount = uint32_t(c.heads);
+    job.nFlat = c.nFlat;
+    synthprn::JobShape shape;
+    shape.width = 64;
+    shape.height = 10;
+    shape.bitsPerPixel = c.bitsPerPixel;
+    TempDir dir;
+    const std::string path = dir.File("job.prn");
+    RipDataQueue queue;
+    if (c.fromQueue) {
+        ASSERT_TRUE(queue.SetHeader(synthprn::Header(shape)));
+        h.s.ripQueue = &queue;
+    } else {
+        ASSERT_TRUE(synthprn::WriteFile(path, synthprn::File(shape)));
+        job.prnPath = path.c_str();
+    }
+    PrnEngine::OpenError err;
+    testing::internal::CaptureStdout();
+    auto handle = engine.Open(job, h.s, &err);
+    EXPECT_EQ(c.failure == PrnEngine::OpenFailure::None, handle != nullptr);
+    EXPECT_EQ(c.failure, err.failure);
+    EXPECT_EQ(c.prn, err.prn);
+    if (c.prn != PrnError::None) {
+        EXPECT_STRNE("", PrnErrorText(err.prn));
+    }
+    if (handle)
+        handle->Close();
+    testing::internal::GetCapturedStdout();
+    SetPassProcessorFactory(previous);
+}
+
+using F = PrnEngine::OpenFailure;
+INSTANTIATE_TEST_SUITE_P(
+    Table, EngineSetUps,
+    ::testing::Values(
+        // Every stage takes 2-bit pixels.
+        SetUpCase{"oneBitPerPixel", 1, false, 1, 0, 1, 0, F::BandReader, PrnError::UnsupportedBitsPerPixel},
+        SetUpCase{"threeBitsPerPixel", 3, false, 1, 0, 1, 0, F::BandReader, PrnError::UnsupportedBitsPerPixel},
+        SetUpCase{"fourBitsPerPixel", 4, false, 1, 0, 1, 0, F::BandReader, PrnError::UnsupportedBitsPerPixel},
+        SetUpCase{"eightBitsPerPixel", 8, false, 1, 0, 1, 0, F::BandReader, PrnError::UnsupportedBitsPerPixel},
+        SetUpCase{"oneBitPerPixelQueue", 1, true, 1, 0, 1, 0, F::BandReader, PrnError::UnsupportedBitsPerPixel},
+        SetUpCase{"twoBitsPerPixel", 2, false, 1, 0, 1, 0, F::None, PrnError::None},
+        SetUpCase{"twoBitsPerPixelQueue", 2, true, 1, 0, 1, 0, F::None, PrnError::None},
+        // Side-by-side heads in feather modes 1 and 3 read the line store of their head.
+        SetUpCase{"mode1TwoHeadsOneStore", 2, false, 2, 1, 1, 0, F::FeatherLineStores, PrnError::None},
+        SetUpCase{"mode1FourHeadsOneStore", 2, false, 4, 1, 1, 0, F::FeatherLineStores, PrnError::None},
+        SetUpCase{"mode3FourHeadsOneStore", 2, false, 4, 3, 1, 0, F::FeatherLineStores, PrnError::None},
+        SetUpCase{"mode3SixHeadsOneStore", 2, false, 6, 3, 1, 0, F::FeatherLineStores, PrnError::None},
+        SetUpCase{"mode3EightHeadsTwoStores", 2, false, 8, 3, 2, 0, F::FeatherLineStores, PrnError::None},
+        SetUpCase{"mode1OneHeadOneStore", 2, false, 1, 1, 1, 0, F::None, PrnError::None},
+        SetUpCase{"mode1TwoHeadsTwoStores", 2, false, 2, 1, 2, 0, F::None, PrnError::None},
+        SetUpCase{"mode3TwoHeadsOneStore", 2, false, 2, 3, 1, 0, F::None, PrnError::None},
+        SetUpCase{"mode3FourHeadsTwoStores", 2, false, 4, 3, 2, 0, F::None, PrnError::None},
+        SetUpCase{"mode3SixHeadsTwoStores", 2, false, 6, 3, 2, 0, F::None, PrnError::None},
+        SetUpCase{"mode0TwoHeadsOneStore", 2, false, 2, 0, 1, 0, F::None, PrnError::None},
+        SetUpCase{"mode2TwoHeadsOneStore", 2, false, 2, 2, 1, 0, F::None, PrnError::None},
+        // Stacked heads take their store by group modulo the store count.
+        SetUpCase{"mode1StackedOneStore", 2, false, 2, 1, 1, 1, F::None, PrnError::None},
+        SetUpCase{"mode3StackedOneStore", 2, false, 4, 3, 1, 1, F::None, PrnError::None}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
