@@ -13,8 +13,9 @@ namespace {
 std::string Unescape(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'n' || text[i + 1] == '\\')) {
-            out += text[i + 1] == 'n' ? '\n' : '\\';
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (text[i] == '\\' && (next == 'n' || next == 'r' || next == '\\')) {
+            out += next == 'n' ? '\n' : next == 'r' ? '\r' : '\\';
             ++i;
         } else {
             out += text[i];
@@ -23,7 +24,9 @@ std::string Unescape(const std::string& text) {
     return out;
 }
 
-std::map<int, std::string> ParseTable(const std::string& text) {
+}  // namespace
+
+std::map<int, std::string> ParseStringTable(const std::string& text) {
     std::map<int, std::string> table;
     size_t pos = 0;
     while (pos < text.size()) {
@@ -42,13 +45,15 @@ std::map<int, std::string> ParseTable(const std::string& text) {
     return table;
 }
 
+namespace {
+
 const std::map<int, std::string>& Table(bool english) {
     static std::once_flag once[2];
     static std::map<int, std::string> tables[2];
     const int i = english ? 1 : 0;
     std::call_once(once[i], [i] {
         auto text = platform::res::LoadResourceText(i == 1 ? "strings/en.txt" : "strings/zh.txt");
-        if (text) tables[i] = ParseTable(*text);
+        if (text) tables[i] = ParseStringTable(*text);
     });
     return tables[i];
 }

@@ -41,6 +41,8 @@ public:
     // Machine options.
     virtual bool IsMultiBoard() = 0;
     virtual int ReadBoardCount() = 0;       // "board.txt"
+    // Board links bound, whatever "board.txt" says; outputs are switched off on every one.
+    virtual int GetBoardLinkCount() = 0;
     virtual bool IsSingleEepromMode() = 0;
     virtual bool IsM1NotSuck() = 0;
     virtual bool IsV5() = 0;

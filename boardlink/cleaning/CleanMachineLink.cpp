@@ -78,6 +78,7 @@ double CleanMachineLink::GetCarriagePose()
 double CleanMachineLink::GetXResolution() { return store_.GetXResolution(); }
 bool CleanMachineLink::IsMultiBoard() { return store_.IsMultiBoard(); }
 int CleanMachineLink::ReadBoardCount() { return ReadBoardType(); }
+int CleanMachineLink::GetBoardLinkCount() { return drive_.GetBoardCount(); }
 bool CleanMachineLink::IsSingleEepromMode() { return store_.IsSingleEepromMode(); }
 bool CleanMachineLink::IsM1NotSuck() { return store_.IsM1NotSuck(); }
 bool CleanMachineLink::IsV5() { return store_.IsV5(); }

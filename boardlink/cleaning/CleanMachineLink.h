@@ -52,6 +52,7 @@ public:
     double GetXResolution() override;
     bool IsMultiBoard() override;
     int ReadBoardCount() override;
+    int GetBoardLinkCount() override;
     bool IsSingleEepromMode() override;
     bool IsM1NotSuck() override;
     bool IsV5() override;

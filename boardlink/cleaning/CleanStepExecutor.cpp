@@ -93,8 +93,9 @@ bool SuckInk(CleanMachine& m, const CleanStep& step)
     m.Log(2515, "吸墨开始");
     const double ms = step.suctionSeconds * 1000.0;
     m.Sleep(std::isfinite(ms) && ms > 0 ? static_cast<int>(ms) : 0);
-    const int boards = BoardCount(m);
-    for (int board = 0; board < boards; ++board)
+    // Every linked board, not only those "board.txt" counts: no pump may stay on anywhere.
+    const int links = m.GetBoardLinkCount();
+    for (int board = 0; board < links; ++board)
         m.SetPeripheralDriveValue(board, 0, false);
     m.Log(2521, "吸墨结束");
     return !m.IsLinkLost();

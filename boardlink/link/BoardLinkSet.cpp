@@ -101,6 +101,20 @@ bool BoardLinkSet::IsLinkLost() {
     return true;
 }
 
+bool BoardLinkSet::IsLinkUp() const {
+    if (used_.empty() || missedCycles_.load() != 0) return false;
+    for (Cwinpcap* link : used_)
+        if (link->IsConnected() == 0) return false;
+    return true;
+}
+
+bool BoardLinkSet::AllBoardsReportedLinkUp() const {
+    if (used_.empty()) return false;
+    for (Cwinpcap* link : used_)
+        if (!link->PeekLinkUpEvent()) return false;
+    return true;
+}
+
 int BoardLinkSet::GetSilentCycles(int board) const {
     return board >= 0 && board < kMaxBoards ? silentCycles_[size_t(board)].load() : 0;
 }

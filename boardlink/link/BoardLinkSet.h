@@ -65,6 +65,13 @@ public:
     static void LinkWatchdogThread(BoardLinkSet* links);
     void StartLinkWatchdog();
     void StopLinkWatchdog();
+    // True when every used link is up and the last watchdog cycle heard every board: a send now is
+    // expected to reach its board. False from the first cycle that misses a board until a cycle
+    // hears them all again, so also while a loss is not declared yet.
+    bool IsLinkUp() const;
+    // True when every used link has its link-up event raised (peeked, not taken): each board came
+    // up, or came back after a silence longer than the time-out.
+    bool AllBoardsReportedLinkUp() const;
     int GetLastSilentBoard() const { return lastSilentBoard_.load(); }
     int GetGoodCycles() const { return goodCycles_.load(); }
     int GetMissedCycles() const { return missedCycles_.load(); }

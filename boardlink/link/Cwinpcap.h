@@ -253,8 +253,15 @@ public:
     // same sequence number; 0 when acknowledged (or muted), -1 when the link is down, the board fell
     // silent, or no acknowledgement came before the send deadline.
     int32_t SendPacketWithRetry(uint8_t* frame, uint32_t length);
-    // Sends a codec message; motion and parameter commands wait for the board and its motors.
+    // True when the sender's caller wants a waiting send given up (its stop or cancel request).
+    using SendCancelTest = std::function<bool()>;
+    // Sends a codec message; motion and parameter commands wait for the board and its motors. That
+    // wait ends with -1 on the caller's stop or cancel (`cancelled`), on the link's own stop, and
+    // when a link lost meanwhile has not come back within the link-return limit.
     int32_t SendMsg(_Message* msg);
+    int32_t SendMsg(_Message* msg, const SendCancelTest& cancelled);
+    // How long such a wait gives a lost link to come back; the network time-out when not set (<= 0).
+    void SetLinkReturnLimit(double seconds) { linkReturnLimit_ = seconds; }
     void SendStartPrintMessage();
     void MuteSending() { muted_ = 1; }
     bool IsMuted() const { return muted_.load() != 0; }
@@ -285,9 +292,18 @@ public:
     uint8_t* StagingImage() { return images_[1].get(); }
     uint8_t* EepromWaveImage() { return images_[2].get(); }
     uint8_t* DownloadImage() { return images_[3].get(); }
+    // The head-board number: 32-bit little-endian at address 8196 of the first image, where the
+    // parameter-flash reads put the board's parameter block; 4294967295 until it is read.
+    static constexpr int32_t kHeadBoardNumberAt = 8196;
+    uint32_t GetHeadBoardNumber() const;
 
 private:
     bool StopRequested() const { return stop_.load(); }
+    // The caller's cancel test or the link's stop request.
+    bool SendAbandoned(const SendCancelTest& cancelled) const;
+    // Waits for the link to come up again; false on cancel, stop or the link-return limit.
+    bool WaitForLinkReturn(const SendCancelTest& cancelled);
+    static constexpr int kLinkReturnPollMs = 5;
     void ReleaseMessages();
     // Waits up to `seconds` in short steps; false when the stop request came.
     bool PauseUnlessStopped(double seconds);
@@ -383,6 +399,7 @@ private:
     bool Bind(const uint8_t* f);
     void NoteAcknowledgement(const uint8_t* f, size_t length);
     BoardNamedMutex boardMutex_;
+    std::string boardMutexProblem_;  // the cause last logged (receive thread only)
     PanelKeys panelKeys_;
     BlockReadReplyBox blockReply_;
     CThermistorTable thermistors_;
@@ -411,6 +428,7 @@ private:
     std::atomic<uint8_t> motionPending_{0};
     std::atomic<double> sendDeadline_{0.0};
     std::atomic<double> replyWait_{kReplyWaitSeconds};
+    std::atomic<double> linkReturnLimit_{0.0};
     // Sequence number echoed by the last print return; kNoAck after the sender's reset.
     static constexpr uint64_t kNoAck = ~0ull;
     std::atomic<uint64_t> ackedSequence_{kNoAck};

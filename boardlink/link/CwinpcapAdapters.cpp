@@ -4,7 +4,6 @@
 
 #include "boardlink/link/Cwinpcap.h"
 #include "common/ScopedLock.h"
-#include "platform/os/DebugOutput.h"
 
 namespace {
 constexpr double k1G = 1e9;
@@ -23,10 +22,9 @@ void Cwinpcap::getBoardNames(std::vector<std::string>& list) {
         for (const auto& name : names) {
             if (name.empty()) continue;
             list.push_back(name);
-            // Diagnostics: name each adapter once, not at every turn of the search.
-            if (std::find(known.begin(), known.end(), name) == known.end()) {
-                platform::DebugOutput("Adapter Name : " + name + " \r\n");
-            }
+            // Diagnostics in the day log (not on the console): each adapter once, not at every
+            // turn of the search.
+            if (std::find(known.begin(), known.end(), name) == known.end()) WriteLog(918, "Adapter Name : " + name);
         }
         if (!list.empty()) {
             WriteLog(950, "getBoardNamesEnd");

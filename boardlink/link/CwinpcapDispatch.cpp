@@ -23,10 +23,16 @@ bool Cwinpcap::Bind(const uint8_t* f) {
     const uint32_t sum = (uint32_t(f[0]) | uint32_t(f[1]) << 8 | uint32_t(f[2]) << 16 | uint32_t(f[3]) << 24) +
                          (uint32_t(f[4]) | uint32_t(f[5]) << 8 | uint32_t(f[6]) << 16 | uint32_t(f[7]) << 24);
     if (!boardMutex_.TryCreate(std::to_string(sum))) {
-        // Another running program holds this board.
+        // Another running program holds this board, or its lock file is not safe to use. Said once
+        // per cause, not at every frame of the board.
+        if (boardMutex_.Problem() != boardMutexProblem_) {
+            boardMutexProblem_ = boardMutex_.Problem();
+            WriteLog(2590, "board lock not taken: " + boardMutexProblem_);
+        }
         learnedBoardByte_ = -1;
         return false;
     }
+    boardMutexProblem_.clear();
     return true;
 }
 

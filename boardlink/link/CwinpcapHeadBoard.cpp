@@ -51,3 +51,8 @@ int32_t Cwinpcap::GetPointType() {
     const double v = std::trunc(GetParamValue("电压设置值", "pointtype"));
     return std::isfinite(v) ? static_cast<int32_t>(v) : 0;
 }
+
+uint32_t Cwinpcap::GetHeadBoardNumber() const {
+    const uint8_t* p = images_[0].get() + kHeadBoardNumberAt;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}

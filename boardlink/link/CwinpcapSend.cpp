@@ -61,7 +61,24 @@ int32_t Cwinpcap::SendPacketWithRetry(uint8_t* frame, uint32_t length) {
     }
 }
 
-int32_t Cwinpcap::SendMsg(_Message* msg) {
+int32_t Cwinpcap::SendMsg(_Message* msg) { return SendMsg(msg, SendCancelTest()); }
+
+bool Cwinpcap::SendAbandoned(const SendCancelTest& cancelled) const {
+    return StopRequested() || (cancelled && cancelled());
+}
+
+bool Cwinpcap::WaitForLinkReturn(const SendCancelTest& cancelled) {
+    const double limit = linkReturnLimit_.load() > 0 ? linkReturnLimit_.load() : timeout_.load();
+    StopWatch waited;
+    waited.Start();
+    while (linkUp_.load() == 0) {
+        if (SendAbandoned(cancelled) || waited.Elapsed() > limit) return false;
+        SleepMs(kLinkReturnPollMs);
+    }
+    return true;
+}
+
+int32_t Cwinpcap::SendMsg(_Message* msg, const SendCancelTest& cancelled) {
     if (msg == nullptr || msg->msgdef == nullptr || codec_ == nullptr) return -1;
     const std::string name = msg->msgdef->name;
     for (;;) {
@@ -80,16 +97,27 @@ int32_t Cwinpcap::SendMsg(_Message* msg) {
                 }
                 bool linkLost = false;
                 while (GetParamValue("板卡状态", "PWMxx_Complete") == 1) {
+                    if (SendAbandoned(cancelled)) {
+                        WriteLog(1262, "发送运动指令已取消");
+                        return -1;
+                    }
                     if (linkUp_.load() == 0) {
-                        WriteLog(1260, "发送运动指令中,网络连接失败");
                         linkLost = true;
                         break;
                     }
                     SleepMs(1);
                 }
                 if (linkLost) {
-                    // Start over: the board must come back and report its motors again.
-                    SleepMs(1);
+                    // One line per loss; then wait for the board to come back, not for ever, and
+                    // start over so its motors are judged from fresh status.
+                    WriteLog(1260, "发送运动指令中,网络连接失败");
+                    if (!WaitForLinkReturn(cancelled)) {
+                        if (SendAbandoned(cancelled))
+                            WriteLog(1262, "发送运动指令已取消");
+                        else
+                            WriteLog(1261, "发送运动指令中,网络未恢复,指令取消");
+                        return -1;
+                    }
                     continue;
                 }
             }

@@ -57,6 +57,7 @@ uint8_t BoardEepromAccess::ReadBoardEepromBlock(int32_t address, uint8_t* buffer
     if (singleEeprom_ && singleEeprom_() && !link->IsSmallCoreBoard() && link->GetBoardNumber() != 1) return 1;
     for (int attempt = 0; attempt < kBlockReadAttempts; ++attempt, ++depth) {
         if (!link->IsConnected() || LinkLost()) return 0;
+        Log(1606, std::to_string(address));
         BlockReadReply reply;
         bool fresh = false;
         const bool complete = blockreply::RequestEepromBlock(*link, *codec_, *blockRead_, address, reply, fresh);
@@ -70,7 +71,8 @@ uint8_t BoardEepromAccess::ReadBoardEepromBlock(int32_t address, uint8_t* buffer
             if (!Printing()) link->SendStartPrintMessage();
             continue;
         }
-        Log(1631, std::to_string(reply.startAddress));
+        // The main window's plain text line, not the link's coded one.
+        Log(0, std::to_string(reply.startAddress));
         blockreply::BackOff(attempt);
     }
     Log(1632, "EEPROM block " + std::to_string(address) + " not read after " + std::to_string(depth) + " requests");

@@ -137,6 +137,19 @@ public:
     void CheckCarriageAtOrigin();
     void RunDeviceDriverStep();
 
+    // ---- stop on release of the press-and-hold moves (MotionJogRelease.cpp)
+    enum class JogButton { MoveLeft, MoveRight, MoveUpY, MoveDownY };
+    // Whether a toolbar move button is held down; none is when not set.
+    void SetJogButtonTest(std::function<bool(JogButton)> held) { jogButtonHeld_ = std::move(held); }
+    // Whether another procedure has the media motor: the parameter write to the boards, a manual
+    // feed switch, the configuration read from the boards or a manual motor move.
+    void SetYMoveOwnedTest(std::function<bool()> owned) { yMoveOwned_ = std::move(owned); }
+    // Called on every tick of the window's timer and by the panel screens: stops motor 1 (X) or 2
+    // (media) when its press-and-hold move still runs while neither its toolbar button nor its
+    // panel key is held (a release that never arrived).
+    void StopXJogOnRelease();
+    void StopYJogOnRelease();
+
     // ---- state read by the monitors and the print path
     bool IsMotorMoving() const { return motorMove_.load(); }
     bool IsInkStackHoming() const { return inkStackHoming_.load(); }
@@ -163,6 +176,9 @@ private:
     // One send of a relative move with both message locks held; false when a send failed.
     bool SendMove(int motorid, int pulses, int direction, int maxspeed, int minspeed, double acctime);
     bool InkStackHomingAttempt(int attempt, bool& again);
+    // Board 0's panel jog key (PanelKeys::JogLevel order: 0 left, 1 right, 2 up, 3 down) is held.
+    bool PanelJogKeyHeld(int key);
+    bool JogButtonHeld(JogButton button) const { return jogButtonHeld_ && jogButtonHeld_(button); }
     // Runs the body on a short-lived helper thread (joined at destruction at the latest).
     void StartHelper(std::function<void()> body);
     void WaitMs(int ms) { clock_->SleepMs(ms); }
@@ -187,6 +203,8 @@ private:
     SensorFn sensors_;
     std::function<double()> paperSeconds_;
     std::function<double()> yMoveSeconds_;
+    std::function<bool(JogButton)> jogButtonHeld_;
+    std::function<bool()> yMoveOwned_;
 
     std::atomic<double> waitLimit_{kDefaultMotionWaitLimitSeconds};
     CriticalSection motionStatusLock_;

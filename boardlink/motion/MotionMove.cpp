@@ -1,5 +1,6 @@
 // Relative moves, stops and the travel check of the carriage.
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -72,8 +73,10 @@ bool MotionControl::MoveMotor(int motorid, int pulses, int direction, int maxspe
 
     _Message* params = Msg("参数设置");
     _Message* motion = Msg("运动控制");
-    ScopedLock holdParams(params ? &params->lock : nullptr);
-    ScopedLock holdMotion(motion ? &motion->lock : nullptr);
+    // Taken just before the first send, not before the wait for the motors: a stop from another
+    // thread must get through while this move still waits. A resend re-enters them.
+    std::optional<ScopedLock> holdParams;
+    std::optional<ScopedLock> holdMotion;
     for (int attempt = 1;; ++attempt) {
         if (attempt > 1 && HasBoardFault()) return false;
         if (!WaitMotionComplete(0)) return false;
@@ -81,6 +84,10 @@ bool MotionControl::MoveMotor(int motorid, int pulses, int direction, int maxspe
         Log(14087, "停止计数:" + std::to_string(before));
         if (motorid == kMotorZ && IsMMotorUsed()) return true;
         Log(14118, "发送运动设置参数");
+        if (!holdParams) {
+            holdParams.emplace(params ? &params->lock : nullptr);
+            holdMotion.emplace(motion ? &motion->lock : nullptr);
+        }
         if (!SendMove(motorid, pulses, direction, maxspeed, minspeed, acctime)) return false;
         if (state_.mediaMeasurement.load()) break;
         WaitMs(500);

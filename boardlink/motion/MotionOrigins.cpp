@@ -1,5 +1,6 @@
 // Origin sensors, ink-stack and scraper homing, and raising the ink stack.
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "boardlink/store/CParamStore.h"
@@ -103,12 +104,17 @@ bool MotionControl::InkStackHomingAttempt(int attempt, bool& again)
 
 bool MotionControl::MoveInkStackToOrigin(bool, bool stopMoisturising, int attempt)
 {
-    // A stack that may still be up must never count as down.
-    if (HasBoardFault()) return false;
-    if (stopMoisturising) StopAutoWetSpray();
-    state_.wetSprayFinished = 0;
-    MoveScraperToOrigin();
-    if (IsInkStackAtOrigin() || IsMMotorUsed()) return true;
+    // Everything before the homing itself; a retry runs it again. Set when it settles the outcome.
+    auto prepare = [&]() -> std::optional<bool> {
+        // A stack that may still be up must never count as down.
+        if (HasBoardFault()) return false;
+        if (stopMoisturising) StopAutoWetSpray();
+        state_.wetSprayFinished = 0;
+        MoveScraperToOrigin();
+        if (IsInkStackAtOrigin() || IsMMotorUsed()) return true;
+        return std::nullopt;
+    };
+    if (const std::optional<bool> settled = prepare()) return *settled;
 
     bool expected = false;
     if (!inkStackHoming_.compare_exchange_strong(expected, true)) {
@@ -120,14 +126,20 @@ bool MotionControl::MoveInkStackToOrigin(bool, bool stopMoisturising, int attemp
         }
         return homingRuns_.load() != runs ? lastHomingResult_.load() : IsInkStackAtOrigin();
     }
-    Log(13705, "墨栈回原点");
     bool result = false;
     for (int n = attempt;; ++n) {
+        Log(13705, "墨栈回原点");
         bool again = false;
         result = InkStackHomingAttempt(n, again);
         if (!again) break;
         if (n - attempt + 1 >= kMaxInkStackHomingAttempts) {
             Log(13772, "墨栈回原点指令未执行,放弃");
+            break;
+        }
+        // The board did not take the command: the whole procedure again. The homing flag stays
+        // set, so a homing started meanwhile keeps waiting for the final outcome.
+        if (const std::optional<bool> settled = prepare()) {
+            result = *settled;
             break;
         }
     }

@@ -30,6 +30,7 @@ public:
                     LampSlots& lamps);
 
     void SetBoards(std::vector<Cwinpcap*> boards) { boards_ = std::move(boards); }
+    int GetBoardCount() const { return int(boards_.size()); }
     void SetLog(LogFn log) { log_ = std::move(log); }
     void SetShowMessage(ShowMessageFn show) { show_ = std::move(show); }
     // The warning-light switch (code 10010); the table file's reader by default.

@@ -7,6 +7,9 @@
 // link (RIP queue, job list, dialog messages) or is still optional comes in as hooks.
 //
 // Choices:
+// - The EEPROM write queue is not emptied by the read: it is held while the boards are read and
+//   its pending writes are laid over the images, so changes the boards have not got yet (a link
+//   that came back) survive the read, show in the settings and still go out afterwards.
 // - Nine parameter images and nine board information slots, one per board link: a ninth board is
 //   read like every other one.
 // - The progress runs from 0 to 95 over the blocks (never below 0) and is 100 when the panel is set.
@@ -59,6 +62,9 @@ public:
     static constexpr int kLogEepromSeconds = 6493;
     static constexpr int kLogEepromEnd = 6654;
     static constexpr int kLogBoardInfo = 6890;
+    static constexpr int kLogPendingWrites = 6459;
+    // How long the read waits for a byte write under way before it reads the boards.
+    static constexpr double kQueueSettleSeconds = 10.0;
 
     // Operations of the main window that the read calls; each one left empty is skipped.
     struct Hooks {
@@ -87,6 +93,8 @@ public:
     void SetPeripheralDrive(PeripheralDrive* drive) { drive_ = drive; }
     void SetWaveformChecks(WaveformChecks* checks) { waves_ = checks; }
     void SetLamps(LampSlots* lamps) { lamps_ = lamps; }
+    // The canvas takes the work-printer step's head count, channel names and 8C1G flag and the
+    // calibration dot code on every read.
     void SetCanvas(CDrawCanvas* canvas) { canvas_ = canvas; }
     void SetInkRecord(InkDayCounter* record) { ink_ = record; }
     void SetCleanConfig(CleanConfig* clean) { clean_ = clean; }
@@ -125,6 +133,7 @@ public:
     void ResetSuckingSettings();
     void ApplyPreventWaveLossToBoards();
     void RefreshTemperatureLimits();
+    // The calibration dot code of the settings, kept here and copied into the canvas when set.
     void RefreshCalibrationDotCode();
     void ApplyHeadLayout();
     void LogBoardInformation();
@@ -158,6 +167,8 @@ public:
 private:
     void SetProgress(double value);
     void ReadEepromBlocks();
+    // Lays the EEPROM writes still to reach the boards over the parameter images just read.
+    void ApplyPendingWrites();
     void FillBoardInformation();
     void FillSettings();
     void FillFromImage(_Message* msg, int board, bool zeroFirst);

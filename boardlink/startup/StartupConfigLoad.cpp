@@ -56,7 +56,10 @@ void StartupConfig::LoadConfiguration() {
 
     _Message* settings = Settings();
     if (settings != nullptr) messages_.GetCodec()->Getparmnames(CParamStore::kSettingsMessage);
-    if (writeQueue_ != nullptr) writeQueue_->ClearEepromWriteQueue();
+    // Pending writes are the operator's changes that the boards have not got yet (a link that came
+    // back, a read while the queue runs): they are kept and laid over what the boards give, not
+    // dropped. The queue hands out nothing until the EEPROM read is done.
+    EepromQueueHold holdQueue(writeQueue_, kQueueSettleSeconds);
     ResetLinkLossCount();
     if (LinkLost()) return;
 
@@ -66,6 +69,7 @@ void StartupConfig::LoadConfiguration() {
 
     Pause(500);
     GetEEPROMConfig();
+    holdQueue.Release();
     ApplyPreventWaveLossToBoards();
     ApplyHeadLayout();
 
@@ -211,7 +215,7 @@ void StartupConfig::LogBoardInformation() {
         row += " 主板版本:" + std::to_string(CParamStore::ToInt(link->GetParamValue("打印返回", "motherboardVer")));
         row += " 运动版本:" + std::to_string(CParamStore::ToInt(link->GetParamValue("打印返回", "MotionVer")));
         row += " 头板类型:" + std::to_string(CParamStore::ToInt(link->GetParamValue("头板信息", "HeaderType")));
-        row += " 头板编号:" + std::to_string(CParamStore::ToUint32Wrapped(link->GetParamValue("头板信息", "HeadBoardId")));
+        row += " 头板编号:" + std::to_string(link->GetHeadBoardNumber());
         row += " 喷头数:" + std::to_string(link->GetHeadCount());
         Log(kLogBoardInfo, row);
     }

@@ -9,12 +9,14 @@
 #include "boardlink/memory/BoardEepromAccess.h"
 #include "boardlink/link/BoardLinkSet.h"
 #include "boardlink/records/CDrawCanvas.h"
+#include "boardlink/records/CanvasPrinterSettings.h"
 #include "boardlink/cleaning/CleanConfig.h"
 #include "boardlink/link/Cwinpcap.h"
 #include "boardlink/records/InkDayCounter.h"
 #include "boardlink/motion/MachineState.h"
 #include "boardlink/store/MachineTables.h"
 #include "boardlink/store/MessageSet.h"
+#include "boardlink/writeback/EepromWriteQueue.h"
 #include "boardlink/writeback/SettingsWriteBack.h"
 #include "boardlink/startup/StartupConfig.h"
 #include "boardlink/startup/StartupPanel.h"
@@ -95,7 +97,11 @@ MainWindowHeadCounts StartupConfig::GetHeadCounts() const {
 
 void StartupConfig::ApplyWorkPrinter() {
     MainWindowHeadCounts counts;
-    ApplyWorkPrinterSettings(store_, LinkLost(), [this] { return store_.CountHeads(); }, counts);
+    const std::function<int()> countHeads = [this] { return store_.CountHeads(); };
+    if (canvas_ != nullptr)
+        ApplyWorkPrinterSettings(store_, LinkLost(), countHeads, counts, *canvas_);
+    else
+        ApplyWorkPrinterSettings(store_, LinkLost(), countHeads, counts);
     std::lock_guard<std::mutex> guard(dataMutex_);
     headCounts_ = counts;
 }
@@ -119,7 +125,9 @@ void StartupConfig::RefreshTemperatureLimits() {
     temperatureMax_ = store_.GetTemperatureMax();
 }
 
-void StartupConfig::RefreshCalibrationDotCode() { dotCode_ = store_.GetCalibrationDotCode(); }
+void StartupConfig::RefreshCalibrationDotCode() {
+    dotCode_ = canvas_ != nullptr ? ::RefreshCalibrationDotCode(store_, *canvas_) : store_.GetCalibrationDotCode();
+}
 
 void StartupConfig::ApplyPreventWaveLossToBoards() {
     const uint8_t on = store_.IsPreventWaveformLoss() ? 1 : 0;
@@ -149,6 +157,7 @@ void StartupConfig::GetEEPROMConfig() {
 
     ClearOnExit imageOff{[this] { eeprom_.SetImageCache(false); }};
     ReadEepromBlocks();
+    ApplyPendingWrites();
     FillBoardInformation();
 
     _Message* info0 = GetBoardInfo(0);
@@ -214,6 +223,18 @@ void StartupConfig::ReadEepromBlocks() {
     char seconds[64];
     std::snprintf(seconds, sizeof seconds, "%f", watch.Elapsed());
     Log(kLogEepromSeconds, seconds);
+}
+
+void StartupConfig::ApplyPendingWrites() {
+    if (writeQueue_ == nullptr) return;
+    int applied = 0;
+    for (const EepromWriteRequest& r : writeQueue_->PendingWrites()) {
+        uint8_t* image = eeprom_.ParameterImage(int32_t(r.boardIndex));
+        if (image == nullptr || r.address < 0 || uint32_t(r.address) >= BoardEepromAccess::kParameterImageSize) continue;
+        image[r.address] = r.value;
+        ++applied;
+    }
+    if (applied > 0) Log(kLogPendingWrites, "EEPROM queue pending over the read:" + std::to_string(applied));
 }
 
 void StartupConfig::FillFromImage(_Message* msg, int board, bool zeroFirst) {

@@ -15,7 +15,7 @@
 // Choices where the machine data leave room:
 // - "sp.txt" names replace "SP1", "SP2", ... each in one left-to-right pass, so a name holding its
 //   own placeholder is put in once ("SP11" still becomes the first name followed by "1").
-// - An "8C4G" entry is reordered only when it has at least eight channel names.
+// - An "8C4G" entry is rebuilt only when it has at least four channel names.
 // - Every model has at least one head per group and one group (no division by zero, no endless
 //   range list); an interleave mode below 1 keeps the heads in order.
 // - The current print settings read 0 until LoadCurrentPrintSettings fills them.
@@ -100,6 +100,22 @@ public:
     bool IsContinuePrint() const;
     // "PASSDISPLAY.txt" is exactly "1"; read on every call.
     bool IsPassDisplayEnabled() const;
+
+    // ---- small accessors (CParamStoreAccessors.cpp)
+    // Copy of the VSD table by name.
+    std::map<std::string, std::vector<double>> GetVsdMap();
+    // "marknew.txt" held any text.
+    bool HasColorStripText() const { return !colorStripText_.empty(); }
+    // Counts the heads of all boards (the stored total), then true.
+    bool GetFullFlag();
+    bool GetSupportJointSupply() const { return false; }
+    // The data socket map in head order: entry i is entry t[i] of the map, t the head order table.
+    // An entry whose order index lies past the map (more working heads than map entries), or past
+    // the 128 places of the table, keeps the map's own entry i.
+    std::vector<int32_t> GetDataSocketMapInHeadOrder();
+    // 30 mm in encoder dots.
+    double Get30MmInXDots();
+    double GetAccDistanceAlias() { return GetAccDistance(); }
 
     // ---- head boards (CParamStoreHeadBoard.cpp)
     struct HeadTableEntry {

@@ -61,9 +61,10 @@ std::string CParamStore::GetPrinterTypeString()
         for (size_t i = 4; i < f.size(); ++i)
             colorNames_.push_back(AnsiToWide(f[i]));
 
-    // 8C4G machines list the first four and the last four channels; with fewer than eight names
-    // there is nothing to reorder and the entry stays as it is.
-    if (f.size() >= 4 && f[3].find("8C4G") != std::string::npos && colorNames_.size() >= 8) {
+    // 8C4G machines list the first four and the last four channels. With four to seven names the
+    // two runs overlap (four names appear twice); with fewer than four there are not four to take
+    // and the entry stays as it is.
+    if (f.size() >= 4 && f[3].find("8C4G") != std::string::npos && colorNames_.size() >= 4) {
         std::string rebuilt = JoinFields(f, 4);
         for (size_t i = 0; i < 4; ++i)
             rebuilt += "_" + WideToAnsi(colorNames_[i]);

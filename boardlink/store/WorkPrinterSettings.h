@@ -17,7 +17,8 @@ struct MainWindowHeadCounts {
 
 // countHeads: the head total of all boards (the store's head count over the board links); not
 // called while the board link is lost, when the working head count stands in for it.
-// The drawing canvas takes its head count, channel names and 8C1G flag from the store itself
-// once it exists.
+// This is the store's part only: the drawing canvas sits above the store, and its step (head
+// count, channel names, 8C1G flag) is the overload of boardlink/records/CanvasPrinterSettings.h,
+// which runs this one first. A main window with a canvas calls that one.
 WString ApplyWorkPrinterSettings(CParamStore& store, bool linkLost, const std::function<int()>& countHeads,
                                  MainWindowHeadCounts& out);

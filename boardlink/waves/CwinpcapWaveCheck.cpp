@@ -75,8 +75,8 @@ uint8_t Cwinpcap::LoadWaveTableImage() {
     if (!ReadEepromBlock(kWaveHeaderPage, image + kWaveHeaderPage)) return waveTableValid_.load();
     const int count = HeaderCount(header);
     if (count > kMaxStoredWaveBlocks) {
+        // No set stored: the image reads blank; the header copy is left as it is.
         std::memset(image, 0xFF, kImageSize);
-        SetWaveHeaderCopy(nullptr);
         waveTableValid_ = 0;
     } else {
         for (int at = 0; at < count * kWaveBlockBytes; at += kReadBytes)

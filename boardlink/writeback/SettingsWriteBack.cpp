@@ -84,6 +84,22 @@ double SettingsWriteBack::DecodeEepromSettings(bool backup, CParamStore& store)
     return store.GetTerminalPositionMm();
 }
 
+std::string SettingsWriteBack::ParameterNameAt(int32_t address) const
+{
+    if (codec_ == nullptr || settings_ == nullptr) return std::string();
+    const int count = codec_->getParmCount(settings_);
+    for (int i = 0; i < count; ++i) {
+        int startByte = 0;
+        int bytes = 0;
+        codec_->get_parmrawpos(settings_, i, &startByte, &bytes);
+        if (bytes <= 0 || address < startByte - 1 || address >= startByte - 1 + bytes) continue;
+        const std::string key = codec_->getparamID(settings_, i);
+        const std::string shown = codec_->getparamName(settings_, i);
+        return shown.empty() || shown == key ? key : shown + "(" + key + ")";
+    }
+    return std::string();
+}
+
 void SettingsWriteBack::ApplyAutoDefaults(CParamStore& store)
 {
     store.DefaultAutoCleanSettings();

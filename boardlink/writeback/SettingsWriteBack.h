@@ -38,6 +38,10 @@ public:
     double DecodeEepromSettings(bool backup, CParamStore& store);
     // Blank automatic cleaning, spray and moisturising settings to their defaults, queued.
     void ApplyAutoDefaults(CParamStore& store);
+    // The settings parameter that holds the EEPROM byte, as the operator is told of it: its shown
+    // name with the key ("打印速度(m_print_speed)"), the key alone when both are the same; empty
+    // when no parameter holds the byte (the first one wins where fields share bytes).
+    std::string ParameterNameAt(int32_t address) const;
 
     // Body of the printed-pose watcher thread: returns at once.
     static int32_t WatchPrintedPose(int32_t seconds);

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes servercfg.xml and sheets.csv, the board message definitions.
+"""Writes servercfg.xml and sheets.csv, the board message definitions, and the room table of the
+settings image in LAYOUT.md.
 
 The layouts are planned here once (field widths, addresses and frame positions); edit this
 script and run it again rather than editing the generated files by hand:
@@ -230,39 +231,67 @@ msg("电压状态", 88, volt)
 EEPROM_SIZE = 9728
 CLEAN_TABLE = 1100        # the cleaning table starts here ...
 RESERVED = (2290, 3988)   # ... and skips this range, which holds settings
+# A ".bin" parameter import writes bytes 0-898 and 1100 on to the board and keeps 899-1099 as the
+# machine's own. Settings that must follow an import lie outside that range; the board's identity
+# and running totals lie inside it.
+MACHINE_OWN = (899, 1099)
+# Bytes the program writes raw, past the codec: the stored point type, and the head voltage codes
+# from 1032, two bytes a head (low byte first), up to the end of the kept range (34 heads).
+POINT_TYPE_BYTE = 1030
+VOLTAGE_BYTES = (1032, 1099)
+# Per-head calibration tables (grille spacing, colour calibration) are held for this many heads.
+CALIBRATED_HEADS = 16
+# Grille spacing sets: one per VSD entry.
+GRILLE_SETS = 4
+
+REGIONS = [
+    # key, first, last, what it holds
+    ("A", 4, 898, "settings that follow an import"),
+    ("B", RESERVED[0], RESERVED[1], "per-head calibration tables (follow an import)"),
+]
 
 
 class Alloc:
-    """Places fields in the free ranges of the EEPROM, in order."""
+    """Places fields in the named free ranges of the EEPROM, in order, and keeps account of
+    which group of fields took how much of each range."""
 
-    def __init__(self, ranges):
-        self.ranges = [list(r) for r in ranges]
+    def __init__(self, regions):
+        self.free = {key: [first, last] for key, first, last, _ in regions}
+        self.used = {key: [] for key, _, _, _ in regions}
 
-    def take(self, n):
-        for r in self.ranges:
-            if r[1] - r[0] + 1 >= n:
-                at = r[0]
-                r[0] += n
-                return at
-        raise SystemExit("EEPROM settings do not fit")
+    def take(self, n, region, group):
+        r = self.free[region]
+        if r[1] - r[0] + 1 < n:
+            raise SystemExit("EEPROM range %s is full (%s)" % (region, group))
+        at = r[0]
+        r[0] += n
+        used = self.used[region]
+        if used and used[-1][0] == group:
+            used[-1][1] += n
+        else:
+            used.append([group, n])
+        return at
 
 
-# Board information: statistics and identity, read from every board (first 1280 bytes).
+# Board information: identity, ink figures and running totals of the machine, read from every
+# board (first 1280 bytes); the machine's own, so they lie in the range an import keeps.
+BOARD_INFO_AT = 904
 BOARD_INFO = [
-    F("m_user_id", "用户ID", "user id", 1024, 4),
-    F("m_board_id", "主板编号", "board number", 1028, 4),
-    F("m_accountid", "账户ID", "account id", 1032, 4),
-    F("m_big_count_per_L", "大墨滴每升", "big drops per litre", 1036, 4, kind="f", default="8.7"),
-    F("m_middle_count_per_L", "中墨滴每升", "middle drops per litre", 1040, 4, kind="f", default="8.7"),
-    F("m_small_count_per_L", "小墨滴每升", "small drops per litre", 1044, 4, kind="f", default="8.7"),
-    F("m_ink_price", "墨水价格", "ink price", 1048, 4, kind="f", default="8.7"),
-    F("m_print_area", "打印面积", "printed area", 1056, 8, kind="f", unit="m2"),
-    F("m_print_length", "打印长度", "printed length", 1064, 8, kind="f", unit="m"),
-    F("m_print_time", "打印时间", "print time", 1072, 8, kind="f", unit="s"),
+    F("m_user_id", "用户ID", "user id", BOARD_INFO_AT, 4),
+    F("m_board_id", "主板编号", "board number", BOARD_INFO_AT + 4, 4),
+    F("m_accountid", "账户ID", "account id", BOARD_INFO_AT + 8, 4),
+    F("m_big_count_per_L", "大墨滴每升", "big drops per litre", BOARD_INFO_AT + 12, 4, kind="f", default="8.7"),
+    F("m_middle_count_per_L", "中墨滴每升", "middle drops per litre", BOARD_INFO_AT + 16, 4, kind="f",
+      default="8.7"),
+    F("m_small_count_per_L", "小墨滴每升", "small drops per litre", BOARD_INFO_AT + 20, 4, kind="f", default="8.7"),
+    F("m_ink_price", "墨水价格", "ink price", BOARD_INFO_AT + 24, 4, kind="f", default="8.7"),
+    F("m_print_area", "打印面积", "printed area", BOARD_INFO_AT + 32, 8, kind="f", unit="m2"),
+    F("m_print_length", "打印长度", "printed length", BOARD_INFO_AT + 40, 8, kind="f", unit="m"),
+    F("m_print_time", "打印时间", "print time", BOARD_INFO_AT + 48, 8, kind="f", unit="s"),
 ]
 msg("板卡信息", 1280, BOARD_INFO)
 
-alloc = Alloc([(4, 1023), (1080, CLEAN_TABLE - 1), RESERVED])
+alloc = Alloc(REGIONS)
 settings = [
     F("m_printer_type", "机型", "printer type", 0, 1),
     F("m_x_resolution", "光栅分辨率", "encoder resolution", 1, 1,
@@ -272,14 +301,17 @@ settings = [
 ]
 settings += [F(f.key, f.cn, f.en, f.start, f.nbytes, f.kind, f.default, f.upper, f.lower, f.unit)
              for f in BOARD_INFO]
+group = None  # the group of fields that the next add() calls place, named in the room table
 
 
-def add(key, cn, en, nbytes, kind="u", **kw):
-    settings.append(F(key, cn, en, alloc.take(nbytes), nbytes, kind, **kw))
+def add(key, cn, en, nbytes, kind="u", region="A", **kw):
+    assert group, key
+    settings.append(F(key, cn, en, alloc.take(nbytes, region, group), nbytes, kind, **kw))
 
 
 ON_OFF = [(0, "关"), (1, "开")]
 # Switches and small numbers, one byte each.
+group = "switches and small numbers (1 byte each)"
 for key, cn, en in [
         ("m_print_pass", "打印PASS", "passes"), ("m_print_speed", "打印速度", "speed level"),
         ("m_cache_pass_count", "缓存PASS", "cached passes"), ("m_rip_print_cache", "RIP缓存", "RIP cache"),
@@ -344,6 +376,7 @@ for key, cn, en in [
     add(key, cn, en, 1, ann=ON_OFF if key in ("m_mirror_x", "m_auto_clean", "m_auto_spay", "m_v5") else None)
 
 # Lengths, speeds and positions.
+group = "lengths, speeds and positions"
 for key, cn, en, nb, kind, unit in [
         ("m_senddata_frame_count", "发送帧数", "frames per chunk", 4, "i", ""),
         ("m_pass_wait", "PASS等待", "pass wait", 2, "u", "ms"),
@@ -401,6 +434,7 @@ for key, cn, en, nb, kind, unit in [
         ("wendu_config", "温度配置", "temperature config", 1, "u", "")]:
     add(key, cn, en, nb, kind, unit=unit)
 
+group = "scaled lengths and ratios"
 for key, cn, en, nb, scale, unit in [
         ("m_step_distance", "步进距离", "reference step", 4, "0.0001", "mm"),
         ("m_Remaining_paper_length", "剩余纸长", "remaining paper", 4, "0.01", "m"),
@@ -412,50 +446,75 @@ for key, cn, en, nb, scale, unit in [
     add(key, cn, en, nb, "s", scale=scale, unit=unit)
 
 # Tables.
+group = "step calibration tables and material trims"
 for k in range(12):
     add("m_step_nozzle_number%d" % k, "步进喷孔数%d" % k, "step nozzles %d" % k, 2)
 for k in range(48):
     add("m_step_fine_turn%02d" % k, "步进微调%02d" % k, "step fine tune %02d" % k, 2, "s", scale="0.01")
 for m in range(20):
     add("trim%d" % m, "介质修正%d" % m, "material trim %d" % m, 2, "s", scale="0.01")
+# Horizontal positions between the heads of a group: the calibration rows allow negative values.
+group = "head-group positions (16, signed)"
 for n in range(16):
-    add("m_group_overlap%d" % n, "组重叠%d" % n, "group overlap %d" % n, 2)
+    add("m_group_overlap%d" % n, "组重叠%d" % n, "group overlap %d" % n, 2, "i")
+group = "head overlaps (3 sets of 16)"
 for side, cn in (("l", "左重叠"), ("r", "右重叠"), ("t", "重叠")):
     for n in range(16):
         add("m_overlap%s%d" % (side, n), "%s%d" % (cn, n), "overlap %s %d" % (side, n), 2, "i")
+group = "data sockets (32 heads) and job list column widths"
 for n in range(32):
     add("data_socket_map%d" % n, "数据口%d" % n, "data socket of head %d" % n, 1)
 for n in range(16):
     add("list_element_width%d" % n, "列宽%d" % n, "job list column %d width (1/10000)" % n, 2)
+group = "ink sequence (32 heads x 4 rows)"
 for n in range(128):
     add("m_ink_sequence%d" % n, "墨序%d" % n, "ink sequence %d" % n, 1, "i")
 
-# Calibration values; with x print resolution 2 the same keys are read with a leading "1".
-for prefix in ("", "1"):
+# Calibration values; with x print resolution 2 the same keys are read with a leading "1"
+# (adjusted_two_way0-3 never are).
+PREFIXES = ("", "1")
+# Bidirectional adjustment in dots; the calibration page steps it by half a dot.
+group = "bidirectional adjustment (half-dot steps, both sets)"
+for prefix in PREFIXES:
     for v in range(4):
         if prefix == "":
-            add("adjusted_two_way%d" % v, "双向调整%d" % v, "bidirectional offset %d" % v, 2, "i")
-        for s in range(4):
-            add(prefix + "adjusted_two_way%d%d" % (v, s), "双向调整%d%d" % (v, s),
-                "bidirectional offset %d speed %d" % (v, s), 2, "i")
+            add("adjusted_two_way%d" % v, "双向调整%d" % v, "bidirectional offset %d" % v, 2, "s", scale="0.5",
+                unit="dot")
+        for sp in range(4):
+            add(prefix + "adjusted_two_way%d%d" % (v, sp), "双向调整%d%d" % (v, sp),
+                "bidirectional offset %d speed %d" % (v, sp), 2, "s", scale="0.5", unit="dot")
+group = "bidirectional fine tune (both sets)"
+for prefix in PREFIXES:
     for v in range(4):
         add(prefix + "m_twoway_fine_%d" % v, "双向微调%d" % v, "bidirectional fine %d" % v, 2, "i")
-    for s in range(4):
-        for h in range(8):
-            # Sign and magnitude: an erased cell reads far beyond 1000 mm and is cleared at start-up.
-            add(prefix + "m_grille_spacel%d%d" % (s, h), "左光栅间距%d%d" % (s, h), "grille left %d %d" % (s, h),
-                2, "sm", scale="0.1", unit="mm")
-            add(prefix + "m_grille_spacer%d%d" % (s, h), "右光栅间距%d%d" % (s, h), "grille right %d %d" % (s, h),
-                2, "sm", scale="0.1", unit="mm")
-    for g in range(4):
-        for d in range(2):
-            for h in range(16 if g == 0 else 8):
-                for i in range(8):
-                    key = "m_hor_calibration_0%d%d%X%d" % (g, d, h, i)
-                    add(prefix + key, "水平校准%d%d%X%d" % (g, d, h, i), "horizontal %d %d %X %d" % (g, d, h, i), 1, "i")
-# Suction before and after printing; the start-up read clears both. Placed last so nothing moves.
+# Suction before and after printing; the start-up read clears both.
+group = "suction before and after printing"
 add("recv1", "前吸墨", "suction before printing", 1)
 add("recv2", "后吸墨", "suction after printing", 1)
+
+# Grille spacing of head h in VSD set v ("m_grille_spacel" + v + h, digits run together), in mm.
+# Corrections are whole dots at the print resolution (0.035 mm at 720 dpi); 0.0002 mm steps give
+# every dot count back to within 1/350 dot. Sign and magnitude: an erased cell reads -1677.7 mm,
+# beyond the 1000 mm that start-up clears.
+group = "grille spacing (%d VSD sets x %d heads x 2 directions, both sets; 3 bytes)" % (GRILLE_SETS,
+                                                                                        CALIBRATED_HEADS)
+for prefix in PREFIXES:
+    for v in range(GRILLE_SETS):
+        for h in range(CALIBRATED_HEADS):
+            add(prefix + "m_grille_spacel%d%d" % (v, h), "左光栅间距%d%d" % (v, h), "grille left %d %d" % (v, h),
+                3, "sm", region="B", scale="0.0002", unit="mm")
+            add(prefix + "m_grille_spacer%d%d" % (v, h), "右光栅间距%d%d" % (v, h), "grille right %d %d" % (v, h),
+                3, "sm", region="B", scale="0.0002", unit="mm")
+# Colour calibration: head p of the machine, direction d, cell k ("m_hor_calibration_0" + p / 16 +
+# d + p mod 16 as a hex digit + k), in dots.
+group = "colour calibration (%d heads x 2 directions x 8 cells, both sets)" % CALIBRATED_HEADS
+for prefix in PREFIXES:
+    for d in range(2):
+        for p in range(CALIBRATED_HEADS):
+            for k in range(8):
+                tail = "%d%d%X%d" % (p // 16, d, p % 16, k)
+                add(prefix + "m_hor_calibration_0" + tail, "水平校准" + tail, "horizontal " + tail, 1, "i",
+                    region="B")
 # Dialog labels (English, Chinese) and the ranges the dialogs allow, in the field's own units.
 LABELS = {
     'Exsit_Cover_Sensor': ('Automatic paper', '收放自动', None, None, False),
@@ -603,7 +662,73 @@ settings.sort(key=lambda f: f.start)
 msg("EEPROM设置", EEPROM_SIZE, settings)
 
 
+def span(first, last):
+    return "%d" % first if first == last else "%d-%d" % (first, last)
+
+
+def check_image_sides():
+    """Settings keep clear of the raw bytes and lie on the side of the import that they belong to."""
+    own = {f.key for f in BOARD_INFO}
+    raw = {POINT_TYPE_BYTE} | set(range(VOLTAGE_BYTES[0], VOLTAGE_BYTES[1] + 1))
+    for f in settings:
+        cells = set(range(f.start, f.start + f.nbytes))
+        assert not cells & raw, (f.key, "covers a byte written raw")
+        inside = MACHINE_OWN[0] <= f.start and f.start + f.nbytes - 1 <= MACHINE_OWN[1]
+        follows = f.start + f.nbytes <= MACHINE_OWN[0] or RESERVED[0] <= f.start <= RESERVED[1] - f.nbytes + 1
+        assert inside if f.key in own else follows, (f.key, f.start)
+
+
+def room_table():
+    """Where the room of every range of the settings image went, as a Markdown table."""
+    rows = ["| Bytes | Count | Holds |", "|---|---|---|",
+            "| 0-3 | 4 | `m_printer_type`, `m_x_resolution`, `m_x_print_Resolution`, `m_print_direction` "
+            "(protected) |"]
+
+    def region(key, first, last, what):
+        rows.append("| **%s** | **%d** | **%s** |" % (span(first, last), last - first + 1, what))
+        at = first
+        for name, n in alloc.used[key]:
+            rows.append("| %s | %d | %s |" % (span(at, at + n - 1), n, name))
+            at += n
+        if at <= last:
+            rows.append("| %s | %d | free |" % (span(at, last), last - at + 1))
+
+    region(*REGIONS[0])
+    rows.append("| **%s** | **%d** | **the machine's own: an import keeps it** |"
+                % (span(*MACHINE_OWN), MACHINE_OWN[1] - MACHINE_OWN[0] + 1))
+    owner = {}
+    for f in BOARD_INFO:
+        for b in range(f.start, f.start + f.nbytes):
+            owner[b] = "board information \"板卡信息\" (the same fields in \"EEPROM设置\"): " + (
+                "running totals" if f.nbytes == 8 else "ids and ink figures")
+    owner[POINT_TYPE_BYTE] = "stored point type, written raw"
+    for b in range(VOLTAGE_BYTES[0], VOLTAGE_BYTES[1] + 1):
+        owner[b] = "head voltage codes, written raw: two bytes a head, heads 1-%d" % (
+            (VOLTAGE_BYTES[1] - VOLTAGE_BYTES[0] + 1) // 2)
+    first = MACHINE_OWN[0]
+    for b in range(MACHINE_OWN[0], MACHINE_OWN[1] + 1):
+        what = owner.get(b, "free")
+        if b == MACHINE_OWN[1] or owner.get(b + 1, "free") != what:
+            rows.append("| %s | %d | %s |" % (span(first, b), b - first + 1, what))
+            first = b + 1
+    rows.append("| %s | | cleaning table |" % span(CLEAN_TABLE, RESERVED[0] - 1))
+    region(*REGIONS[1])
+    rows.append("| %s | | cleaning table, continued |" % span(RESERVED[1] + 1, EEPROM_SIZE - 1))
+    return rows
+
+
+def write_room_table(path):
+    begin, end = "<!-- room table: written by make_sheets.py -->", "<!-- end of room table -->"
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    head, rest = text.split(begin, 1)
+    _, tail = rest.split(end, 1)
+    with open(path, "w", encoding="utf-8", newline="\n") as out:
+        out.write(head + begin + "\n" + "\n".join(room_table()) + "\n" + end + tail)
+
+
 def main():
+    check_image_sides()
     xml = ['<?xml version="1.0" encoding="UTF-8"?>', "<servercfg>", '  <messages filename="sheets.csv">']
     for name, size, _ in MESSAGES:
         xml.append('    <message name="%s" showname="%s" raw_size="%d" rt="0" subrt="0" msg_format="0"/>'
@@ -620,6 +745,7 @@ def main():
         out.write("\n".join(xml))
     with open(os.path.join(HERE, "sheets.csv"), "w", encoding="utf-8", newline="\n") as out:
         out.write("\n".join(lines) + "\n")
+    write_room_table(os.path.join(HERE, "LAYOUT.md"))
 
 
 if __name__ == "__main__":

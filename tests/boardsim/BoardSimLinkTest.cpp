@@ -72,6 +72,17 @@ TEST_F(LinkToSim, MotionCommandsAreAcknowledgedAndPerformed)
     EXPECT_TRUE(Eventually([this] { return link_.GetParamValue("板卡状态", "Sensor0") == 1.0; }));
 }
 
+TEST_F(LinkToSim, TheLinksBusyFlagFollowsTheBoardsOwnMotion)
+{
+    ASSERT_TRUE(Eventually([this] { return link_.GetParamValue("板卡状态", "InitStatus") == 1.0; }));
+    EXPECT_EQ(link_.GetBusyFlag(), 0);
+    EXPECT_EQ(Send("运动控制", {{"command", 4}, {"movedirection", 1}, {"motorid", 1}}), 0);
+    EXPECT_TRUE(Eventually([this] { return link_.GetBusyFlag() == 1; }));
+    EXPECT_EQ(Send("运动控制", {{"command", 5}, {"motorid", 1}}), 0);
+    EXPECT_TRUE(Eventually([this] { return link_.GetBusyFlag() == 0; }));
+    EXPECT_FALSE(board_->MotorMoving(1));
+}
+
 TEST_F(LinkToSim, LostRepliesAreResentAndTheBoardActsOnce)
 {
     FaultPlan faults;

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -53,6 +55,24 @@ struct TempDir {
     ~TempDir() { fs::remove_all(path); }
 };
 
+// Points BOARDSIM_PCAP_DIR at a folder for one scope; the value it had comes back after.
+struct PcapDirEnv {
+    std::optional<std::string> old;
+    explicit PcapDirEnv(const fs::path& dir)
+    {
+        if (const char* v = std::getenv("BOARDSIM_PCAP_DIR"))
+            old = v;
+        ::setenv("BOARDSIM_PCAP_DIR", dir.c_str(), 1);
+    }
+    ~PcapDirEnv()
+    {
+        if (old)
+            ::setenv("BOARDSIM_PCAP_DIR", old->c_str(), 1);
+        else
+            ::unsetenv("BOARDSIM_PCAP_DIR");
+    }
+};
+
 TEST(BoardSimPcap, WritesEveryFrameInAndOut)
 {
     TempDir dir;
@@ -86,6 +106,30 @@ TEST(BoardSimPcap, EnvironmentFolderNamesAFilePerInstance)
         EXPECT_EQ(RecordLengths(ReadFile(e.path())), (std::vector<uint32_t>{256}));
     }
     EXPECT_EQ(files, 2);
+}
+
+TEST(BoardSimPcap, AnAskedCaptureIsAlsoCollectedInTheEnvironmentFolder)
+{
+    TempDir own;
+    TempDir collected;
+    BoardSimConfig c = SimHarness::QuietConfig();
+    c.pcapPath = (own.path / "board.pcap").string();
+    {
+        PcapDirEnv env(collected.path);
+        SimHarness h(c);
+        EXPECT_TRUE(h.board->Logging());
+        h.SendMessage("连续读取", {{"type", 1}, {"command", double(0x06800000u)}}, 1);
+        h.board->SendStatusNow();
+        h.Take();
+    }
+    const std::vector<uint32_t> expected{88, 88, 284, 256};
+    EXPECT_EQ(RecordLengths(ReadFile(own.path / "board.pcap")), expected);
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(collected.path))
+        files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename().string().rfind("boardsim-", 0), 0u) << files[0];
+    EXPECT_EQ(RecordLengths(ReadFile(files[0])), expected);
 }
 
 } // namespace

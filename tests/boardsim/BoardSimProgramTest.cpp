@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -85,9 +86,18 @@ TEST(BoardSimProgram, AnswersABlockReadOverAVethPair)
         b = uint8_t(rng());
     std::ofstream(dir / "eeprom.bin", std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
                                                               std::streamsize(image.size()));
+    // The capture asked for on the command line is also collected in BOARDSIM_PCAP_DIR.
+    fs::create_directories(dir / "collected");
+    const char* outerPcapDir = std::getenv("BOARDSIM_PCAP_DIR");
+    const std::string keptPcapDir = outerPcapDir ? outerPcapDir : "";
+    ::setenv("BOARDSIM_PCAP_DIR", (dir / "collected").c_str(), 1);
     veth.board = Spawn({"ip", "netns", "exec", veth.ns, BOARDSIM_PROGRAM, "--adapter", veth.boardEnd, "--status-ms",
                         "20", "--eeprom", (dir / "eeprom.bin").string(), "--pcap", (dir / "frames.pcap").string(),
                         "--run-seconds", "120"});
+    if (outerPcapDir)
+        ::setenv("BOARDSIM_PCAP_DIR", keptPcapDir.c_str(), 1);
+    else
+        ::unsetenv("BOARDSIM_PCAP_DIR");
     ASSERT_GT(veth.board, 0);
 
     PcapPort pc;
@@ -133,6 +143,11 @@ TEST(BoardSimProgram, AnswersABlockReadOverAVethPair)
     veth.board = -1;
     EXPECT_TRUE(WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0);
     EXPECT_GT(fs::file_size(dir / "frames.pcap"), 24u + 16u + 88u);
+    std::vector<fs::path> collected;
+    for (const auto& e : fs::directory_iterator(dir / "collected"))
+        collected.push_back(e.path());
+    ASSERT_EQ(collected.size(), 1u);
+    EXPECT_EQ(fs::file_size(collected[0]), fs::file_size(dir / "frames.pcap")) << "the same frames";
     fs::remove_all(dir);
 }
 

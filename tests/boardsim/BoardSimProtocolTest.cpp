@@ -310,6 +310,55 @@ TEST(BoardSimMotion, RelativeMoveTakesTimeAndCountsAStop)
     EXPECT_EQ(h.Field("板卡状态", s[0], "mstop"), stopsBefore + 1);
 }
 
+// The status word as the link reads it: bytes 20-23, big-endian.
+uint32_t StatusWord(SimHarness& h)
+{
+    h.board->SendStatusNow();
+    const auto s = SimHarness::OfType(h.Take(), kStatus);
+    if (s.empty()) {
+        ADD_FAILURE() << "no status frame";
+        return 0xFFFFFFFFu;
+    }
+    return wire::GetBe32(s.back().data() + 20);
+}
+
+TEST(BoardSimMotion, StatusWordIsBusyWhileAMotorOfItsOwnMoves)
+{
+    using Values = std::vector<std::pair<std::string, double>>;
+    struct Case {
+        const char* what;
+        Values start;  // "运动控制", at time 0
+        double during;
+        Values end;    // sent to end it; empty: it ends on its own by `after`
+        double after;
+    };
+    // Motors run at 20000 pulses a second unless "参数设置" says otherwise.
+    const Case cases[] = {
+        {"carriage move", {{"command", 3}, {"movedirection", 1}, {"motorid", 1}, {"moven", 4000}}, 0.15, {}, 0.25},
+        {"media feed", {{"command", 3}, {"movedirection", 1}, {"motorid", 2}, {"moven", 4000}}, 0.15, {}, 0.25},
+        {"scraper move", {{"command", 2}, {"movedirection", 1}, {"motorid", 5}, {"moven", 2000}}, 0.05, {}, 0.2},
+        {"carriage jog until stopped", {{"command", 4}, {"movedirection", 1}, {"motorid", 1}}, 60,
+         {{"command", 5}, {"motorid", 1}}, 60},
+    };
+    constexpr uint32_t kBusy = 1u << 2, kEdge = 1u << 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimHarness h;
+        h.board->SetStatusWordBits(kEdge);  // reported beside the busy bit, untouched by it
+        EXPECT_EQ(StatusWord(h), kEdge) << "idle";
+        h.SendMessage("运动控制", c.start, 1);
+        h.Take();
+        h.now = c.during;
+        EXPECT_EQ(StatusWord(h), kEdge | kBusy);
+        if (!c.end.empty()) {
+            h.SendMessage("运动控制", c.end, 2);
+            h.Take();
+        }
+        h.now = c.after;
+        EXPECT_EQ(StatusWord(h), kEdge);
+    }
+}
+
 TEST(BoardSimMotion, InkStackLeavesAndReturnsToItsOrigin)
 {
     SimHarness h;

@@ -42,9 +42,11 @@ TEST(SettingsBlank, ErasedImageGivesBlankValues)
     EXPECT_EQ(codec->getParmentValue(s, "m_ink_sequence0"), -1.0) << "ink sequence 255 as a byte";
     EXPECT_EQ(codec->getParmentValue(s, "origin_position"), -1.0);
     EXPECT_EQ(codec->getParmentValue(s, "m_y_job_space"), -1.0);
+    EXPECT_EQ(codec->getParmentValue(s, "m_group_overlap0"), -1.0);
+    EXPECT_EQ(codec->getParmentValue(s, "adjusted_two_way21"), -0.5) << "one half-dot step below zero";
     // Grille spacing keeps its sign apart: erased it reads far beyond the 1000 mm that start-up clears.
-    EXPECT_NEAR(codec->getParmentValue(s, "m_grille_spacel00"), -3276.7, 1e-6);
-    EXPECT_NEAR(codec->getParmentValue(s, "1m_grille_spacer37"), -3276.7, 1e-6);
+    EXPECT_NEAR(codec->getParmentValue(s, "m_grille_spacel00"), -1677.7214, 1e-6);
+    EXPECT_NEAR(codec->getParmentValue(s, "1m_grille_spacer315"), -1677.7214, 1e-6);
     EXPECT_EQ(codec->getParmentValue(s, "auto_wet_type"), 255.0);
     EXPECT_EQ(codec->getParmentValue(s, "m_auto_wet_suck_before"), 255.0);
     EXPECT_EQ(codec->getParmentValue(s, "m_Remaining_paper_length"), -0.01);
@@ -103,7 +105,7 @@ TEST(SettingsBlank, GrilleSpacingKeepsItsSignApart)
     _Message* back = codec->create_msg_by_Name("EEPROM设置");
     codec->decode_msg(back, image.data(), image.size());
     EXPECT_NEAR(codec->getParmentValue(back, "m_grille_spacel00"), -1000.5, 1e-9);
-    EXPECT_NEAR(codec->getParmentValue(back, "m_grille_spacel01"), -3276.7, 1e-6) << "neighbour still erased";
+    EXPECT_NEAR(codec->getParmentValue(back, "m_grille_spacel01"), -1677.7214, 1e-6) << "neighbour still erased";
     codec->ReleaseMessage(s);
     codec->ReleaseMessage(back);
 }

@@ -4,9 +4,7 @@
 #include <iterator>
 
 #include "common/LanguageTable.h"
-#include "common/ResString.h"
 #include "platform/os/Folders.h"
-#include "platform/res/Resources.h"
 #include "LangModeGuard.h"
 #include "ProgramFolderFixture.h"
 
@@ -79,22 +77,4 @@ TEST_F(LanguageTableTest, NoFileWithoutEntriesOrFolder) {
     g_languageTable[u"English"].clear();
     WriteLanguageFiles();
     EXPECT_FALSE(std::ifstream(Exe("language/English.txt")).good());
-}
-
-TEST(ResString, TextsByNumberInTheChosenLanguage) {
-    static const std::string zh = "# titles\n193=喷墨打印机\n194=两行\\n文本\n";
-    static const std::string en = "193=Inkjet printer\r\nbad line\n";
-    platform::res::RegisterResource("strings/zh.txt", reinterpret_cast<const uint8_t*>(zh.data()), zh.size(), false);
-    platform::res::RegisterResource("strings/en.txt", reinterpret_cast<const uint8_t*>(en.data()), en.size(), false);
-    {
-        LangModeGuard chinese(false);
-        EXPECT_EQ(u"喷墨打印机", LoadResString(193));
-        EXPECT_EQ("两行\n文本", LoadResStringAsString(194));
-    }
-    {
-        LangModeGuard english(true);
-        EXPECT_EQ(u"Inkjet printer", LoadResString(193));
-        EXPECT_EQ(u"", LoadResString(194));
-        EXPECT_EQ("", LoadResStringAsString(5));
-    }
 }

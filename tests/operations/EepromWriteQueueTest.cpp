@@ -2,9 +2,12 @@
 // handling of a lost link, with a recording byte writer.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <set>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "boardlink/writeback/EepromWriteQueue.h"
@@ -64,6 +67,39 @@ TEST(EepromWriteQueue, PutBackYieldsToANewerValueOfTheSameByte)
     EXPECT_EQ(queue.Snapshot(), (Requests{{11, 1, 0}, {10, 5, 0}}));
     queue.ClearEepromWriteQueue();
     EXPECT_EQ(queue.GetEepromQueueSize(), 0u);
+}
+
+TEST(EepromWriteQueue, AHeldQueueHandsOutNothingAndWaitsForTheWriteUnderWay)
+{
+    EepromWriteQueue queue;
+    queue.QueueEepromByte(10, 1, 0);
+    queue.QueueEepromByte(11, 2, 0);
+    const auto underWay = queue.TakeFront();
+    ASSERT_TRUE(underWay);
+    queue.QueueEepromByte(10, 3, 0);  // a newer value while the first write runs
+    // Held while a write is under way: the hold waits and reports that it did not end.
+    EXPECT_FALSE(queue.Hold(0.05));
+    EXPECT_EQ(queue.PendingWrites(), (Requests{{10, 1, 0}, {11, 2, 0}, {10, 3, 0}}));
+    EXPECT_FALSE(queue.TakeFront());
+    EXPECT_EQ(queue.GetEepromQueueSize(), 2u);  // nothing lost by the refused take
+    queue.Release();
+
+    const auto next = queue.TakeFront();
+    ASSERT_TRUE(next);
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        queue.FinishTaken();
+    });
+    EXPECT_TRUE(queue.Hold(30));  // returns when the write ends
+    writer.join();
+    {
+        EepromQueueHold nested(&queue, 1);
+        EXPECT_TRUE(queue.IsHeld());
+    }
+    EXPECT_TRUE(queue.IsHeld());
+    queue.Release();
+    EXPECT_FALSE(queue.IsHeld());
+    EXPECT_EQ(queue.PendingWrites(), (Requests{{10, 3, 0}}));
 }
 
 TEST(DoubleToFixedString, SixDecimalsWithAPoint)
@@ -167,6 +203,13 @@ TEST_F(ChangePath, EveryByteOfAParameterWiderThanEightBytesIsQueued)
     EXPECT_EQ(queue_.Snapshot(), Expected(30, 16));
 }
 
+TEST_F(ChangePath, TheSettingHoldingAByteIsNamedByItsKey)
+{
+    const std::map<int32_t, std::string> cases = {
+        {9, ""}, {10, "m_speed_y"}, {11, "m_speed_y"}, {12, ""}, {23, "m_step"}, {30, "m_user_name"}, {45, "m_user_name"}, {46, ""}};
+    for (const auto& [address, name] : cases) EXPECT_EQ(writeBack_->ParameterNameAt(address), name) << address;
+}
+
 TEST_F(ChangePath, BackupGoesToConfigTempUnderTheTimestampAndTheSameMillisecondReplaces)
 {
     platform::FakeClock clock(0, 1700000000123);
@@ -253,6 +296,72 @@ TEST_F(QueueWriter, AWriteCutByTheLinkLossIsWrittenAgainAfterReconnect)
     ASSERT_EQ(written_.size(), 10u);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(written_[i].address, 100 + i);
     EXPECT_EQ(writer_.GetWrittenCount(), 10u);
+}
+
+TEST_F(QueueWriter, AFailedWriteIsQueuedAgainUnlessTheLinkWasKnownUpThroughIt)
+{
+    struct Case {
+        const char* name;
+        bool lostAfter;  // the loss declared when the write returned
+        bool upAfter;    // every board up and heard in the last watchdog cycle
+        bool putBack;
+    };
+    const Case cases[] = {
+        {"board silent, loss not declared yet", false, false, true},
+        {"loss declared", true, false, true},
+        {"board heard throughout", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EepromWriteQueue queue;
+        EepromQueueWriter writer(queue);
+        bool lost = false, up = true;
+        writer.SetLinkLostTest([&] { return lost; });
+        writer.SetLinkUpTest([&] { return up; });
+        writer.SetWriteByte([&](uint32_t, uint32_t, int32_t) {
+            lost = c.lostAfter;
+            up = c.upAfter;
+            return EepromQueueWriter::kWriteFailed;
+        });
+        queue.QueueEepromByte(7, 1, 0);
+        queue.QueueEepromByte(8, 2, 0);
+        EXPECT_TRUE(writer.Step());
+        EXPECT_EQ(writer.GetPutBackCount(), c.putBack ? 1u : 0u);
+        EXPECT_EQ(writer.GetFailedCount(), c.putBack ? 0u : 1u);
+        EXPECT_EQ(queue.Snapshot().front(), (c.putBack ? EepromWriteRequest{7, 1, 0} : EepromWriteRequest{8, 2, 0}));
+        // While the link is not known up nothing more is taken.
+        if (!c.upAfter) {
+            EXPECT_FALSE(writer.Step());
+            EXPECT_EQ(queue.GetEepromQueueSize(), 2u);
+        }
+    }
+}
+
+TEST_F(QueueWriter, ABoardThatDoesNotTakeASettingIsToldOncePerSettingByName)
+{
+    // Bytes 20..23 are "m_step", 30 and 31 "m_speed_y"; 50 belongs to no setting.
+    writer_.SetParameterName([](int32_t address) {
+        if (address >= 20 && address < 24) return std::string("m_step");
+        if (address >= 30 && address < 32) return std::string("m_speed_y");
+        return std::string();
+    });
+    const std::set<int32_t> refused = {20, 22, 31, 50};
+    writer_.SetWriteByte([&](uint32_t address, uint32_t, int32_t) {
+        return refused.count(int32_t(address)) ? EepromQueueWriter::kWriteFailed : EepromQueueWriter::kWritten;
+    });
+    for (int32_t a : {20, 21, 22, 23, 30, 31, 50}) queue_.QueueEepromByte(a, 1, 0);
+    Drain();
+    EXPECT_EQ(writer_.GetFailedCount(), 4u);
+    EXPECT_EQ(writer_.GetWrittenCount(), 3u);
+    EXPECT_EQ(queue_.GetEepromQueueSize(), 0u);
+    EXPECT_EQ(told_, (std::vector<std::string>{EepromQueueWriter::WriteFailedTextZh("m_step"),
+                                               EepromQueueWriter::WriteFailedTextZh("m_speed_y"),
+                                               EepromQueueWriter::WriteFailedTextZh("EEPROM 50")}));
+    // A later change of the same setting that fails again is told again.
+    queue_.QueueEepromByte(22, 5, 0);
+    Drain();
+    ASSERT_EQ(told_.size(), 4u);
+    EXPECT_EQ(told_.back(), EepromQueueWriter::WriteFailedTextZh("m_step"));
 }
 
 TEST_F(QueueWriter, AFailedWriteWithTheLinkUpIsCountedAndNotRepeated)

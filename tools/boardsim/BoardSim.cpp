@@ -5,23 +5,6 @@
 #include "platform/net/RawPort.h"
 #include "tools/boardsim/BoardFrames.h"
 
-#include <cstdlib>
-#include <unistd.h>
-
-namespace {
-
-std::string DefaultPcapPath(uint8_t boardByte)
-{
-    const char* dir = std::getenv("BOARDSIM_PCAP_DIR");
-    if (!dir || !*dir)
-        return {};
-    static std::atomic<int> instance{0};
-    return std::string(dir) + "/boardsim-" + std::to_string(getpid()) + "-" + std::to_string(instance++) +
-           "-board" + std::to_string(boardByte) + ".pcap";
-}
-
-} // namespace
-
 BoardSim::BoardSim(RawPort& port, Decode& codec, BoardSimConfig config, SimClock clock)
     : port_(port), codec_(codec), config_(std::move(config)), clock_(clock ? std::move(clock) : SteadySimClock()),
       pcByte_(config_.pcByte), initStatus_(config_.initStatus)
@@ -29,9 +12,15 @@ BoardSim::BoardSim(RawPort& port, Decode& codec, BoardSimConfig config, SimClock
     memory_.SetWaveformProtection(config_.waveformProtection);
     // Idle inputs read 0 (no alarm); the door sensor reads 1 while the door is shut.
     sensors_[6] = 1;
-    std::string path = config_.pcapPath.empty() ? DefaultPcapPath(config_.boardByte) : config_.pcapPath;
-    if (!path.empty())
-        pcap_.Open(path);
+    // A capture asked for by the caller does not hide the run from BOARDSIM_PCAP_DIR: both are written.
+    const std::string collected = PcapFileWriter::EnvironmentPath("boardsim", config_.boardByte);
+    if (!config_.pcapPath.empty()) {
+        pcap_.Open(config_.pcapPath);
+        if (!collected.empty())
+            pcapCollected_.Open(collected);
+    } else if (!collected.empty()) {
+        pcap_.Open(collected);
+    }
     nextStatus_ = clock_();
 }
 
@@ -92,6 +81,7 @@ void BoardSim::HandleFrame(const uint8_t* frame, size_t length, uint32_t wireLen
 {
     ++counters_.framesSeen;
     pcap_.Write(frame, length);
+    pcapCollected_.Write(frame, length);
     if (TakeFault(faults_.dropIncoming))
         return;
     const size_t checked = wireLength ? std::min<size_t>(wireLength, length) : length;
@@ -147,6 +137,7 @@ void BoardSim::Transmit(std::vector<uint8_t>& frame)
     if (faults_.silent)
         return;
     pcap_.Write(frame.data(), frame.size());
+    pcapCollected_.Write(frame.data(), frame.size());
     port_.Send(frame.data(), frame.size());
 }
 

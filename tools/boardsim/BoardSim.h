@@ -62,7 +62,9 @@ public:
     void SetSensor(int index, uint8_t level);
     void SetKeyWord(uint32_t keyWord);
     void SetInitStatus(uint8_t value);
-    void SetStatusWordBits(uint32_t bits); // bit 2 busy, bit 3 edge sensor
+    // Bits reported besides the board's own (bit 2 busy, bit 3 edge sensor); the board sets bit 2
+    // itself while a motor moves.
+    void SetStatusWordBits(uint32_t bits);
     void SetFrameHook(FrameHook hook);
     // Sends one status frame at once (also outside the rate).
     void SendStatusNow();
@@ -76,7 +78,7 @@ public:
     uint32_t PassCommands() const;
     std::string PanelLine(uint32_t address) const;
     uint8_t PcByte() const;
-    // True when frames are being written to a pcap file.
+    // True when frames are being written to the pcap file asked for (else BOARDSIM_PCAP_DIR's).
     bool Logging() const { return pcap_.IsOpen(); }
 
 private:
@@ -111,7 +113,8 @@ private:
     BoardMemory memory_;
     MotionModel motion_;
     FaultPlan faults_;
-    PcapFileWriter pcap_;
+    PcapFileWriter pcap_;          // the capture asked for, else the one of BOARDSIM_PCAP_DIR
+    PcapFileWriter pcapCollected_; // BOARDSIM_PCAP_DIR's copy when a capture was asked for too
     BoardSimCounters counters_;
     std::map<std::string, _Message*> messages_;
     std::deque<Pending> pending_;

@@ -30,8 +30,9 @@ std::string BoardSimUsage()
            "  --board-byte N        board byte (default 0)\n"
            "  --status-ms N         status frame interval in ms (default 50, 0 = none)\n"
            "  --pcap FILE           write every frame in and out to FILE\n"
-           "                        (default: BOARDSIM_PCAP_DIR/boardsim-*.pcap when set)\n"
+           "                        (also BOARDSIM_PCAP_DIR/boardsim-*.pcap when that is set)\n"
            "  --eeprom FILE         seed the EEPROM with FILE from address 0\n"
+           "  --eeprom-out FILE     write the whole EEPROM to FILE when the program ends\n"
            "  --printer-type N      PrinterTypeAndCount reported in replies\n"
            "  --header-type N       head-board type reported in status frames\n"
            "  --header-version N    head-board version reported (0: the board never reports one)\n"
@@ -44,6 +45,8 @@ std::string BoardSimUsage()
            "  --corrupt N           flip a bit in the next N replies\n"
            "  --duplicate N         send the next N replies twice\n"
            "  --silent              send nothing\n"
+           "                        (SIGUSR1 cuts the board off in both directions while it\n"
+           "                        runs, SIGUSR2 joins it again)\n"
            "  --never-ack           perform commands but never acknowledge\n"
            "  --wrong-start OFF[:N] block reads answer OFF bytes off (N times, default always)\n"
            "  --stuck ADDR:MASK:VAL EEPROM bits under MASK at ADDR stay at VAL\n";
@@ -81,6 +84,9 @@ bool ParseBoardSimOptions(const std::vector<std::string>& args, BoardSimOptions&
                 return false;
         } else if (a == "--eeprom") {
             if (!next(out.eepromImage))
+                return false;
+        } else if (a == "--eeprom-out") {
+            if (!next(out.eepromOut))
                 return false;
         } else if (a == "--board-byte") {
             if (!number(n) || n < 0 || n > 255)

@@ -14,6 +14,9 @@ enum SubMessage { kNone = 0, kTemperature = 1, kVoltage = 2, kPulseWidth = 3, kS
 constexpr SubMessage kRotation[] = {kSpray, kHeadBoard, kSpray, kPulseWidth, kSpray, kTemperature, kSpray, kVoltage};
 constexpr int kRotationLength = int(sizeof kRotation / sizeof kRotation[0]);
 
+// Status word bit 2: the board is busy with a motion of its own.
+constexpr uint32_t kBusyBit = 1u << 2;
+
 // The host swaps the bytes of these 16-bit values before decoding; the board sends them swapped.
 void SwapPairs(uint8_t* frame, size_t from, size_t to)
 {
@@ -33,7 +36,9 @@ void BoardSim::SendStatus(double now)
     const SubMessage sub = kRotation[round % kRotationLength];
     const int head = 1 + (round / kRotationLength) % (config_.headCount ? config_.headCount : 1);
 
-    codec_.setValue(status, "StatusWord", double(statusBits_));
+    // Any motor, the media feed included, keeps the board busy until it has arrived or stopped.
+    const bool moving = motion_.AnyMoving() || motion_.MediaMoving();
+    codec_.setValue(status, "StatusWord", double(statusBits_ | (moving ? kBusyBit : 0u)));
     codec_.setValue(status, "InitStatus", initStatus_);
     codec_.setValue(status, "PWMxx_Complete", motion_.AnyMoving() ? 1 : 0);
     codec_.setValue(status, "ymoveStatus", motion_.MediaMoving() ? 1 : 0);

@@ -1,6 +1,10 @@
 #include "tools/boardsim/PcapFileWriter.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 
 namespace {
 
@@ -70,4 +74,14 @@ void PcapFileWriter::Close()
         std::fclose(file_);
         file_ = nullptr;
     }
+}
+
+std::string PcapFileWriter::EnvironmentPath(const std::string& kind, uint8_t boardByte)
+{
+    const char* dir = std::getenv("BOARDSIM_PCAP_DIR");
+    if (!dir || !*dir)
+        return {};
+    static std::atomic<int> instance{0};
+    return std::string(dir) + "/" + kind + "-" + std::to_string(getpid()) + "-" + std::to_string(instance++) +
+           "-board" + std::to_string(boardByte) + ".pcap";
 }

@@ -20,6 +20,10 @@ public:
     void Write(const uint8_t* frame, size_t length);
     void Close();
 
+    // A new file in $BOARDSIM_PCAP_DIR for one simulated board of this process,
+    // "<kind>-<pid>-<instance>-board<N>.pcap"; empty when the variable is not set.
+    static std::string EnvironmentPath(const std::string& kind, uint8_t boardByte);
+
 private:
     std::mutex mutex_;
     std::FILE* file_ = nullptr;

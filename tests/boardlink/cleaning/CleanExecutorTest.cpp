@@ -21,7 +21,8 @@ public:
     int busyPolls = 0;
     double z = 0, pallet = 10000, zOffset = 0, pose = 1000, poseAfterMove = 5000, xres = 720;
     bool multiBoard = false, singleEeprom = false, m1NotSuck = false, v5 = false, combinedLamp = false;
-    int boards = 1;
+    int boards = 1;  // "board.txt"
+    int links = 1;   // board links bound
     uint32_t nibble = 0;
     bool moved = false;
     std::vector<std::string> calls;
@@ -76,6 +77,7 @@ public:
     double GetXResolution() override { return xres; }
     bool IsMultiBoard() override { return multiBoard; }
     int ReadBoardCount() override { return boards; }
+    int GetBoardLinkCount() override { return links; }
     bool IsSingleEepromMode() override { return singleEeprom; }
     bool IsM1NotSuck() override { return m1NotSuck; }
     bool IsV5() override { return v5; }
@@ -294,7 +296,7 @@ struct PumpCase {
     std::function<void(FakeMachine&)> set;
     std::vector<int> pumps;
     std::map<int, uint64_t> values;  // board -> drive value while on
-    int boardsOff;                   // boards sent 0 afterwards
+    int boardsOff;                   // boards sent 0 afterwards: every linked board
 };
 
 uint64_t Bits(std::initializer_list<int> bits)
@@ -313,18 +315,21 @@ TEST(CleanExecutor, SuckInkPumpBits)
         {"single board pumps 5 and 2", plain, {5, 2}, {{0, Bits({9, 14})}}, 1},
         {"single board pumps 0-7", plain, {0, 1, 2, 3, 4, 5, 6, 7}, {{0, Bits({12, 13, 14, 15, 8, 9, 10, 11})}}, 1},
         {"single board pump 8 unused", plain, {8}, {{0, 0}}, 1},
-        {"three boards", [](FakeMachine& m) { m.multiBoard = true, m.boards = 3; }, {0, 9, 23, 24},
+        {"three boards", [](FakeMachine& m) { m.multiBoard = true, m.boards = m.links = 3; }, {0, 9, 23, 24},
          {{0, Bits({12})}, {1, Bits({13})}, {2, Bits({11})}}, 3},
-        {"V5 two boards", [](FakeMachine& m) { m.v5 = m.multiBoard = true, m.boards = 2; }, {8, 12, 16, 23, 24, 35},
-         {{0, Bits({22, 18, 0, 31})}, {1, Bits({12, 25})}}, 2},
-        {"single EEPROM", [](FakeMachine& m) { m.singleEeprom = m.multiBoard = true, m.boards = 3; }, {0, 15, 20, 24},
-         {{0, Bits({12, 21, 28})}}, 3},
+        {"V5 two boards", [](FakeMachine& m) { m.v5 = m.multiBoard = true, m.boards = m.links = 2; },
+         {8, 12, 16, 23, 24, 35}, {{0, Bits({22, 18, 0, 31})}, {1, Bits({12, 25})}}, 2},
+        {"single EEPROM", [](FakeMachine& m) { m.singleEeprom = m.multiBoard = true, m.boards = m.links = 3; },
+         {0, 15, 20, 24}, {{0, Bits({12, 21, 28})}}, 3},
         {"single EEPROM, M1 not suck, V5, three boards",
-         [](FakeMachine& m) { m.singleEeprom = m.m1NotSuck = m.v5 = m.multiBoard = true, m.boards = 3; },
+         [](FakeMachine& m) { m.singleEeprom = m.m1NotSuck = m.v5 = m.multiBoard = true, m.boards = m.links = 3; },
          {24, 27, 28, 29}, {{0, Bits({36, 39, 32, 33})}}, 3},
         {"single EEPROM, M1 not suck, two boards",
-         [](FakeMachine& m) { m.singleEeprom = m.m1NotSuck = m.v5 = m.multiBoard = true, m.boards = 2; }, {24},
-         {{0, 0}}, 2},
+         [](FakeMachine& m) { m.singleEeprom = m.m1NotSuck = m.v5 = m.multiBoard = true, m.boards = m.links = 2; },
+         {24}, {{0, 0}}, 2},
+        {"no board.txt, three boards linked", [](FakeMachine& m) { m.links = 3; }, {5, 8}, {{0, Bits({9})}}, 3},
+        {"board.txt 2, four boards linked", [](FakeMachine& m) { m.multiBoard = true, m.boards = 2, m.links = 4; },
+         {0, 8, 16}, {{0, Bits({12})}, {1, Bits({12})}}, 4},
     };
     for (const PumpCase& c : cases) {
         FakeMachine m;

@@ -9,6 +9,7 @@
 #include "boardlink/motion/PeripheralDrive.h"
 #include "common/LangText.h"
 #include "tests/boardlink/support/MotionRig.h"
+#include "tools/boardsim/BoardDefinitions.h"
 
 namespace motiontest {
 namespace {
@@ -19,7 +20,8 @@ constexpr uint32_t kCarriageHome = 257;
 constexpr uint32_t kInkStackHome = 260;
 constexpr uint32_t kScraperHome = 261;
 
-// Notes the board's drive word whenever a step sleeps (the pumps are on then).
+// Notes the board's drive word whenever a step sleeps (the pumps are on then), and those of the
+// other boards.
 class RecordingLink : public CleanMachineLink {
 public:
     RecordingLink(MotionControl& motion, PeripheralDrive& drive, CParamStore& store, Cwinpcap* board,
@@ -30,9 +32,15 @@ public:
     void Sleep(int ms) override
     {
         wordsWhileSleeping.push_back(sim_.DriveWord());
+        std::vector<uint32_t> others;
+        for (BoardSim* other : otherBoards)
+            others.push_back(other->DriveWord());
+        otherWordsWhileSleeping.push_back(others);
         CleanMachineLink::Sleep(ms);
     }
     std::vector<uint32_t> wordsWhileSleeping;
+    std::vector<BoardSim*> otherBoards;
+    std::vector<std::vector<uint32_t>> otherWordsWhileSleeping;
 
 private:
     BoardSim& sim_;
@@ -67,8 +75,44 @@ protected:
     {
         machine_.reset();
         drive_.reset();
+        for (auto& link : otherLinks_)
+            link->StopReceiveThread();
+        for (auto& board : otherBoards_)
+            board->Stop();
+        otherLinks_.clear();
+        otherBoards_.clear();
         g_englishMode = oldLanguage_;
         MotionRig::TearDown();
+    }
+
+    // Boards 1 .. count-1, each on an adapter of its own, linked and handed to the drive word.
+    void AddBoards(int count)
+    {
+        std::vector<Cwinpcap*> links{link_.get()};
+        for (int i = 1; i < count; ++i) {
+            const std::string adapter = "mem" + std::to_string(i);
+            otherCodecs_.push_back(LoadBoardDefinitions());
+            otherPorts_.push_back(net_.Attach(adapter));
+            BoardSimConfig config;
+            config.boardByte = static_cast<uint8_t>(i);
+            config.statusInterval = 0.002;
+            otherBoards_.push_back(std::make_unique<BoardSim>(*otherPorts_.back(), *otherCodecs_.back(), config));
+            otherBoards_.back()->Start();
+            auto link = std::make_unique<Cwinpcap>();
+            link->SetPortFactory(net_.Factory());
+            link->SetAdapterSource([adapter] { return std::vector<std::string>{adapter}; });
+            link->SetLinkSpeedSource([](const std::string&) { return 0.0; });
+            link->SetBoardIndex(i);
+            link->SetBoardNumber(i + 1);
+            link->SetCodec(set_->GetCodec());
+            link->SetTimeout(5.0);
+            link->StartReceiveThread();
+            ASSERT_TRUE(Eventually([&] { return link->IsConnected() != 0; }));
+            links.push_back(link.get());
+            otherLinks_.push_back(std::move(link));
+            machine_->otherBoards.push_back(otherBoards_.back().get());
+        }
+        drive_->SetBoards(links);
     }
 
     bool Run(int type, uint32_t distance = 0, uint32_t speed = 0)
@@ -85,6 +129,10 @@ protected:
     std::vector<Sent> Moves() { return WithCommand(TakeSent(), kMove); }
 
     bool oldLanguage_ = false;
+    std::vector<std::unique_ptr<Decode>> otherCodecs_;
+    std::vector<std::unique_ptr<RawPort>> otherPorts_;
+    std::vector<std::unique_ptr<BoardSim>> otherBoards_;
+    std::vector<std::unique_ptr<Cwinpcap>> otherLinks_;
     std::unique_ptr<PeripheralDrive> drive_;
     std::unique_ptr<RecordingLink> machine_;
     std::vector<std::string> messages_;
@@ -197,6 +245,31 @@ TEST_F(CleanSim, SuckInkSwitchesPumpsOnThenOff)
     const uint32_t pumps = (1u << 9) | (1u << 14);
     EXPECT_EQ(machine_->wordsWhileSleeping[0] & 0xFF00u, pumps);
     EXPECT_EQ(board_->DriveWord() & 0xFF00u, 0u);
+}
+
+TEST_F(CleanSim, SuckInkSwitchesThePumpsOffOnEveryLinkedBoard)
+{
+    // "board.txt" counts two boards, three are linked; board 2's pumps were left on by earlier work.
+    WriteExeFile("board.txt", "2");
+    Start();
+    AddBoards(3);
+    ASSERT_TRUE(drive_->SetPeripheralDriveValue((1u << 12) | (1u << 9), false, 2));
+    ASSERT_TRUE(Eventually([this] { return (otherBoards_[1]->DriveWord() & 0xFF00u) != 0; }));
+
+    CleanStep step;
+    step.stepType = kCleanSuckInk;
+    step.stepName = GetCleanStepName(kCleanSuckInk);
+    step.suctionSeconds = 1.0;
+    step.pumpMask[0] = (1u << 0) | (1u << 8);  // pump 0 of board 0 and of board 1
+    EXPECT_TRUE(Run(step));
+
+    ASSERT_EQ(machine_->wordsWhileSleeping.size(), 1u);
+    EXPECT_EQ(machine_->wordsWhileSleeping[0] & 0xFF00u, 1u << 12);
+    ASSERT_EQ(machine_->otherWordsWhileSleeping.size(), 1u);
+    EXPECT_EQ(machine_->otherWordsWhileSleeping[0][0] & 0xFF00u, 1u << 12);
+    EXPECT_EQ(board_->DriveWord() & 0xFF00u, 0u);
+    for (size_t b = 0; b < otherBoards_.size(); ++b)
+        EXPECT_EQ(otherBoards_[b]->DriveWord() & 0xFF00u, 0u) << "board " << b + 1;
 }
 
 TEST_F(CleanSim, DeviceOutputsStayOnUntilAStepSwitchesThemOff)

@@ -143,3 +143,46 @@ TEST(CwinpcapThread, StopEndsAThreadWaitingForAnyAdapter) {
     link.StopReceiveThread();
     EXPECT_FALSE(link.IsConnected());
 }
+
+#include "common/FileIO.h"
+#include "common/LogFile.h"
+#include "tests/common/ProgramFolderFixture.h"
+
+namespace {
+class AdapterSearchLog : public ProgramFolderTest {};
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+}  // namespace
+
+TEST_F(AdapterSearchLog, AdaptersAreNamedOnceInTheDayLogAndNeverOnTheConsole) {
+    ASSERT_TRUE(platform::MakeDir(Exe("Log")));
+    platform::FakeClock clock(1000000);
+    platform::ScopedClock use(clock);
+    MemoryNetwork net;
+    net.AddAdapter("eth0");
+    net.AddAdapter("eth1");
+    Cwinpcap link;
+    link.SetPortFactory(net.Factory());
+    link.SetAdapterSource([] { return std::vector<std::string>{"eth0", "eth1"}; });
+    link.SetLinkSpeedSource([](const std::string&) { return 0.0; });
+    link.SetBoardIndex(-1);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    link.BeginReceive();
+    for (int turn = 0; turn < 20; ++turn) {  // ten searches through both adapters, no board
+        clock.Advance(101);
+        link.ReceiveStep();
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out.find("Adapter"), std::string::npos) << out;
+    EXPECT_EQ(err.find("Adapter"), std::string::npos) << err;
+    const std::string log = ReadTextFile(GetDayLogPath());
+    EXPECT_EQ(Count(log, ": 918 Adapter Name : eth0"), 1u) << log;
+    EXPECT_EQ(Count(log, ": 918 Adapter Name : eth1"), 1u) << log;
+    EXPECT_GE(Count(log, ": 3238 "), 19u);  // the search itself went on
+}

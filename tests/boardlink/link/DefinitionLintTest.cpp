@@ -1,6 +1,6 @@
 // Lint over the built-in board message definitions: the names the program uses exist, every field
 // lies inside its message, no two fields share a bit, and the EEPROM settings keep clear of the
-// cleaning table.
+// cleaning table, of the bytes written raw and of the range a parameter import keeps.
 #include "tests/boardlink/support/DefinitionSheets.h"
 #include "tests/boardlink/support/SourceNames.h"
 
@@ -123,17 +123,17 @@ std::vector<Named> NamesUsedInCode()
             settings->keys.push_back(Fmt("adjusted_two_way%d%d", v, s));
             settings->keys.push_back(Fmt("1adjusted_two_way%d%d", v, s));
         }
+    // Grille spacing: VSD set, then head (0-15), digits run together.
     for (int s = 0; s < 4; ++s)
-        for (int h = 0; h < 8; ++h) {
+        for (int h = 0; h < 16; ++h) {
             settings->keys.push_back(Fmt("m_grille_spacel%d%d", s, h));
             settings->keys.push_back(Fmt("m_grille_spacer%d%d", s, h));
         }
-    // Horizontal calibration: group, list, head in the group (hex digit), value index.
-    for (int g = 0; g < 4; ++g)
-        for (int d = 0; d < 2; ++d)
-            for (int h = 0; h < (g == 0 ? 16 : 8); ++h)
-                for (int i = 0; i < 8; ++i)
-                    settings->keys.push_back(Fmt("m_hor_calibration_0%d%d%X", g, d, h) + std::to_string(i));
+    // Colour calibration: head / 16, direction, head mod 16 (hex digit), cell.
+    for (int d = 0; d < 2; ++d)
+        for (int p = 0; p < 16; ++p)
+            for (int k = 0; k < 8; ++k)
+                settings->keys.push_back(Fmt("m_hor_calibration_0%d%d%X%d", p / 16, d, p % 16, k));
     return used;
 }
 
@@ -193,6 +193,71 @@ TEST(DefinitionLint, EepromSettingsKeepClearOfTheCleaningTable)
         const bool beforeTable = last < 1100;
         const bool inReservedGap = first >= 2290 && last <= 3988;
         EXPECT_TRUE(beforeTable || inReservedGap) << f.key << " at " << first << ".." << last;
+    }
+}
+
+std::string Lines(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const std::string& l : lines)
+        out += l + "\n";
+    return out;
+}
+
+TEST(DefinitionLint, RawBytesStayFreeAndEverySettingLiesOnItsSideOfAnImport)
+{
+    const std::vector<std::string> faults = EepromLayoutFaults(Defs());
+    EXPECT_TRUE(faults.empty()) << Lines(faults);
+}
+
+TEST(DefinitionLint, LayoutCheckFlagsACopyWithAFieldOnARawByteOrAcrossTheImport)
+{
+    const DefinitionTexts tree = ReadDefinitionTexts(kFolder);
+    ASSERT_TRUE(EepromLayoutFaults(ParseDefinitions(tree.xml, tree.csv)).empty());
+    struct Move {
+        const char* sheet;
+        const char* key;
+        int start;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Move> moves;
+        const char* fault;  // a text every expected fault line holds; null: no fault
+    };
+    const auto both = [](const char* key, int start) {
+        return std::vector<Move>{{"板卡信息", key, start}, {"EEPROM设置", key, start}};
+    };
+    const std::vector<Case> cases = {
+        {"account id on the stored point type", both("m_accountid", 1030), "point type at 1030"},
+        {"board id reaching into the point type", both("m_board_id", 1027), "point type at 1030"},
+        {"board id on the eighth head's voltage code", both("m_board_id", 1046), "voltage codes"},
+        {"board id on the 34th head's voltage code", both("m_board_id", 1096), "voltage codes"},
+        {"account id ending just before the point type", both("m_accountid", 1026), nullptr},
+        {"board id where an import writes", both("m_board_id", 500), "outside 899-1099"},
+        {"grille spacing where an import keeps the machine's bytes", {{"EEPROM设置", "m_grille_spacel00", 950}},
+         "must follow an import"},
+        {"colour calibration in the cleaning table", {{"EEPROM设置", "m_hor_calibration_00000", 1200}},
+         "must follow an import"},
+        {"a setting on a voltage code", {{"EEPROM设置", "m_group_overlap0", 1098}}, "voltage codes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string csv = tree.csv;
+        for (const Move& m : c.moves) {
+            const std::string moved = MoveField(csv, m.sheet, m.key, m.start);
+            ASSERT_NE(moved, csv) << m.sheet << " has no " << m.key;
+            csv = moved;
+        }
+        const std::vector<std::string> faults = EepromLayoutFaults(ParseDefinitions(tree.xml, csv));
+        if (!c.fault) {
+            EXPECT_TRUE(faults.empty()) << Lines(faults);
+            continue;
+        }
+        ASSERT_FALSE(faults.empty());
+        bool named = false;
+        for (const std::string& f : faults)
+            named = named || (f.find(c.fault) != std::string::npos && f.find(c.moves[0].key) != std::string::npos);
+        EXPECT_TRUE(named) << Lines(faults);
     }
 }
 

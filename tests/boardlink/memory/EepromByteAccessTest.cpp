@@ -2,6 +2,7 @@
 // of the main window, against the simulated board.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <set>
@@ -168,6 +169,29 @@ TEST_F(ByteAccess, MainWindowBlockReadStopsWhenTheLinkIsLost) {
     TakeSent();
     EXPECT_EQ(access_.ReadBoardEepromBlock(256, block, 0, &link_), 0);
     EXPECT_EQ(TakeSent().CountCommand(kRead + 256), 0u);
+}
+
+TEST_F(ByteAccess, MainWindowBlockReadLogsEachRequestAndAWrongStartAsAPlainLine) {
+    std::vector<uint8_t> image(12800);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 7);
+    board_->SeedEeprom(image);
+    FaultPlan faults;
+    faults.wrongStartAddress = 128;  // answers 10240 to a request for 10112
+    faults.wrongStartCount = 2;
+    board_->SetFaults(faults);
+    uint8_t block[128] = {};
+    ASSERT_EQ(access_.ReadBoardEepromBlock(10112, block, 0, &link_), 1);
+    EXPECT_TRUE(std::equal(block, block + 128, image.begin() + 10112));
+    EXPECT_EQ(TakeSent().CountCommand(kRead + 10112), 3u);
+    const std::string log = DayLog();
+    size_t requests = 0, mismatches = 0;
+    for (size_t at = log.find(": 1606 10112\n"); at != std::string::npos; at = log.find(": 1606 10112\n", at + 1))
+        ++requests;
+    for (size_t at = log.find(": 0 10240\n"); at != std::string::npos; at = log.find(": 0 10240\n", at + 1))
+        ++mismatches;
+    EXPECT_EQ(requests, 3u) << log;
+    EXPECT_EQ(mismatches, 2u) << log;
+    EXPECT_EQ(log.find(": 1631 "), std::string::npos) << log;
 }
 
 }  // namespace

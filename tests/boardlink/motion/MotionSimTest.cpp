@@ -1,5 +1,8 @@
 // Moves, stops, waits and board faults of the motion control against the simulated main board.
+#include <atomic>
 #include <chrono>
+#include <future>
+#include <mutex>
 #include <thread>
 
 #include "tests/boardlink/support/MotionRig.h"
@@ -189,6 +192,58 @@ TEST_F(MotionSim, StopSendsCommandFiveWithRetry)
     ASSERT_EQ(stops.size(), 1u);
     EXPECT_EQ(stops[0].Word(28), 0u);
     EXPECT_EQ(stops[0].Word(36), 5u);
+}
+
+TEST_F(MotionSim, AStopGetsThroughWhileAMoveWaitsForTheMotorsOfAnother)
+{
+    StartBoard();
+    SetSetting("terminal_position", 150000);
+    // A move that would not end before the wait limit: only a stop ends it.
+    motion_->SetMotionWaitLimit(600.0);
+    state_.mediaMeasurement = 1;  // sent without waiting for it
+    ASSERT_TRUE(motion_->MoveMotor(MotionControl::kMotorM4, 86400, 1, 1));
+    state_.mediaMeasurement = 0;
+    ASSERT_TRUE(Eventually([this] { return link_->GetParamValue("板卡状态", "PWMxx_Complete") == 1.0; }));
+    TakeSent();
+
+    // Polls of the link from the waiting move tell that it is inside its wait.
+    std::atomic<int> waitingPolls{0};
+    std::thread::id mover;
+    std::mutex moverLock;
+    motion_->SetLinkLostTest([&] {
+        std::lock_guard<std::mutex> hold(moverLock);
+        if (std::this_thread::get_id() == mover) ++waitingPolls;
+        return link_->IsConnected() == 0;
+    });
+    std::promise<bool> carriageMoved;
+    std::thread move([&] {
+        {
+            std::lock_guard<std::mutex> hold(moverLock);
+            mover = std::this_thread::get_id();
+        }
+        carriageMoved.set_value(motion_->MoveMotor(MotionControl::kMotorX, 1000, 1, 100000));
+    });
+    ASSERT_TRUE(Eventually([&] { return waitingPolls.load() > 10; }));
+    EXPECT_TRUE(board_->MotorMoving(MotionControl::kMotorM4));
+    motion_->StopMotor(MotionControl::kMotorM4);
+    move.join();
+    motion_->SetLinkLostTest([this] { return link_->IsConnected() == 0; });
+
+    // The stop ended the other motor's run; then the carriage move was sent and carried out.
+    EXPECT_TRUE(carriageMoved.get_future().get());
+    EXPECT_FALSE(board_->MotorMoving(MotionControl::kMotorM4));
+    EXPECT_LT(board_->MotorPosition(MotionControl::kMotorM4), 86400.0);
+    EXPECT_EQ(board_->MotorPosition(MotionControl::kMotorX), 1000.0);
+    const std::vector<Sent> sent = TakeSent();
+    size_t stopAt = sent.size(), paramsAt = sent.size();
+    for (size_t i = 0; i < sent.size(); ++i) {
+        if (sent[i].command == kStop && stopAt == sent.size()) stopAt = i;
+        if (sent[i].command == kParams && paramsAt == sent.size()) paramsAt = i;
+    }
+    ASSERT_LT(stopAt, sent.size());
+    ASSERT_LT(paramsAt, sent.size());
+    EXPECT_LT(stopAt, paramsAt);
+    EXPECT_EQ(sent[paramsAt].Word(44), 1u);  // the carriage's parameters
 }
 
 TEST_F(MotionSim, ALostInitStatusIsABoardFaultThatBlocksMotion)

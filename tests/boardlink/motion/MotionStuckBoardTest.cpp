@@ -2,7 +2,11 @@
 // advances): moves and ink-stack homings are sent again a bounded number of times, then fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "tests/boardlink/support/TestBoard.h"
 #include "boardlink/store/CParamStore.h"
@@ -105,6 +109,66 @@ TEST_F(StuckBoard, AnInkStackHomingTheBoardIgnoresIsTriedABoundedNumberOfTimes)
     EXPECT_FALSE(motion_->MoveInkStackToOrigin(false, true, 0));
     EXPECT_EQ(CountSent(260), MotionControl::kMaxInkStackHomingAttempts);
     EXPECT_FALSE(motion_->IsInkStackHoming());
+}
+
+TEST_F(StuckBoard, EachInkStackHomingRetryRunsTheWholeProcedure)
+{
+    // The scraper is up too: every attempt homes it first, and starts with the homing's log line.
+    board_->SetStatusValues({{"InitStatus", 1}, {"PWMxx_Complete", 0}, {"mstop", 7}, {"Sensor0", 1}, {"Sensor1", 1}});
+    ASSERT_TRUE(Eventually([this] { return link_.GetSensorHistory(1) == 0xFF; }));
+    std::vector<int> codes;
+    motion_->SetLog([&](int code, const std::string&) { codes.push_back(code); });
+    EXPECT_FALSE(motion_->MoveInkStackToOrigin(false, true, 0));
+    motion_->SetLog(nullptr);
+
+    int scraperHomes = 0, inkStackHomes = 0;
+    RawFrame f;
+    std::vector<uint32_t> order;
+    while (listener_->Receive(f, 0) == 1) {
+        if (f.bytes.size() < 28 || NetPacketHeader::GetType(f.bytes.data()) != NetPacketHeader::kTypeToBoard) continue;
+        const uint32_t command = NetPacketHeader::GetCommandWord(f.bytes.data());
+        if (command == 261) ++scraperHomes, order.push_back(command);
+        if (command == 260) ++inkStackHomes, order.push_back(command);
+    }
+    EXPECT_EQ(inkStackHomes, MotionControl::kMaxInkStackHomingAttempts);
+    EXPECT_EQ(scraperHomes, MotionControl::kMaxInkStackHomingAttempts);
+    EXPECT_EQ(order, (std::vector<uint32_t>{261, 260, 261, 260, 261, 260}));
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 13705), MotionControl::kMaxInkStackHomingAttempts);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 13538), MotionControl::kMaxInkStackHomingAttempts);
+    EXPECT_FALSE(motion_->IsInkStackHoming());
+}
+
+TEST_F(StuckBoard, ABoardFaultBeforeARetryEndsTheInkStackHoming)
+{
+    // After the first attempt the machine faults: the retry stops at its board-fault test, sends
+    // no second command and shows nothing.
+    struct Case {
+        const char* what;
+        std::function<void()> fault;
+    } cases[] = {
+        {"the board leaves its initialised state",
+         [this] { board_->SetStatusValues({{"InitStatus", 0}, {"PWMxx_Complete", 0}, {"mstop", 7}, {"Sensor0", 1}}); }},
+        {"the board error is set", [this] { motion_->SetBoardError(1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        board_->SetStatusValues({{"InitStatus", 1}, {"PWMxx_Complete", 0}, {"mstop", 7}, {"Sensor0", 1}});
+        motion_->SetBoardError(0);
+        ASSERT_TRUE(Eventually([this] { return !motion_->HasBoardFault(); }));
+        CountSent(260);
+        std::vector<std::string> shown;
+        motion_->SetShowMessage([&](const std::string& zh, const std::string&, int, bool) { shown.push_back(zh); });
+        motion_->SetLog([&](int code, const std::string&) {
+            if (code == 13771) c.fault();
+        });
+        EXPECT_FALSE(motion_->MoveInkStackToOrigin(false, true, 0));
+        motion_->SetLog(nullptr);
+        motion_->SetShowMessage(nullptr);
+        EXPECT_TRUE(motion_->HasBoardFault());
+        EXPECT_EQ(CountSent(260), 1);
+        EXPECT_TRUE(shown.empty());
+        EXPECT_FALSE(motion_->IsInkStackHoming());
+    }
 }
 
 TEST_F(StuckBoard, AMainBoardReportingBusyCountsAsMotion)

@@ -97,8 +97,7 @@ protected:
         Fill(image, "m_user_id", 0);
         image[size_t(Address("m_user_id") + 3)] = 42;
         Fill(image, "m_grille_spacel00", 0xFF);
-        Fill(image, "m_grille_spacer01", 0);
-        image[size_t(Address("m_grille_spacer01") + 1)] = 100;  // 10.0 mm
+        Encode(image, "m_grille_spacer01", 10.0);  // mm
         // Ink counts per litre: 25 and 3.9 are out of range, 4 and 20 are not.
         _Message* info = defs_->create_msg_by_Name("板卡信息");
         defs_->setValue(info, "m_big_count_per_L", 25.0);
@@ -107,7 +106,8 @@ protected:
         defs_->setValue(info, "m_ink_price", 3.9);
         std::vector<uint8_t> raw(1280);
         defs_->recode_msg(info, raw.data());
-        std::copy(raw.begin() + 1036, raw.begin() + 1052, image.begin() + 1036);
+        for (const char* key : {"m_big_count_per_L", "m_middle_count_per_L", "m_small_count_per_L", "m_ink_price"})
+            std::copy_n(raw.begin() + Address(key), 4, image.begin() + Address(key));
         defs_->ReleaseMessage(info);
         Fill(image, "m_printer_type", 0);
         Fill(image, "m_x_print_Resolution", 1);
@@ -117,6 +117,10 @@ protected:
         ASSERT_TRUE(WriteTextFile(Exe("VSD/42/9100.txt"), vsd.data(), int32_t(vsd.size())));
     }
     int Address(const char* key) { return defs_->getParmStartByte(settingsDef_, defs_->getIndex(settingsDef_, key)) - 1; }
+    void Encode(std::vector<uint8_t>& image, const char* key, double value) {
+        defs_->setValue(settingsDef_, key, value);
+        defs_->recode_msg(settingsDef_, image.data(), defs_->getIndex(settingsDef_, key));
+    }
     void Fill(std::vector<uint8_t>& image, const char* key, uint8_t value) {
         const int index = defs_->getIndex(settingsDef_, key);
         ASSERT_GE(index, 0) << key;
@@ -254,7 +258,8 @@ TEST_F(StartupRead, ThreeBoardsFillSettingsBoardInformationAndHeadLayout) {
     EXPECT_DOUBLE_EQ(codec->getParmentValue(info0, "m_middle_count_per_L"), 4.0);
     EXPECT_DOUBLE_EQ(codec->getParmentValue(info0, "m_small_count_per_L"), 20.0);
     EXPECT_FLOAT_EQ(float(codec->getParmentValue(info0, "m_ink_price")), 8.7f);
-    EXPECT_EQ(boards_[0].sim->EepromByte(1036), images_[0][1036]);
+    const int big = Address("m_big_count_per_L");
+    EXPECT_EQ(boards_[0].sim->EepromByte(uint32_t(big)), images_[0][size_t(big)]);
     EXPECT_EQ(rig_->ink.m_boardId, uint32_t(rig_->config->GetBoardZeroId()));
     EXPECT_EQ(rig_->canvas->m_scale,
               CDrawCanvas::ScaleForResolution(CParamStore::ToInt(rig_->store->GetXPrintResolution())));
@@ -301,14 +306,22 @@ TEST_F(StartupRead, ThreeBoardsFillSettingsBoardInformationAndHeadLayout) {
         EXPECT_NE(log.find(text), std::string::npos) << text;
 }
 
-TEST_F(StartupRead, TheWriteQueueHoldsExactlyTheDefaultsAndTheClearedValues) {
+TEST_F(StartupRead, TheWriteQueueHoldsTheWritesPendingBeforeTheReadTheDefaultsAndTheClearedValues) {
     StartBoards({0x1008, 0x1004, 0x18});
-    rig_->writeQueue.QueueEepromByte(500, 7, 0);  // recorded before the read: dropped by it
+    // Pending before the read (a link that came back): kept in its place, and what the settings
+    // show instead of the board's byte.
+    const int32_t pendingAt = Address("m_speed_y");
+    const uint8_t pendingValue = uint8_t(images_[0][size_t(pendingAt)] ^ 0x5A);
+    rig_->writeQueue.QueueEepromByte(pendingAt, pendingValue, 0);
     rig_->Read();
-    const std::map<int32_t, uint8_t> expected = ExpectedWrites(images_[0]);
+    std::map<int32_t, uint8_t> expected = ExpectedWrites(images_[0]);
     // The sample machine has blank automatic settings and one erased grille spacing.
     ASSERT_GE(expected.size(), 2u + 11 + 8 + 2);
     EXPECT_EQ(expected.count(Address("m_grille_spacer01")), 0u);
+    ASSERT_EQ(expected.count(pendingAt), 0u);
+    expected[pendingAt] = pendingValue;
+    EXPECT_EQ(rig_->writeQueue.Snapshot().front(), (EepromWriteRequest{pendingAt, pendingValue, 0}));
+    EXPECT_EQ(rig_->messages->GetMessage(CParamStore::kSettingsMessage)->rawbuf[pendingAt], pendingValue);
     std::map<int32_t, uint8_t> queued;
     for (const EepromWriteRequest& r : rig_->writeQueue.Snapshot()) {
         EXPECT_EQ(r.boardIndex, 0);
@@ -377,14 +390,18 @@ TEST_F(StartupRead, AFactoryTestMachineStartsWithZeroStatisticsOnItsBoard) {
     const std::string types = "Test_0_4_FactoryTest_Y_M_C_K";
     ASSERT_TRUE(WriteTextFile(Exe("printerdef.txt"), types.data(), int32_t(types.size())));
     StartBoards({0x1008});
-    ASSERT_NE(std::vector<uint8_t>(images_[0].begin() + 1056, images_[0].begin() + 1080), std::vector<uint8_t>(24, 0));
+    const char* const totals[] = {"m_print_area", "m_print_length", "m_print_time"};
+    for (const char* key : totals)
+        ASSERT_NE(std::vector<uint8_t>(images_[0].begin() + Address(key), images_[0].begin() + Address(key) + 8),
+                  std::vector<uint8_t>(8, 0)) << key;
     rig_->Read();
     ASSERT_TRUE(rig_->store->IsFactoryTest());
     Decode* codec = rig_->messages->GetCodec();
     _Message* info = rig_->config->GetBoardInfo(0);
     for (const char* key : {"m_print_area", "m_print_length", "m_print_time"})
         EXPECT_EQ(codec->getParmentValue(info, key), 0.0) << key;
-    for (uint32_t a = 1056; a < 1080; ++a) EXPECT_EQ(boards_[0].sim->EepromByte(a), 0) << a;
+    for (const char* key : totals)
+        for (int a = Address(key); a < Address(key) + 8; ++a) EXPECT_EQ(boards_[0].sim->EepromByte(uint32_t(a)), 0) << a;
 }
 
 TEST_F(StartupRead, NineBoardsAreAllRead) {

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -47,15 +48,25 @@ const SheetMessage* DefinitionSet::Find(const std::string& name) const
     return nullptr;
 }
 
+DefinitionTexts ReadDefinitionTexts(const std::string& folder)
+{
+    return {ReadAll(folder + "/servercfg.xml"), ReadAll(folder + "/sheets.csv")};
+}
+
 DefinitionSet LoadDefinitionFiles(const std::string& folder)
 {
-    DefinitionSet set;
-    const std::string xml = ReadAll(folder + "/servercfg.xml");
-    const std::string csv = ReadAll(folder + "/sheets.csv");
-    if (xml.empty() || csv.empty()) {
+    const DefinitionTexts texts = ReadDefinitionTexts(folder);
+    if (texts.xml.empty() || texts.csv.empty()) {
+        DefinitionSet set;
         set.error = "definition files missing in " + folder;
         return set;
     }
+    return ParseDefinitions(texts.xml, texts.csv);
+}
+
+DefinitionSet ParseDefinitions(const std::string& xml, const std::string& csv)
+{
+    DefinitionSet set;
     const std::regex element("<message name=\"([^\"]*)\" showname=\"([^\"]*)\" raw_size=\"([0-9]+)\"");
     for (auto it = std::sregex_iterator(xml.begin(), xml.end(), element); it != std::sregex_iterator(); ++it) {
         SheetMessage m;
@@ -129,4 +140,74 @@ std::vector<int> OccupiedBits(const SheetField& f)
     if (f.signByte > 0)
         bits.push_back((f.signByte - 1) * 8 + f.signBit);
     return bits;
+}
+
+std::string MoveField(const std::string& csv, const std::string& sheet, const std::string& key, int start)
+{
+    std::vector<std::string> lines = Split(csv, '\n');
+    std::string current;
+    bool moved = false;
+    for (std::string& line : lines) {
+        std::vector<std::string> cells = Split(line, ',');
+        if (cells.size() == 1) {
+            current = cells[0];
+            continue;
+        }
+        if (current != sheet || cells.size() < 20 || cells[2] != key)
+            continue;
+        const int shift = start - std::stoi(cells[4]);
+        cells[4] = std::to_string(start);
+        if (cells[10] != "无")
+            cells[10] = std::to_string(std::stoi(cells[10]) + shift);
+        line.clear();
+        for (size_t i = 0; i < cells.size(); ++i)
+            line += (i ? "," : "") + cells[i];
+        moved = true;
+    }
+    if (!moved)
+        return csv;
+    std::string out;
+    for (const std::string& line : lines)
+        out += line + "\n";
+    return out;
+}
+
+std::vector<std::string> EepromLayoutFaults(const DefinitionSet& defs)
+{
+    using namespace eepromlayout;
+    std::vector<std::string> faults;
+    const SheetMessage* settings = defs.Find("EEPROM设置");
+    const SheetMessage* info = defs.Find("板卡信息");
+    if (!settings || !info)
+        return {"no \"EEPROM设置\" or no \"板卡信息\""};
+    std::set<std::string> own;
+    for (const SheetField& f : info->fields)
+        own.insert(f.key);
+
+    const auto check = [&faults](const std::string& message, const SheetField& f, bool machineOwn) {
+        std::set<int> bytes;
+        for (int bit : OccupiedBits(f))
+            if (bit >= 0)
+                bytes.insert(bit / 8);
+        if (bytes.empty())
+            return;
+        const int first = *bytes.begin();
+        const int last = *bytes.rbegin();
+        const std::string where = message + " " + f.key + " at " + std::to_string(first) + "-" + std::to_string(last);
+        if (bytes.count(kPointTypeByte))
+            faults.push_back(where + " covers the stored point type at 1030");
+        if (bytes.lower_bound(kVoltageFirst) != bytes.upper_bound(kVoltageLast))
+            faults.push_back(where + " covers the head voltage codes at 1032-1099");
+        const bool kept = first >= kKeptFirst && last <= kKeptLast;
+        const bool follows = last < kKeptFirst || (first >= kGapFirst && last <= kGapLast);
+        if (machineOwn && !kept)
+            faults.push_back(where + " is the machine's own but lies outside 899-1099, where an import writes");
+        if (!machineOwn && !follows)
+            faults.push_back(where + " must follow an import but lies outside 0-898 and 2290-3988");
+    };
+    for (const SheetField& f : info->fields)
+        check("板卡信息", f, true);
+    for (const SheetField& f : settings->fields)
+        check("EEPROM设置", f, own.count(f.key) > 0);
+    return faults;
 }

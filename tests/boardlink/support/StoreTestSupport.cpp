@@ -41,7 +41,7 @@ std::vector<std::string> BuildKeys()
         // head groups
         "group_spacing_offset", "overlap_offset", "m_overlap_type",
         // horizontal calibration samples
-        "m_hor_calibration_00000", "m_hor_calibration_01000", "m_hor_calibration_00037"};
+        "m_hor_calibration_00000", "m_hor_calibration_001F7", "m_hor_calibration_00037"};
     for (int k = 0; k < 12; ++k)
         keys.push_back("m_step_nozzle_number" + std::to_string(k));
     for (int k = 0; k < 48; ++k) {

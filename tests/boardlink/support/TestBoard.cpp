@@ -31,8 +31,12 @@ std::unique_ptr<Decode> LoadBoardCodec() {
 }
 
 TestBoard::TestBoard(Decode& codec, std::unique_ptr<RawPort> port, uint8_t boardByte)
-    : codec_(codec), port_(std::move(port)), boardByte_(boardByte), status_{{"InitStatus", 1}},
-      thread_([this] { Run(); }) {}
+    : codec_(codec), port_(std::move(port)), boardByte_(boardByte), status_{{"InitStatus", 1}} {
+    // Collected with the simulated boards' captures when BOARDSIM_PCAP_DIR is set.
+    const std::string capture = PcapFileWriter::EnvironmentPath("testboard", boardByte);
+    if (!capture.empty()) pcap_.Open(capture);
+    thread_ = std::thread([this] { Run(); });
+}
 
 TestBoard::~TestBoard() {
     stop_ = true;
@@ -88,7 +92,10 @@ std::vector<uint32_t> TestBoard::Sequences() {
     return sequences_;
 }
 
-void TestBoard::Send(std::vector<uint8_t> f) { port_->Send(f.data(), f.size()); }
+void TestBoard::Send(std::vector<uint8_t> f) {
+    pcap_.Write(f.data(), f.size());
+    port_->Send(f.data(), f.size());
+}
 
 void TestBoard::Run() {
     auto nextStatus = std::chrono::steady_clock::now();
@@ -104,7 +111,9 @@ void TestBoard::Run() {
             nextStatus = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
         }
         RawFrame in;
-        if (port_->Receive(in, 1) != 1 || in.bytes.size() < 20) continue;
+        if (port_->Receive(in, 1) != 1) continue;
+        pcap_.Write(in.bytes.data(), in.bytes.size());
+        if (in.bytes.size() < 20) continue;
         if (NetPacketHeader::GetType(in.bytes.data()) != NetPacketHeader::kTypeToBoard) continue;
         const uint32_t seq = NetPacketHeader::GetSequence(in.bytes.data());
         bool drop = false;

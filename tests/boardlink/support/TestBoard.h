@@ -1,6 +1,7 @@
 #pragma once
 // A small scripted board for the send and dispatch tests: status frames built with the real
-// message definitions, print returns echoing the sequence number, and a few faults.
+// message definitions, print returns echoing the sequence number, and a few faults. Like the
+// simulated boards it writes its frames to a new file in BOARDSIM_PCAP_DIR when that is set.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "codec/Decode.h"
 #include "platform/net/RawPort.h"
+#include "tools/boardsim/PcapFileWriter.h"
 
 namespace linktest {
 
@@ -65,6 +67,7 @@ private:
     std::atomic<bool> neverAck_{false};
     std::atomic<bool> staleFirst_{false};
     std::atomic<int> acks_{0};
+    PcapFileWriter pcap_;  // frames in and out, when BOARDSIM_PCAP_DIR is set
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

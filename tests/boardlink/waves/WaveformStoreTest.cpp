@@ -206,10 +206,12 @@ TEST_F(WaveformStore, EepromAreaChecksFailOnCountBlockAndBlankHeader) {
         std::vector<uint8_t> spoil;
         uint32_t at;
         int headsPerBoard;
+        bool noSetStored;  // a count above 45: the image reads blank, the header copy stays
     } cases[] = {
-        {"one corrupted block byte", {0x00}, 10240 + 512 * 12 + 7, 8},
-        {"blank header page (count 0xFFFF)", std::vector<uint8_t>(128, 0xFF), 10112, 8},
-        {"a count other than 5 + heads", {}, 0, 9},
+        {"one corrupted block byte", {0x00}, 10240 + 512 * 12 + 7, 8, false},
+        {"blank header page (count 0xFFFF)", std::vector<uint8_t>(128, 0xFF), 10112, 8, true},
+        {"count 46", {46, 0}, 10224, 8, true},
+        {"a count other than 5 + heads", {}, 0, 9, false},
     };
     StartWith(DefaultConfig());
     const std::vector<Waveform> set = WaveSet(13);
@@ -221,11 +223,16 @@ TEST_F(WaveformStore, EepromAreaChecksFailOnCountBlockAndBlankHeader) {
         ASSERT_EQ(link_.LoadWaveTableImage(), 1);
         if (!c.spoil.empty()) board_->SeedEeprom(c.spoil, c.at);
         link_.SetHeadLayout(0, c.headsPerBoard, 0, nullptr);
+        const auto copyBefore = link_.GetWaveHeaderCopy();
+        ASSERT_EQ(copyBefore[2], 9);
         EXPECT_EQ(link_.LoadWaveTableImage(), 0);
         EXPECT_EQ(link_.IsWaveTableValid(), 0);
-        EXPECT_EQ(link_.GetWaveHeaderCopy()[0], 0xFF);
-        if (c.at == 10112) {
-            EXPECT_EQ(link_.EepromWaveImage()[10240], 0xFF);  // no set stored: the image reads blank
+        if (c.noSetStored) {
+            EXPECT_EQ(link_.GetWaveHeaderCopy(), copyBefore);
+            for (uint32_t at : {10112u, 10224u, 10240u, 10240u + 512 * 12 + 511})
+                EXPECT_EQ(link_.EepromWaveImage()[at], 0xFF) << at;
+        } else {
+            EXPECT_EQ(link_.GetWaveHeaderCopy()[0], 0xFF);
         }
     }
 }

@@ -15,10 +15,51 @@
 namespace {
 
 std::atomic<bool> g_stop{false};
+std::atomic<bool> g_cut{false};
 
 void OnSignal(int)
 {
     g_stop = true;
+}
+
+// A cable pulled and plugged in again: SIGUSR1 cuts the board off in both directions (nothing
+// leaves it, nothing that arrives is seen), SIGUSR2 joins it again.
+void OnCut(int)
+{
+    g_cut = true;
+}
+
+void OnJoin(int)
+{
+    g_cut = false;
+}
+
+// Applies a change of the cut; `beforeCut` keeps the faults the cut replaced.
+void FollowCut(BoardSim& board, bool& cut, FaultPlan& beforeCut)
+{
+    if (g_cut.load() == cut)
+        return;
+    cut = g_cut.load();
+    FaultPlan faults = board.Faults();
+    if (cut) {
+        beforeCut = faults;
+        faults.silent = true;
+        faults.dropIncoming = -1;
+    } else {
+        faults.silent = beforeCut.silent;
+        faults.dropIncoming = beforeCut.dropIncoming;
+    }
+    board.SetFaults(faults);
+}
+
+bool WriteEepromFile(const BoardSim& board, const std::string& path)
+{
+    std::vector<char> bytes(BoardMemory::kEepromSize);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(board.EepromByte(uint32_t(i)));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    return bool(out);
 }
 
 } // namespace
@@ -43,6 +84,8 @@ int main(int argc, char** argv)
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    std::signal(SIGUSR1, OnCut);
+    std::signal(SIGUSR2, OnJoin);
 
     BoardSim board(port, *codec, options.config);
     if (!options.config.pcapPath.empty() && !board.Logging()) {
@@ -59,9 +102,17 @@ int main(int argc, char** argv)
         board.SeedEeprom(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
     }
     const SimClock clock = SteadySimClock();
-    while (!g_stop && (options.runSeconds <= 0 || clock() < options.runSeconds))
+    bool cut = false;
+    FaultPlan beforeCut;
+    while (!g_stop && (options.runSeconds <= 0 || clock() < options.runSeconds)) {
+        FollowCut(board, cut, beforeCut);
         if (board.Poll(10) < 0)
             break;
+    }
     port.Close();
+    if (!options.eepromOut.empty() && !WriteEepromFile(board, options.eepromOut)) {
+        std::fprintf(stderr, "boardsim: cannot write %s\n", options.eepromOut.c_str());
+        return 1;
+    }
     return 0;
 }
