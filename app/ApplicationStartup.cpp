@@ -3,24 +3,19 @@
 #include <chrono>
 #include <thread>
 
-#include "boardlink/memory/BoardEepromAccess.h"
+#include "app/ConsolePrompts.h"
 #include "boardlink/link/BoardLinkSet.h"
-#include "boardlink/store/CParamStore.h"
 #include "boardlink/link/Cwinpcap.h"
-#include "boardlink/writeback/EepromWriteQueue.h"
-#include "boardlink/records/InkDayCounter.h"
-#include "boardlink/writeback/LanguageSwitch.h"
-#include "boardlink/store/MessageSet.h"
-#include "boardlink/writeback/SettingsWriteBack.h"
 #include "boardlink/startup/StartupConfig.h"
-#include "boardlink/waves/WaveformChecks.h"
-#include "codec/Decode.h"
-#include "common/ConfigFiles.h"
+#include "boardlink/store/CParamStore.h"
+#include "boardlink/writeback/LanguageSwitch.h"
 #include "common/LangText.h"
 #include "common/Paths.h"
-#include "operations/EepromQueueWriter.h"
+#include "mainwindow/CQuenlo.h"
 #include "platform/os/Folders.h"
 #include "platform/os/ThreadLanguage.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/UiThread.h"
 
 namespace {
 
@@ -45,7 +40,7 @@ int ApplicationStartup::ReadLanguage() {
 void ApplicationStartup::Print(const std::string& chinese, const std::string& english, int logCode) {
     const std::string text = PickLangString(chinese, english);
     if (options_.print) options_.print(text);
-    if (links_) links_->WriteLog(logCode, text);
+    if (window_) window_->WriteLog(logCode, text);
 }
 
 ApplicationStartup::Result ApplicationStartup::Run(const std::atomic<bool>& stop) {
@@ -64,7 +59,7 @@ ApplicationStartup::Result ApplicationStartup::Run(const std::atomic<bool>& stop
         if (options_.continueOffline && !options_.continueOffline()) return Result::Ended;
         Print("连接板卡失败,以离线模式打开!", "Connect the board failed to open the offline mode!");
         offline_ = true;
-        state_.ready = 1;
+        window_->SetUiReady();
     } else {
         Print("板卡连接建立成功!", "The board connection is established successfully!");
         Print("配置参数读取中!", "Reads the configuration parameters!");
@@ -73,7 +68,7 @@ ApplicationStartup::Result ApplicationStartup::Run(const std::atomic<bool>& stop
     }
     for (const std::string& line : StatusSummary()) {
         if (options_.print) options_.print(line);
-        links_->WriteLogText(line);
+        window_->WriteLogText(line);
     }
     return offline_ ? Result::Offline : Result::Ready;
 }
@@ -85,89 +80,41 @@ bool ApplicationStartup::ExitIfAlreadyRunning() {
 }
 
 void ApplicationStartup::BuildMainWindowParts() {
-    messages_ = std::make_unique<MessageSet>();
-    Decode* codec = messages_->GetCodec();
-    store_ = std::make_unique<CParamStore>();
-    store_->SetCodec(messages_->GetMap(), codec);
-
-    links_ = std::make_unique<BoardLinkSet>();
-    const int boards = ReadBoardType();
-    links_->SetBoardCount(boards < 1 ? 1 : boards);  // above nine: the nine links there are
-    links_->SetCodec(codec);
-    links_->SetNetworkTimeout(ReadNetworkTimeout());
-    links_->SetSingleEepromMode(store_->IsSingleEepromMode());
-    links_->LoadBoardAdapterSetting();
-    if (options_.setupLinks) options_.setupLinks(*links_);
-    store_->SetBoardList(links_->Boards());
-
-    auto show = [this](const std::string& zh, const std::string& en) { Print(zh, en); };
-    motion_ = messages_->NewMessage("运动控制");
-    eeprom_ = std::make_unique<BoardEepromAccess>();
-    eeprom_->SetBoards(links_->Boards());
-    eeprom_->SetCodec(codec);
-    eeprom_->SetSharedMessages(motion_, messages_->GetMessage("连续读取"));
-    eeprom_->SetLinkLostTest([this] { return links_->IsLinkLost(); });
-    eeprom_->SetPrintingTest([this] { return state_.printing.load() != 0; });
-    eeprom_->SetSingleEepromModeTest([this] { return store_->IsSingleEepromMode(); });
-    eeprom_->SetLogLock(links_->LogLock());
-    eeprom_->SetMessageBox([show](const std::string& zh, const std::string& en, int) { show(zh, en); });
-
-    waves_ = std::make_unique<WaveformChecks>();
-    waves_->SetBoards(links_->Boards());
-    waves_->SetPrintingTest([this] { return state_.printing.load() != 0; });
-    waves_->SetFlashSprayTest([this] { return state_.flashSprayRunning.load() != 0; });
-    waves_->SetCanUpgradeTest([this] { return store_->CanUpgradeWaveforms() != 0; });
-    waves_->SetPrintCommand([this](Cwinpcap* link) { return links_->SendPrintCommand(link); });
-    waves_->SetLogLock(links_->LogLock());
-    waves_->SetMessageBox(show);
-
-    _Message* settings = messages_->GetMessage(CParamStore::kSettingsMessage);
-    writeQueue_ = std::make_unique<EepromWriteQueue>();
-    writeBack_ = std::make_unique<SettingsWriteBack>(codec, *writeQueue_);
-    writeBack_->SetSettingsMessage(settings);
-    writeBack_->SetLogLock(links_->LogLock());
-    languageSwitch_ = std::make_unique<LanguageSwitch>();
-    languageSwitch_->SetCodec(codec, settings);
-    languageSwitch_->SetLogLock(links_->LogLock());
-    languageSwitch_->SetKitLanguage([this] { return std::string(language_ == kEnglish ? "en" : "cn"); });
-    languageSwitch_->SetShowMessage(
-        [show](const std::string& zh, const std::string& en, int, bool) { show(zh, en); });
-    ink_ = std::make_unique<InkDayCounter>();
-
-    config_ = std::make_unique<StartupConfig>(*links_, *eeprom_, *store_, *messages_, state_);
-    config_->SetWaveformChecks(waves_.get());
-    config_->SetWriteBack(writeBack_.get(), writeQueue_.get());
-    config_->SetLanguageSwitch(languageSwitch_.get());
-    config_->SetInkRecord(ink_.get());
-    config_->SetSettleWaits(options_.settleWaits);
-    config_->GetHooks().showMessage = show;
-
-    writer_ = std::make_unique<EepromQueueWriter>(*writeQueue_);
-    writer_->SetWriteByte([this](uint32_t address, uint32_t value, int32_t board) {
-        return eeprom_->WriteEepromByte(address, value, board);
-    });
-    writer_->SetLinkLostTest([this] { return links_->IsLinkLost(); });
-    writer_->SetShowMessage([show](const std::string& zh, const std::string& en, int, bool) { show(zh, en); });
-    writer_->SetLogLock(links_->LogLock());
+    ui_ = std::make_unique<platform::ui::UiThread>();
+    promptBackend_ = std::make_unique<ConsolePrompts>(options_.print);
+    prompts_ = std::make_unique<platform::ui::UiPrompts>(ui_->Loop(), *promptBackend_);
+    CQuenlo::Setup setup;
+    setup.loop = &ui_->Loop();
+    setup.prompts = prompts_.get();
+    setup.kitLanguage = language_ == kEnglish ? "en" : "cn";
+    setup.setupLinks = options_.setupLinks;
+    setup.settleWaits = options_.settleWaits;
+    window_ = std::make_unique<CQuenlo>(std::move(setup));
 }
 
 int ApplicationStartup::StartBoardLinks() {
-    const int count = links_->StartBoardLinks();
-    links_->StartLinkWatchdog();
-    writer_->Start();
-    return count;
+    window_->StartWindowThreads();
+    return window_->Links().GetBoardCount();
 }
 
+BoardLinkSet* ApplicationStartup::Links() const { return window_ ? &window_->Links() : nullptr; }
+
+CParamStore* ApplicationStartup::Store() const { return window_ ? &window_->Store() : nullptr; }
+
+StartupConfig* ApplicationStartup::Config() const { return window_ ? &window_->Config() : nullptr; }
+
+const MachineState& ApplicationStartup::State() const { return window_ ? window_->State() : noWindowState_; }
+
 bool ApplicationStartup::AreAllBoardsOpen() const {
-    if (!links_) return false;
-    for (Cwinpcap* link : links_->Boards())
+    if (!window_) return false;
+    for (Cwinpcap* link : window_->Links().Boards())
         if (!link->IsConnected()) return false;
     return true;
 }
 
 bool ApplicationStartup::WaitForBoardLinks(const std::atomic<bool>& stop) {
     using Clock = std::chrono::steady_clock;
-    const auto limit = std::chrono::duration<double>(options_.linkWaitPerBoard * links_->GetBoardCount());
+    const auto limit = std::chrono::duration<double>(options_.linkWaitPerBoard * window_->Links().GetBoardCount());
     const auto start = Clock::now();
     while (!stop.load()) {
         if (AreAllBoardsOpen()) return true;
@@ -177,16 +124,18 @@ bool ApplicationStartup::WaitForBoardLinks(const std::atomic<bool>& stop) {
     return false;
 }
 
-void ApplicationStartup::ReadConfiguration() { config_->LoadConfiguration(); }
+void ApplicationStartup::ReadConfiguration() { window_->LoadConfiguration(); }
 
 std::vector<std::string> ApplicationStartup::StatusSummary() const {
     std::vector<std::string> lines;
-    if (!links_) return lines;
+    if (!window_) return lines;
+    BoardLinkSet& links = window_->Links();
+    CParamStore& store = window_->Store();
     int open = 0;
-    for (Cwinpcap* link : links_->Boards()) open += link->IsConnected() ? 1 : 0;
+    for (Cwinpcap* link : links.Boards()) open += link->IsConnected() ? 1 : 0;
     lines.push_back(PickLangString("板卡: ", "Boards: ") + std::to_string(open) + "/" +
-                    std::to_string(links_->GetBoardCount()) + PickLangString(" 已连接", " linked"));
-    for (Cwinpcap* link : links_->Boards()) {
+                    std::to_string(links.GetBoardCount()) + PickLangString(" 已连接", " linked"));
+    for (Cwinpcap* link : links.Boards()) {
         lines.push_back(PickLangString("板卡 ", "Board ") + std::to_string(link->GetBoardNumber()) + ": " +
                         OnOff(link->IsConnected(), "已连接", "linked", "未连接", "not linked") + ", " +
                         PickLangString("网卡 ", "adapter ") + link->GetAdapterName());
@@ -194,23 +143,20 @@ std::vector<std::string> ApplicationStartup::StatusSummary() const {
     if (offline_) {
         lines.push_back(PickLangString("离线模式: 未读取配置", "Offline: no configuration read"));
     } else {
-        lines.push_back(PickLangString("头板版本: ", "Head board version: ") + store_->FormatHeadBoardVersionA());
-        lines.push_back(PickLangString("喷头数: ", "Heads: ") + std::to_string(store_->CountHeads()));
-        lines.push_back(PickLangString("机型: ", "Printer type: ") + store_->GetPrinterTypeString());
+        lines.push_back(PickLangString("头板版本: ", "Head board version: ") + store.FormatHeadBoardVersionA());
+        lines.push_back(PickLangString("喷头数: ", "Heads: ") + std::to_string(store.CountHeads()));
+        lines.push_back(PickLangString("机型: ", "Printer type: ") + store.GetPrinterTypeString());
     }
-    lines.push_back(OnOff(state_.ready.load() != 0, "就绪", "Ready", "未就绪", "Not ready"));
+    lines.push_back(OnOff(window_->State().ready.load() != 0, "就绪", "Ready", "未就绪", "Not ready"));
     return lines;
 }
 
 void ApplicationStartup::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
-    if (writer_) writer_->Stop();
-    if (config_) config_->JoinStartupChecks();
-    config_.reset();
-    if (links_) links_->StopLinkWatchdog();
-    links_.reset();  // stops every receive thread
-    if (motion_ && messages_) messages_->GetCodec()->ReleaseMessage(motion_);
-    motion_ = nullptr;
+    window_.reset();  // stops and joins every thread of the window
+    prompts_.reset();
+    ui_.reset();
+    promptBackend_.reset();
     instanceMutex_.Release();
 }

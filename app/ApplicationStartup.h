@@ -1,13 +1,15 @@
 #pragma once
 // The headless start-up of the main program, in the order of the windowed one: the language file
-// and the English flag, the folders beside the program, the single-copy test, the message set and
-// the parameter store, the board links (N from "board.txt", adapters from the board adapter
-// setting), the wait until every link is open (one second per board), the configuration read from
-// the boards, and a short status. The background threads (receive threads, link watchdog, EEPROM
-// write queue, start-up checks) run until Shutdown, which stops and joins them.
+// and the English flag, the folders beside the program, the single-copy test, the main window
+// (CQuenlo: message set, parameter store, board links with N from "board.txt" and adapters from
+// the board adapter setting, and every part built on them), its threads, the wait until every
+// link is open (one second per board), the configuration read from the boards, and a short
+// status. The window's threads run until Shutdown, which destroys the window (stopping and
+// joining them) and then the UI thread.
 //
 // Without windows there is nobody to answer the offline question: the answer comes from a hook
 // (the program answers Yes: it runs on without a configuration read, as an offline start does).
+// Message boxes of the window go to the status output and are answered as closed (No, Cancel, OK).
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -18,18 +20,15 @@
 #include "boardlink/link/BoardNamedMutex.h"
 #include "boardlink/motion/MachineState.h"
 
-class BoardEepromAccess;
 class BoardLinkSet;
 class CParamStore;
-class EepromQueueWriter;
-class EepromWriteQueue;
-class InkDayCounter;
-class LanguageSwitch;
-class MessageSet;
-class SettingsWriteBack;
+class ConsolePrompts;
+class CQuenlo;
 class StartupConfig;
-class WaveformChecks;
-struct _Message;
+namespace platform::ui {
+class UiPrompts;
+class UiThread;
+}  // namespace platform::ui
 
 class ApplicationStartup {
 public:
@@ -68,7 +67,9 @@ public:
     static int ReadLanguage();
     // The single-copy test: true when another copy holds the program's named mutex.
     bool ExitIfAlreadyRunning();
+    // Builds the main window (which starts the links' receive threads).
     void BuildMainWindowParts();
+    // Starts the window's other threads (link watchdog, EEPROM write queue, ...); the board count.
     int StartBoardLinks();
     // True when every used link is open.
     bool AreAllBoardsOpen() const;
@@ -77,10 +78,12 @@ public:
     std::vector<std::string> StatusSummary() const;
 
     int GetLanguage() const { return language_; }
-    BoardLinkSet* Links() const { return links_.get(); }
-    CParamStore* Store() const { return store_.get(); }
-    StartupConfig* Config() const { return config_.get(); }
-    const MachineState& State() const { return state_; }
+    // The main window; null before BuildMainWindowParts and after Shutdown.
+    CQuenlo* Window() const { return window_.get(); }
+    BoardLinkSet* Links() const;
+    CParamStore* Store() const;
+    StartupConfig* Config() const;
+    const MachineState& State() const;
     bool IsOffline() const { return offline_; }
 
 private:
@@ -92,17 +95,9 @@ private:
     bool shutDown_ = false;
     BoardNamedMutex instanceMutex_;
 
-    std::unique_ptr<MessageSet> messages_;
-    std::unique_ptr<CParamStore> store_;
-    std::unique_ptr<BoardLinkSet> links_;
-    std::unique_ptr<BoardEepromAccess> eeprom_;
-    MachineState state_;
-    std::unique_ptr<EepromWriteQueue> writeQueue_;
-    std::unique_ptr<SettingsWriteBack> writeBack_;
-    std::unique_ptr<LanguageSwitch> languageSwitch_;
-    std::unique_ptr<InkDayCounter> ink_;
-    std::unique_ptr<WaveformChecks> waves_;
-    std::unique_ptr<StartupConfig> config_;
-    std::unique_ptr<EepromQueueWriter> writer_;
-    _Message* motion_ = nullptr;
+    std::unique_ptr<platform::ui::UiThread> ui_;
+    std::unique_ptr<ConsolePrompts> promptBackend_;
+    std::unique_ptr<platform::ui::UiPrompts> prompts_;
+    std::unique_ptr<CQuenlo> window_;
+    MachineState noWindowState_;  // what State() shows while there is no window
 };

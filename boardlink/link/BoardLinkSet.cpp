@@ -96,7 +96,10 @@ void BoardLinkSet::LinkAliveStep() {
 
 bool BoardLinkSet::IsLinkLost() {
     if (missedCycles_.load() <= missedCycleLimit_.load()) return false;
-    linkWatch_.Start();
+    {
+        std::lock_guard<std::mutex> lock(linkWatchLock_);
+        linkWatch_.Start();
+    }
     goodCycles_ = 0;
     return true;
 }

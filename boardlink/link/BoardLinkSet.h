@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,6 +112,7 @@ private:
     std::atomic<int> missedCycles_{kInitialMissedCycles};
     std::atomic<int> missedCycleLimit_{50};
     std::atomic<int> lastSilentBoard_{0};
+    std::mutex linkWatchLock_;  // IsLinkLost restarts the watch from any thread
     StopWatch linkWatch_;
 
     ShowMessageFn showMessage_;

@@ -1,0 +1,126 @@
+#include "QuenloFixture.h"
+
+#include <dirent.h>
+
+#include <chrono>
+#include <thread>
+
+#include "boardlink/link/Cwinpcap.h"
+#include "common/FileIO.h"
+#include "platform/os/Folders.h"
+#include "tests/boardlink/support/StartupRig.h"
+#include "tools/boardsim/BoardDefinitions.h"
+
+namespace quenlotest {
+
+int CountThreads()
+{
+    int n = 0;
+    if (DIR* dir = ::opendir("/proc/self/task")) {
+        while (dirent* entry = ::readdir(dir))
+            if (entry->d_name[0] != '.') ++n;
+        ::closedir(dir);
+    }
+    return n;
+}
+
+bool Eventually(const std::function<bool()>& condition, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return condition();
+}
+
+void QuenloTest::SetUp()
+{
+    ProgramFolderTest::SetUp();
+    ASSERT_TRUE(platform::MakeDir(Exe("Log")));
+    ASSERT_TRUE(platform::MakeDir(Exe("temp")));
+    defs_ = LoadBoardDefinitions();
+    ASSERT_NE(defs_, nullptr);
+    ui_ = std::make_unique<platform::ui::UiThread>();
+    prompts_ = std::make_unique<platform::ui::UiPrompts>(ui_->Loop(), script_);
+}
+
+void QuenloTest::TearDown()
+{
+    window_.reset();
+    for (auto& sim : sims_) sim->Stop();
+    sims_.clear();
+    ports_.clear();
+    codecs_.clear();
+    prompts_.reset();
+    ui_.reset();
+    ProgramFolderTest::TearDown();
+}
+
+void QuenloTest::WriteExeFile(const std::string& name, const std::string& text)
+{
+    ASSERT_TRUE(WriteBinaryFile(Exe(name), text.data(), int32_t(text.size())));
+}
+
+void QuenloTest::SetSetting(std::vector<uint8_t>& image, const char* key, double value)
+{
+    _Message* m = defs_->create_msg_by_Name("EEPROM设置");
+    const int index = defs_->getIndex(m, key);
+    ASSERT_GE(index, 0) << key;
+    defs_->setValue(m, key, value);
+    std::vector<uint8_t> raw(size_t(defs_->getMsgRawLength(m)));
+    defs_->recode_msg(m, raw.data());
+    const int at = defs_->getParmStartByte(m, index) - 1;
+    for (int n = 0; n < defs_->getParmByteCount(m, index); ++n) image[size_t(at + n)] = raw[size_t(at + n)];
+    defs_->ReleaseMessage(m);
+}
+
+std::vector<uint8_t> QuenloTest::MainBoardImage(int boards) { return startuprig::MakeImage(100, true, 8 * boards); }
+
+void QuenloTest::StartBoards(int n, std::vector<uint8_t> image0)
+{
+    if (image0.empty()) image0 = MainBoardImage(n);
+    for (int i = 0; i < n; ++i) {
+        codecs_.push_back(LoadBoardDefinitions());
+        ports_.push_back(net_.Attach("mem0"));
+        BoardSimConfig config;
+        config.boardByte = uint8_t(i);
+        config.statusInterval = 0.01;
+        sims_.push_back(std::make_unique<BoardSim>(*ports_.back(), *codecs_.back(), config));
+        if (i == 0) {
+            sims_.back()->SeedEeprom(image0);
+            sims_.back()->SeedFlash(startuprig::FlashWaveSet(image0), startuprig::kFlashWaveSetAt);
+        } else {
+            sims_.back()->SeedEeprom(startuprig::MakeImage(uint32_t(100 + i), false, 8 * n));
+        }
+        sims_.back()->Start();
+    }
+}
+
+std::unique_ptr<CQuenlo> QuenloTest::MakeWindow()
+{
+    CQuenlo::Setup setup;
+    setup.loop = &ui_->Loop();
+    setup.prompts = prompts_.get();
+    setup.settleWaits = false;
+    setup.setupLinks = [this](BoardLinkSet& links) {
+        links.SetPortFactory(net_.Factory());
+        links.SetAdapterSource([] { return std::vector<std::string>{"mem0"}; });
+        links.SetLinkSpeedSource([](const std::string&) { return 10e9; });
+    };
+    return std::make_unique<CQuenlo>(std::move(setup));
+}
+
+bool QuenloTest::WaitForLinks(CQuenlo& window, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        bool all = true;
+        for (Cwinpcap* link : window.Links().Boards()) all = all && link->IsConnected();
+        if (all && window.Links().GetMissedCycles() == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+}  // namespace quenlotest

@@ -1,0 +1,57 @@
+#pragma once
+// A main window in a temporary program folder and data root, with simulated boards over the
+// in-memory adapter "mem0", a UI thread of its own and scripted message boxes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codec/Decode.h"
+#include "mainwindow/CQuenlo.h"
+#include "platform/net/MemoryNetwork.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/ScriptedPrompts.h"
+#include "platform/ui/UiThread.h"
+#include "tests/common/ProgramFolderFixture.h"
+#include "tools/boardsim/BoardSim.h"
+
+namespace quenlotest {
+
+// Threads of this process right now (/proc/self/task).
+int CountThreads();
+// Polls a condition that another thread makes true; false after a generous bound.
+bool Eventually(const std::function<bool()>& condition, double seconds = 30);
+
+class QuenloTest : public ProgramFolderTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void WriteExeFile(const std::string& name, const std::string& text);
+    // Puts a value of "EEPROM设置" into a board image the way the board keeps it.
+    void SetSetting(std::vector<uint8_t>& image, const char* key, double value);
+    // n simulated boards (board byte i, eight heads each, status every 10 ms); board 0 keeps a
+    // valid waveform set for all heads, and its EEPROM is `image0` when given.
+    void StartBoards(int n, std::vector<uint8_t> image0 = {});
+    // A board image with the waveform set for `boards` boards of eight heads.
+    static std::vector<uint8_t> MainBoardImage(int boards);
+
+    std::unique_ptr<CQuenlo> MakeWindow();
+    // Every used link heard its board and the watchdog counts none silent.
+    bool WaitForLinks(CQuenlo& window, double seconds = 30);
+
+    std::unique_ptr<Decode> defs_;
+    MemoryNetwork net_;
+    std::vector<std::unique_ptr<Decode>> codecs_;
+    std::vector<std::unique_ptr<RawPort>> ports_;
+    std::vector<std::unique_ptr<BoardSim>> sims_;
+    std::unique_ptr<platform::ui::UiThread> ui_;
+    platform::ui::ScriptedPrompts script_;
+    std::unique_ptr<platform::ui::UiPrompts> prompts_;
+    std::unique_ptr<CQuenlo> window_;
+};
+
+}  // namespace quenlotest
