@@ -42,7 +42,7 @@ QRect LocalBox(const QFontMetrics& fm, const QString& text)
 std::string ResolveFontFamily(std::string_view family)
 {
     if (family == "Microsoft Sans Serif" || family == "Tahoma" || family == "MS Shell Dlg" ||
-        family == "MS Sans Serif")
+        family == "MS Sans Serif" || family == "Arial")
         return "Liberation Sans";
     if (family == "微软雅黑" || family == "Microsoft YaHei")
         return "WenQuanYi Micro Hei";

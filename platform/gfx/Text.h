@@ -1,6 +1,6 @@
 #pragma once
 // Text in a named font at a pixel size. The Windows family names the system asks for are mapped
-// to installed fonts: "Microsoft Sans Serif" and "Tahoma" to Liberation Sans, "微软雅黑"
+// to installed fonts: "Microsoft Sans Serif", "Tahoma" and "Arial" to Liberation Sans, "微软雅黑"
 // (Microsoft YaHei) to WenQuanYi Micro Hei; other names go to the font system as they are.
 // Glyphs are drawn without anti-aliasing and written exactly in the given colour, so printed text
 // keeps its plane and drop size. Creates the QGuiApplication on first use (GuiApplication.h).

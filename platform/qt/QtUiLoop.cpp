@@ -1,0 +1,191 @@
+#include "platform/qt/QtUiLoop.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+
+#include <vector>
+
+#include "platform/qt/InputBlockFilter.h"
+#include "platform/qt/QtApplication.h"
+#include "platform/qt/ScreenDpi.h"
+
+namespace platform::qt {
+namespace {
+
+// Longest time a modal loop sleeps before it looks at its condition again: conditions may be
+// met by another thread without an event for this one.
+constexpr int kRecheckMs = 50;
+
+}  // namespace
+
+QtUiLoop::QtUiLoop() : guiThread_(std::this_thread::get_id()) {
+  if (!EnsureQtApplication()) {
+    quit_ = true;
+    return;
+  }
+  InstallScreenDpiSource();
+  context_ = new QObject();
+  inputBlock_ = new InputBlockFilter(*this, context_);
+  qApp->installEventFilter(inputBlock_);
+}
+
+QtUiLoop::~QtUiLoop() {
+  std::deque<platform::ui::UiTask> dropped;
+  std::map<uint64_t, TimerSlot> timers;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    quit_ = true;
+    dropped.swap(tasks_);
+    timers.swap(timers_);
+  }
+  for (auto& [id, slot] : timers) delete slot.timer;
+  if (context_ != nullptr) {
+    qApp->removeEventFilter(inputBlock_);
+    delete context_;  // queued calls aimed at it are discarded with it
+  }
+}
+
+bool QtUiLoop::IsUiThread() const { return guiThread_ == std::this_thread::get_id(); }
+
+void QtUiLoop::OnGuiThread(std::function<void()> fn) {
+  if (context_ == nullptr) return;
+  if (IsUiThread()) {
+    fn();
+  } else {
+    QMetaObject::invokeMethod(context_, std::move(fn), Qt::QueuedConnection);
+  }
+}
+
+bool QtUiLoop::Post(platform::ui::UiTask task) {
+  bool queueDrain = false;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (quit_ || context_ == nullptr) return false;
+    tasks_.push_back(std::move(task));
+    queueDrain = !drainQueued_;
+    drainQueued_ = true;
+  }
+  // One Qt event carries every task queued until it runs, in order.
+  if (queueDrain) QMetaObject::invokeMethod(context_, [this] { Drain(); }, Qt::QueuedConnection);
+  return true;
+}
+
+size_t QtUiLoop::PendingTasks() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return tasks_.size();
+}
+
+void QtUiLoop::Drain() {
+  std::deque<platform::ui::UiTask> batch;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    batch.swap(tasks_);
+    drainQueued_ = false;
+  }
+  for (platform::ui::UiTask& task : batch) {
+    if (quit_) break;
+    task();
+  }
+  batch.clear();  // tasks dropped by a quit are destroyed here, which releases their senders
+}
+
+uint64_t QtUiLoop::StartTimer(uint32_t periodMs, platform::ui::UiTask onTick) {
+  uint64_t id = 0;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    id = nextTimer_++;
+    timers_[id] = TimerSlot{std::make_shared<platform::ui::UiTask>(std::move(onTick)), nullptr};
+  }
+  OnGuiThread([this, id, periodMs] {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = timers_.find(id);
+    if (it == timers_.end()) return;  // stopped before it started
+    auto* timer = new QTimer(context_);
+    QObject::connect(timer, &QTimer::timeout, context_, [this, id] { Tick(id); });
+    timer->start(static_cast<int>(std::max<uint32_t>(periodMs, 1)));
+    it->second.timer = timer;
+  });
+  return id;
+}
+
+void QtUiLoop::StopTimer(uint64_t timerId) {
+  QTimer* timer = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = timers_.find(timerId);
+    if (it == timers_.end()) return;
+    timer = it->second.timer;
+    timers_.erase(it);
+  }
+  if (timer == nullptr) return;
+  // A tick may stop its own timer: the object goes once control is back in Qt.
+  QPointer<QTimer> guarded(timer);
+  OnGuiThread([guarded] {
+    if (guarded) {
+      guarded->stop();
+      guarded->deleteLater();
+    }
+  });
+}
+
+void QtUiLoop::Tick(uint64_t timerId) {
+  std::shared_ptr<platform::ui::UiTask> onTick;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = timers_.find(timerId);
+    if (it == timers_.end() || quit_) return;
+    onTick = it->second.onTick;
+  }
+  (*onTick)();
+}
+
+void QtUiLoop::Pump(const std::function<bool()>& stop) {
+  QTimer recheck;  // wakes the wait so that stop() is looked at again
+  recheck.start(kRecheckMs);
+  while (!quit_ && !stop()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    // Objects released with deleteLater inside this loop go now, not when some outer loop ends.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+void QtUiLoop::Run() {
+  if (!IsUiThread()) return;
+  Pump([] { return false; });
+}
+
+bool QtUiLoop::RunModal(const std::function<bool()>& done) {
+  if (!IsUiThread() || quit_) return false;
+  bool finished = false;
+  Pump([&] { return finished = done(); });
+  return finished;
+}
+
+void QtUiLoop::CloseModalDialogs() {
+  std::vector<QPointer<QDialog>> open;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QDialog*>(widget);
+    if (dialog != nullptr && dialog->isVisible() && dialog->isModal()) open.emplace_back(dialog);
+  }
+  for (auto& dialog : open) {
+    if (dialog) dialog->reject();
+  }
+}
+
+void QtUiLoop::Quit() {
+  std::deque<platform::ui::UiTask> dropped;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (quit_) return;
+    quit_ = true;
+    dropped.swap(tasks_);
+  }
+  dropped.clear();
+  // Wakes the GUI thread as well, so a waiting Run or RunModal sees the quit.
+  OnGuiThread([this] { CloseModalDialogs(); });
+}
+
+}  // namespace platform::qt

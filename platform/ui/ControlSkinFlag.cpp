@@ -1,0 +1,3 @@
+#include "platform/ui/ControlSkinFlag.h"
+
+std::atomic<bool> g_skinSuppressed{false};

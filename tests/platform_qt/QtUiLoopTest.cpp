@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "QtTestSupport.h"
+#include "platform/gfx/Text.h"
+#include "platform/qt/QtApplication.h"
+#include "platform/qt/QtUiLoop.h"
+#include "platform/ui/ModalLoop.h"
+
+namespace {
+
+using platform::qt::QtUiLoop;
+
+TEST(QtUiLoop, TasksPostedByWorkersRunOnTheGuiThreadInOrder) {
+  QtUiLoop loop;
+  ASSERT_TRUE(loop.IsValid());
+  std::vector<int> order;
+  std::atomic<bool> allOnGui{true};
+  std::thread worker([&] {
+    for (int i = 0; i < 50; ++i) {
+      loop.Post([&, i] {
+        allOnGui = allOnGui && loop.IsUiThread();
+        order.push_back(i);
+        if (i == 49) loop.Quit();
+      });
+    }
+  });
+  loop.Run();
+  worker.join();
+  ASSERT_EQ(order.size(), 50u);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(order[i], i);
+  EXPECT_TRUE(allOnGui);
+}
+
+TEST(QtUiLoop, SendFromAWorkerWaitsForTheGuiThread) {
+  QtUiLoop loop;
+  int value = 0;
+  std::atomic<bool> ranOnGui{false};
+  bool sent = false;
+  std::thread worker([&] {
+    sent = loop.Send([&] {
+      ranOnGui = loop.IsUiThread();
+      value = 7;
+    });
+    loop.Quit();
+  });
+  loop.Run();
+  worker.join();
+  EXPECT_TRUE(sent);
+  EXPECT_TRUE(ranOnGui);
+  EXPECT_EQ(value, 7);
+}
+
+TEST(QtUiLoop, QuitReleasesAWaitingSenderAndRefusesLaterPosts) {
+  QtUiLoop loop;  // the GUI thread does not handle events meanwhile
+  std::atomic<bool> ran{false};
+  std::atomic<int> result{-1};
+  std::thread worker([&] { result = loop.Send([&] { ran = true; }) ? 1 : 0; });
+  while (loop.PendingTasks() == 0) std::this_thread::yield();
+  loop.Quit();  // drops the queued task unrun
+  worker.join();
+  EXPECT_EQ(result, 0);
+  EXPECT_FALSE(ran);
+  EXPECT_FALSE(loop.Post([] {}));
+  qt_test::Pump(20);  // the dropped task's Qt event finds nothing to run
+  EXPECT_FALSE(ran);
+}
+
+TEST(QtUiLoop, TimersTickUntilStoppedAndMayStopThemselves) {
+  QtUiLoop loop;
+  int ticks = 0;
+  uint64_t timer = 0;
+  timer = loop.StartTimer(5, [&] {
+    if (++ticks == 3) {
+      loop.StopTimer(timer);
+      loop.Post([&] { loop.Quit(); });
+    }
+  });
+  loop.Run();
+  EXPECT_EQ(ticks, 3);
+  qt_test::Pump(40);
+  EXPECT_EQ(ticks, 3);
+}
+
+TEST(QtUiLoop, TimerStartedByAWorkerTicksOnTheGuiThread) {
+  QtUiLoop loop;
+  std::atomic<int> ticks{0};
+  std::atomic<bool> onGui{true};
+  std::thread worker([&] {
+    loop.StartTimer(5, [&] {
+      onGui = onGui && loop.IsUiThread();
+      if (++ticks == 2) loop.Quit();
+    });
+  });
+  worker.join();
+  loop.Run();
+  EXPECT_GE(ticks, 2);
+  EXPECT_TRUE(onGui);
+}
+
+TEST(QtUiLoop, ModalRunEndsWhenAWorkerEndsIt) {
+  QtUiLoop loop;
+  platform::ui::ModalLoop modal(loop);
+  std::thread worker([&] {
+    while (!modal.IsRunning()) std::this_thread::yield();
+    modal.End(42);
+  });
+  EXPECT_EQ(modal.Run(), 42);
+  worker.join();
+}
+
+TEST(QtUiLoop, QuitEndsAModalRunWithoutItsResult) {
+  QtUiLoop loop;
+  platform::ui::ModalLoop modal(loop);
+  std::thread worker([&] {
+    while (!modal.IsRunning()) std::this_thread::yield();
+    loop.Quit();
+  });
+  EXPECT_EQ(modal.Run(), -1);
+  worker.join();
+}
+
+TEST(QtUiLoop, WindowMessagesAndTheirTimersRunOnTheGuiThread) {
+  struct Target : platform::ui::MessageTarget {
+    intptr_t HandleMessage(uint32_t message, uintptr_t wParam, intptr_t) override {
+      if (message == platform::ui::WM_TIMER) ++ticks;
+      return static_cast<intptr_t>(wParam) * 2;
+    }
+    int ticks = 0;
+  } target;
+  QtUiLoop loop;
+  const auto window = loop.RegisterWindow(&target);
+  intptr_t answer = 0;
+  std::thread worker([&] { answer = loop.SendMessage(window, platform::ui::WM_USER + 1, 21); });
+  ASSERT_TRUE(qt_test::PumpUntil([&] { return answer != 0; }));
+  worker.join();
+  EXPECT_EQ(answer, 42);
+  loop.SetTimer(window, 9, 5);
+  ASSERT_TRUE(qt_test::PumpUntil([&] { return target.ticks >= 2; }));
+  loop.UnregisterWindow(window);
+}
+
+TEST(QtUiLoop, TheWidgetApplicationIsTheOneDrawingUses) {
+  QtUiLoop loop;
+  ASSERT_NE(qobject_cast<QApplication*>(QCoreApplication::instance()), nullptr);
+  // Text drawing of platform/gfx finds the application and makes none of its own.
+  EXPECT_GT(platform::gfx::MeasureText("Zorvik", {"Tahoma", 14, false}).width, 0);
+  EXPECT_NE(qobject_cast<QApplication*>(QCoreApplication::instance()), nullptr);
+  EXPECT_TRUE(platform::qt::EnsureQtApplication());
+}
+
+}  // namespace
