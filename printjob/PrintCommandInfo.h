@@ -1,20 +1,31 @@
 #pragma once
-// One board's command for one pass, handed by value from the pass loop to the print pass thread.
-// The first six values are the fields of the same names in "开始打印".
+// One board's command for one pass, handed by value from the pass loop to the band sender of the
+// board and to the print pass thread. The first six values go into the fields "xdirection",
+// "fireframecount", "xfrequency", "startpose", "FireNO_1_pass" and "firefrequency" of "开始打印".
 #include <cstdint>
 
 struct PRINTCMDINFO {
-    int32_t xdirection = 0;
-    int32_t fireframecount = 0;
-    int32_t xfrequency = 0;
-    int32_t startpose = 0;
-    int32_t FireNO_1_pass = 0;
-    int32_t firefrequency = 0;
-    double feedStep = 0;      // divided by the step factor for the nozzle count when sent
-    int32_t driveWord = 0;
-    int32_t boardIndex = 0;   // the board that receives the command
-    int32_t lastCommand = 0;  // last command of the job
-    int32_t passNumber = 0;
-    int32_t extra = 0;
-    double nozzleCount = 0;
+    int32_t xDirection = 0;      // the pass block's direction
+    int32_t fireFrameCount = 0;  // heads on the receiving board
+    int32_t xFrequency = 0;      // encoder dots per printed dot
+    int32_t startPosition = 0;   // x start, encoder dots
+    int32_t fireColumns = 0;     // last inked column - first inked column + 1
+    int32_t fireFrequency = 0;
+    double yStep = 0;            // mm for ordinary jobs (turned into pulses when sent), pulses for patterns
+    int32_t yDirection = 1;
+    int32_t boardIndex = 0;      // the board that receives the command
+    int32_t bandIndex = 0;       // sent as pass_index
+    int32_t passNumber = 0;      // pass number from 0
+    int32_t passTotal = 0;
+    double passHeight = 0;       // nozzle rows per pass step, the argument of the step factor
+
+    PRINTCMDINFO() = default;
+    PRINTCMDINFO(int32_t xDirection_, int32_t fireFrameCount_, int32_t xFrequency_, int32_t startPosition_,
+                 int32_t fireColumns_, int32_t fireFrequency_, double yStep_, int32_t yDirection_,
+                 int32_t boardIndex_, int32_t bandIndex_, int32_t passNumber_, int32_t passTotal_,
+                 double passHeight_)
+        : xDirection(xDirection_), fireFrameCount(fireFrameCount_), xFrequency(xFrequency_),
+          startPosition(startPosition_), fireColumns(fireColumns_), fireFrequency(fireFrequency_), yStep(yStep_),
+          yDirection(yDirection_), boardIndex(boardIndex_), bandIndex(bandIndex_), passNumber(passNumber_),
+          passTotal(passTotal_), passHeight(passHeight_) {}
 };

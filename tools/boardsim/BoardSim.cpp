@@ -2,6 +2,7 @@
 
 #include "boardlink/link/NetPacketHeader.h"
 #include "codec/Decode.h"
+#include "boardlink/link/WireBytes.h"
 #include "platform/net/RawPort.h"
 #include "tools/boardsim/BoardFrames.h"
 
@@ -84,6 +85,14 @@ void BoardSim::HandleFrame(const uint8_t* frame, size_t length, uint32_t wireLen
     pcapCollected_.Write(frame, length);
     if (TakeFault(faults_.dropIncoming))
         return;
+    // Band frames are kept in the band buffer and never acknowledged.
+    if (PrintDataSide::IsBandFrame(frame, length) && boardframes::AddressedToBoard(frame, length, config_.boardByte)) {
+        if (printData_.TakeFrame(frame, length, now))
+            faults_.silent = true;
+        if (printData_.TakeFilledNow())
+            SendStatus(now);
+        return;
+    }
     const size_t checked = wireLength ? std::min<size_t>(wireLength, length) : length;
     if (!boardframes::AddressedToBoard(frame, length, config_.boardByte) ||
         !NetPacketHeader::ChecksumOk(frame, checked) ||
@@ -104,7 +113,10 @@ void BoardSim::HandleFrame(const uint8_t* frame, size_t length, uint32_t wireLen
         Perform(frame, length, now);
         ++counters_.commandsPerformed;
     }
-    if (!faults_.neverAcknowledge)
+    const bool unanswered = length >= 24 && wire::GetBe32(frame + 20) == 2 && command != 259 &&
+                            printData_.SwallowInstruction();
+    checkReply_ = length >= 36 && wire::GetBe32(frame + 20) == 2 && wire::GetBe32(frame + 32) == 0;
+    if (!faults_.neverAcknowledge && !unanswered)
         SendPrintReturn(sequence, command, now);
     // Block-read replies and prompt status frames follow the acknowledgement.
     std::vector<std::vector<uint8_t>> followUps;
@@ -162,7 +174,8 @@ void BoardSim::SendPrintReturn(uint32_t sequence, uint32_t command, double now)
     codec_.setValue(m, "AckCommand", double(command));
     codec_.setValue(m, "bandIndex", double(bandIndex_));
     codec_.setValue(m, "frameCount", double(frameCount_));
-    codec_.setValue(m, "curFWFrameIndex", double(frameCount_));
+    codec_.setValue(m, "curFWFrameIndex", double(printData_.ReportedIndex(checkReply_)));
+    codec_.setValue(m, "ErrorMarkWord", double(printData_.ErrorMarkWord()));
     codec_.setValue(m, "MotionVer", config_.motionVersion);
     codec_.setValue(m, "motherboardVer", config_.mainBoardVersion);
     std::vector<uint8_t> f(size_t(codec_.getMsgRawLength(m)), 0);
@@ -306,6 +319,24 @@ std::string BoardSim::PanelLine(uint32_t address) const
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     auto it = panelLines_.find(address);
     return it == panelLines_.end() ? std::string() : it->second;
+}
+
+void BoardSim::SetPrintDataFaults(const PrintDataFaults& faults)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    printData_.SetFaults(faults);
+}
+
+void BoardSim::SetBandCapacity(uint32_t frames)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    printData_.SetCapacity(frames);
+}
+
+BandBufferState BoardSim::PrintData() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return printData_.State();
 }
 
 uint8_t BoardSim::PcByte() const

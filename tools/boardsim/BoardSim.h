@@ -19,6 +19,7 @@
 #include "tools/boardsim/FaultPlan.h"
 #include "tools/boardsim/MotionModel.h"
 #include "tools/boardsim/PcapFileWriter.h"
+#include "tools/boardsim/PrintDataSide.h"
 #include "tools/boardsim/SimClock.h"
 
 class Decode;
@@ -78,6 +79,10 @@ public:
     uint32_t PassCommands() const;
     std::string PanelLine(uint32_t address) const;
     uint8_t PcByte() const;
+    // The print-data side: band buffer, pass commands and their faults.
+    void SetPrintDataFaults(const PrintDataFaults& faults);
+    void SetBandCapacity(uint32_t frames);
+    BandBufferState PrintData() const;
     // True when frames are being written to the pcap file asked for (else BOARDSIM_PCAP_DIR's).
     bool Logging() const { return pcap_.IsOpen(); }
 
@@ -120,6 +125,8 @@ private:
     std::deque<Pending> pending_;
     std::vector<std::vector<uint8_t>> followUps_; // sent after the acknowledgement
     FrameHook hook_;
+    PrintDataSide printData_;
+    bool checkReply_ = false;  // the frame being answered is the check after a band
 
     uint8_t pcByte_;
     uint32_t txSequence_ = 0;

@@ -38,6 +38,8 @@ void BoardSim::Perform(const uint8_t* frame, size_t length, double now)
             codec_.decode_msg(m, frame, length);
             bandIndex_ = uint32_t(codec_.getParmentValue(m, "BandIndex"));
             frameCount_ = uint32_t(codec_.getParmentValue(m, "FrameCount"));
+            if (codec_.getParmentValue(m, "checkn") == 1)
+                printData_.Announce(bandIndex_, frameCount_);
         }
     } else if (hook_) {
         hook_(frame, length);
@@ -155,6 +157,14 @@ void BoardSim::PerformCommand(const uint8_t* frame, size_t length, uint32_t comm
     case 258:
         if (_Message* m = Msg("开始打印")) {
             codec_.decode_msg(m, frame, length);
+            RecordedPrintCommand recorded;
+            for (const char* key : {"type", "command", "xdirection", "fireframecount", "xfrequency", "startpose",
+                                    "firefrequency", "ystep", "FireNO_1_pass", "y_wait", "ydirectiron"})
+                recorded.fields[key] = codec_.getParmentValue(m, key);
+            recorded.byte31 = length > 31 ? frame[31] : 0;
+            const uint32_t fireNo = uint32_t(recorded.fields["FireNO_1_pass"]);
+            printData_.RecordCommand(std::move(recorded), command == 10 && fireNo != kFireStop &&
+                                                              fireNo != kFirePause && fireNo != kFireResume);
             if (command == 10) {
                 const uint32_t fire = uint32_t(codec_.getParmentValue(m, "FireNO_1_pass"));
                 if (fire != kFireStop && fire != kFirePause && fire != kFireResume) {

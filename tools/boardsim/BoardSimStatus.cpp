@@ -53,6 +53,8 @@ void BoardSim::SendStatus(double now)
     codec_.setValue(status, "eepromaddr", byteReadAddress_);
     codec_.setValue(status, "eepromdata", byteReadData_);
     codec_.setValue(status, "Y_QEP1_Position", motion_.Position(MotionModel::kY));
+    codec_.setValue(status, "FullFlag", printData_.FullFlag(now));
+    codec_.setValue(status, "BufferFlag", printData_.BufferFlag());
     for (int i = 0; i < 30; ++i) {
         const uint8_t level = i < 2 ? motion_.OriginSensor(i) : sensors_[i];
         codec_.setValue(status, "Sensor" + std::to_string(i), level);
@@ -63,6 +65,7 @@ void BoardSim::SendStatus(double now)
     boardframes::StampFromBoard(f.data(), f.size(), pcByte_, config_.boardByte, txSequence_++);
     ++counters_.statusFrames;
     Transmit(f);
+    printData_.NoteStatusSent(now);
 }
 
 void BoardSim::ComposeSubMessage(uint8_t* frame, int sub, double now)

@@ -1,0 +1,103 @@
+#include "tools/boardsim/PrintDataSide.h"
+
+#include "boardlink/link/WireBytes.h"
+
+namespace {
+constexpr double kFullStatusSlack = 0.05;  // a status frame needs this long to reach the PC
+}
+
+bool PrintDataSide::IsBandFrame(const uint8_t* frame, size_t length) {
+    return length >= kFrameBytes && frame[12] == (kFrameBytes >> 8) && frame[13] == (kFrameBytes & 0xFF) &&
+           frame[14] == 0 && frame[15] == 0;
+}
+
+bool PrintDataSide::BandChecksumOk(const uint8_t* frame) {
+    uint32_t sum = 0;
+    for (size_t i = 0; i + 4 < kFrameBytes; i += 4) sum += wire::GetBe32(frame + i);
+    return uint32_t(sum + wire::GetBe32(frame + kFrameBytes - 4)) == 0;
+}
+
+void PrintDataSide::Announce(uint32_t bandIndex, uint32_t frameCount) {
+    ++state_.announcements;
+    if (bandIndex == state_.bandIndex && frameCount == state_.frameCount && !state_.frames.empty()) return;
+    state_.bandIndex = bandIndex;
+    state_.frameCount = frameCount;
+    state_.frames.assign(frameCount, {});
+    state_.receipts.assign(frameCount, 0);
+    droppedOnce_.assign(frameCount, false);
+}
+
+bool PrintDataSide::SwallowInstruction() {
+    if (faults_.unansweredInstructions == 0) return false;
+    if (faults_.unansweredInstructions > 0) --faults_.unansweredInstructions;
+    return true;
+}
+
+bool PrintDataSide::TakeFrame(const uint8_t* frame, size_t length, double now) {
+    if (length < kFrameBytes) return false;
+    const uint32_t band = wire::GetBe32(frame + 16);
+    const uint32_t index = wire::GetBe32(frame + 20);
+    if (band != state_.bandIndex || index >= state_.frameCount) return false;
+    if (fullToldAt_ >= 0 && now > fullToldAt_ + kFullStatusSlack && now < fullUntil_) ++state_.framesWhileFull;
+    const bool silent = faults_.silentAfterFrame >= 0 && int64_t(index) == faults_.silentAfterFrame;
+    if (int64_t(index) >= faults_.dropFrom && int64_t(index) <= faults_.dropTo && !droppedOnce_[index]) {
+        droppedOnce_[index] = true;
+        return silent;
+    }
+    bool good = BandChecksumOk(frame);
+    if (good && int64_t(index) == faults_.corruptFrame && !corrupted_) {
+        corrupted_ = true;
+        good = false;
+    }
+    if (!good) {
+        ++state_.badChecksums;
+        return silent;
+    }
+    state_.frames[index].assign(frame, frame + kFrameBytes);
+    ++state_.receipts[index];
+    ++unprinted_;
+    if (faults_.fullHoldSeconds > 0 && int64_t(index) == faults_.fullAtFrame && fullFrom_ < 0) {
+        fullFrom_ = now;
+        fullUntil_ = now + faults_.fullHoldSeconds;
+        filledNow_ = true;
+    }
+    return silent;
+}
+
+uint32_t PrintDataSide::HeldInOrder() const { return state_.HeldInOrder(); }
+
+bool PrintDataSide::TakeFilledNow() {
+    const bool filled = filledNow_;
+    filledNow_ = false;
+    return filled;
+}
+
+uint32_t PrintDataSide::ReportedIndex(bool checkReply) {
+    if (checkReply && faults_.defaultIndexReplies != 0) {
+        if (faults_.defaultIndexReplies > 0) --faults_.defaultIndexReplies;
+        return 0;
+    }
+    if (checkReply && faults_.overrideIndexReplies != 0) {
+        if (faults_.overrideIndexReplies > 0) --faults_.overrideIndexReplies;
+        return uint32_t(faults_.overrideIndex);
+    }
+    const uint32_t held = HeldInOrder();
+    return held == 0 ? 0 : held - 1;
+}
+
+int PrintDataSide::FullFlag(double now) const {
+    if (fullFrom_ >= 0 && now >= fullFrom_ && now < fullUntil_) return 0;
+    return unprinted_ < capacity_ ? 1 : 0;
+}
+
+void PrintDataSide::NoteStatusSent(double now) {
+    if (FullFlag(now) == 0 && fullToldAt_ < 0) fullToldAt_ = now;
+}
+
+void PrintDataSide::RecordCommand(RecordedPrintCommand command, bool printing) {
+    state_.commands.push_back(std::move(command));
+    if (printing) {
+        ++state_.passCommands;
+        unprinted_ = 0;
+    }
+}

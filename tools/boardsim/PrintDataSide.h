@@ -1,0 +1,90 @@
+#pragma once
+// The print-data side of a simulated controller board: the announced band, the band buffer that
+// keeps every frame it accepts, "curFWFrameIndex" (the last frame held in order), "FullFlag" from
+// the buffer's room, "BufferFlag", the pass commands it is sent, and the print-data faults.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct PrintDataFaults {
+    int64_t dropFrom = -1, dropTo = -1;  // frames in this range are lost the first time they come
+    int64_t corruptFrame = -1;           // this frame arrives once with a broken checksum
+    double fullHoldSeconds = 0;          // "FullFlag" 0 for this long ...
+    int64_t fullAtFrame = -1;            // ... from the arrival of this frame on
+    int unansweredInstructions = 0;      // print instructions (announce and checks) not answered
+    int defaultIndexReplies = 0;         // replies with "curFWFrameIndex" at its default
+    int overrideIndexReplies = 0;        // replies with "curFWFrameIndex" = overrideIndex ...
+    int64_t overrideIndex = 0;           // ... (n or -1, which goes out as 4294967295)
+    uint32_t errorMarkWord = 0;          // "ErrorMarkWord" of every reply
+    int64_t silentAfterFrame = -1;       // the board falls silent once this frame has arrived
+};
+
+// One pass command ("开始打印") as the board decoded it, fields by name.
+struct RecordedPrintCommand {
+    std::map<std::string, double> fields;
+    uint8_t byte31 = 0;
+};
+
+struct BandBufferState {
+    uint32_t bandIndex = 0;
+    uint32_t frameCount = 0;
+    uint32_t announcements = 0;
+    std::vector<std::vector<uint8_t>> frames;  // the 832-byte frames held, by frame index
+    std::vector<uint32_t> receipts;            // good frames taken, by frame index
+    uint64_t badChecksums = 0;
+    uint64_t framesWhileFull = 0;              // frames that came while the board had said it is full
+    uint64_t passCommands = 0;
+    std::vector<RecordedPrintCommand> commands;
+
+    uint32_t HeldInOrder() const {
+        uint32_t held = 0;
+        while (held < frames.size() && !frames[held].empty()) ++held;
+        return held;
+    }
+};
+
+class PrintDataSide {
+public:
+    static constexpr size_t kFrameBytes = 832;
+    // Frames of this size and frame type 0 are band frames.
+    static bool IsBandFrame(const uint8_t* frame, size_t length);
+    static bool BandChecksumOk(const uint8_t* frame);
+
+    void SetFaults(const PrintDataFaults& faults) { faults_ = faults; }
+    // "打印指令" with checkn 1: a new band (a repeat of the same band keeps what is held).
+    void Announce(uint32_t bandIndex, uint32_t frameCount);
+    // True when this instruction is to go unanswered.
+    bool SwallowInstruction();
+    // A band frame; true when the board is to fall silent now.
+    bool TakeFrame(const uint8_t* frame, size_t length, double now);
+    // Frames held in order from 0.
+    uint32_t HeldInOrder() const;
+    // The value "curFWFrameIndex" of the next reply; the index faults apply to the replies to the
+    // check after a band only.
+    uint32_t ReportedIndex(bool checkReply);
+    // True once when the "FullFlag" hold has just begun (the board tells it at once).
+    bool TakeFilledNow();
+    uint32_t ErrorMarkWord() const { return faults_.errorMarkWord; }
+    // "FullFlag": 1 while there is room; "BufferFlag": 1 while frames wait to be printed.
+    int FullFlag(double now) const;
+    int BufferFlag() const { return unprinted_ > 0 ? 1 : 0; }
+    // The status frame that says "full" has gone out at `now`.
+    void NoteStatusSent(double now);
+    void RecordCommand(RecordedPrintCommand command, bool printing);
+
+    const BandBufferState& State() const { return state_; }
+    void SetCapacity(uint32_t frames) { capacity_ = frames; }
+
+private:
+    PrintDataFaults faults_;
+    BandBufferState state_;
+    uint32_t capacity_ = 1u << 20;
+    uint32_t unprinted_ = 0;
+    double fullFrom_ = -1, fullUntil_ = -1;
+    double fullToldAt_ = -1;
+    std::vector<bool> droppedOnce_;
+    bool corrupted_ = false;
+    bool filledNow_ = false;
+};
