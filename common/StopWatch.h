@@ -15,6 +15,9 @@ class StopWatch {
   void Pause();
   // Ends a pause and returns the total paused seconds; 0 and no change when not paused.
   double Resume();
+  // The reading the last Elapsed took (seconds from the start, pauses not subtracted); the clock
+  // is not read.
+  double GetLastElapsed() const { return lastReading_; }
 
  private:
   double divisor_ = 1000.0;

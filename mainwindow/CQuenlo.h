@@ -64,6 +64,9 @@
 #include "printjob/ErrorLog.h"
 #include "printjob/PassCommandQueue.h"
 #include "printjob/PrintJobServices.h"
+#include "printjob/PrintStatistics.h"
+#include "printjob/PrintTimeChecks.h"
+#include "printjob/WaveformApply.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/UiCommandQueue.h"
 #include "platform/ui/UiLoop.h"
@@ -271,6 +274,60 @@ public:
     bool IsCancelRequested() override { return state_.cancelRequest.load() != 0; }
     bool IsCancelProcedureRunning() override { return state_.cancelBusy.load() != 0; }
 
+    // ---- print-time services (CQuenloPrintTime.cpp)
+    // Lifetime totals on board 0's "板卡信息" (and the remaining paper of "EEPROM设置").
+    void AddPrintArea(double amount);
+    void AddPrintLength(double amount);
+    void AddPrintTime(double amount);
+    // After every pass: the running history record, speed, texts and the day file.
+    void UpdatePrintProgress(int32_t done, int32_t total, double elapsed);
+    // WM_USER+152 to the main dialog, waiting for it; 0 without a dialog.
+    intptr_t NotifyPrinterTypeChanged();
+    PrintProgress& Progress() { return progress_; }
+    void SetPrintedArea(double area) { printedArea_ = area; }
+    double GetPrintedArea() const { return printedArea_.load(); }
+    void SetPassWidth(double metres) { passWidthM_ = metres; }
+    void SetJobStatistics(const TaskStatistics& statistics);
+    // The job selected in the job list (-1 none), until the job list view keeps it.
+    void SetSelectedJobIndex(int index) { selectedJobIndex_ = index; }
+    // RIP-while-printing mode of the running job (set by the PRN conversion phase).
+    void SetRipWhilePrinting(bool on) { ripWhilePrinting_ = on; }
+    bool SmallCore8HCheckSPAndCH();
+    const HeadRecordCheck& HeadCheck() const { return headCheck_; }
+    bool IsAnyHeadBelowMinTemperature();
+    void SetPendingAlarmText(const std::string& text);
+    bool CheckBlockingMessage();
+    bool SkipReleaseProtection();
+    // Every board's LatchFullFlag, then the decision into the FullFlag switch.
+    void LatchFullFlags();
+    void DecideFullFlagMode();
+    void ClearBandBitmaps() { passCommands_.Clear(); }
+    void RefreshPrintToolbar();
+    void RefreshTrimDisplay();
+    CQuenlo& ResetLedDisplay();
+    void SetCleaningState(bool cleaning);
+    void SetIdleStepEnabled(bool enabled) { state_.statusLoopEnabled = enabled ? 1 : 0; }
+    bool IsSelectedJobPrinting();
+    double GetBigDropsPerLitre();
+    double GetMiddleDropsPerLitre();
+    double GetSmallDropsPerLitre();
+    double GetInkPrice();
+    void WriteInkCountSettings();
+    void WriteAccountId();
+    // The current VSD entry's waveform point type to every connected board. Sending a board's
+    // waveform and the point-type comparison come with the waveform work (SetWaveformSeams).
+    void ApplyWaveformToAllBoards();
+    void SetWaveformSeams(std::function<void(Cwinpcap*, int)> sendBoardWaveform,
+                          std::function<bool(int)> anyBoardPointTypeDiffers);
+    double GetLastAppliedVsd() const { return waveformApply_.GetLastAppliedVsd(); }
+    bool AnyBoardExtendedHeadType();
+    // Link summaries and small machine helpers.
+    bool AreAllBoardsOpen();
+    bool AllBoardsReportedLinkUp();
+    int GetHeadStackMode() { return store_.GetGroupCount() == 1 ? 0 : 2; }
+    WString FormatTrimKey() const;
+    bool IsInkStackNotAtOrigin() { return !motion_.IsInkStackAtOrigin(); }
+
     // ---- the owned parts
     MachineState& State() { return state_; }
     const MachineState& State() const { return state_; }
@@ -404,4 +461,21 @@ private:
 
     std::mutex closeLock_;
     CloseProcedure closeProcedure_;  // under closeLock_
+
+    // Print-time state (CQuenloPrintTime.cpp).
+    void PostTextByName(const std::string& control, const std::string& text);
+    void EnableByName(const std::string& control, bool enable);
+    PrintProgress progress_{*this, [this](const std::string& c, const std::string& t) { PostTextByName(c, t); }};
+    HeadRecordCheck headCheck_;
+    std::atomic<double> printedArea_{0};
+    std::atomic<double> passWidthM_{0};
+    std::atomic<int> selectedJobIndex_{-1};
+    std::atomic<bool> ripWhilePrinting_{false};
+    std::mutex printTimeLock_;
+    TaskStatistics jobStatistics_;      // under printTimeLock_
+    std::string pendingAlarmText_;      // under printTimeLock_
+    std::function<void(Cwinpcap*, int)> sendBoardWaveform_;  // under printTimeLock_
+    std::function<bool(int)> anyBoardPointTypeDiffers_;      // under printTimeLock_
+    WaveformApply waveformApply_{WaveformSeams()};
+    WaveformApply::Seams WaveformSeams();
 };

@@ -14,6 +14,7 @@
 #include "printdata/PrnLabel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <system_error>
@@ -205,9 +206,13 @@ void PassProcessor::ChannelWorker(int k, int b, int mode)
 
     if (engine_.inkCounter && k < 4) {
         // The counter record holds big, middle and small drops per channel (Y, M, C, K).
-        uint64_t* counts = engine_.inkCounter + 3 * k;
+        // Counted here, then added as atomic words: the print-job thread saves the record meanwhile.
+        uint64_t local[3] = {0, 0, 0};
         for (auto& store : stores_)
-            store->CountDrops(b, k, counts);
+            store->CountDrops(b, k, local);
+        uint64_t* counts = engine_.inkCounter + 3 * k;
+        for (int s = 0; s < 3; ++s)
+            std::atomic_ref<uint64_t>(counts[s]).fetch_add(local[s], std::memory_order_relaxed);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "boardlink/link/CThermistorTable.h"
 #include "boardlink/link/PanelKeys.h"
 #include "common/CriticalSection.h"
+#include "common/ScopedLock.h"
 #include "common/StopWatch.h"
 #include "common/Waveform.h"
 #include "platform/net/RawPort.h"
@@ -99,6 +100,23 @@ public:
     int32_t GetWaveBlockCount() { return GetHeadCount() + 5; }
     uint8_t IsTwoHeadVariant() const { return twoHeadVariant_.load(); }
     uint8_t IsEightHeadVariant() const { return eightHeadVariant_.load(); }
+
+    // --- print-time checks (mem: CwinpcapHeadRecords.cpp; link: CwinpcapFullFlag.cpp) ---
+    // EEPROM head records: 512 bytes per head from kWaveBlocksAt; the check reads the first 128.
+    static constexpr int32_t kHeadRecordBytes = 512;
+    static constexpr int32_t kHeadWaveAreaEnd = 12800;
+    // Small-core boards only: the start-print message, then the waveform area 10112..12799 into
+    // the first image.
+    void ReadEepromHeadRange();
+    // The first 128 bytes of every head's record into the third image.
+    void ReadHeadRecords();
+    // Small-core 8-head boards (not the eight-head variant) that can take waveforms and have narrow
+    // pulse widths: words 6..19 of every head's record must equal head 0's. Sets or clears the
+    // mismatch flag; true when the board passes.
+    bool CheckHeadRecords();
+    bool HasHeadRecordMismatch() const { return headRecordMismatch_.load() != 0; }
+    // Latches whether "板卡状态".FullFlag reads exactly 1; returns the value read.
+    double LatchFullFlag();
 
     // --- EEPROM and flash block access (mem: CwinpcapBlockAccess.cpp), under the block access lock ---
     // Bounds of the repetitions: a board that keeps answering wrongly ends in a reported failure.
@@ -275,6 +293,36 @@ public:
     // unless set); tests on a loaded machine widen it so only a lost reply causes a resend.
     void SetReplyWait(double seconds) { replyWait_ = seconds > 0 ? seconds : kReplyWaitSeconds; }
 
+    // --- band frames (CwinpcapBand.cpp) ---
+    static constexpr size_t kBandRecordBytes = 848;
+    static constexpr int kBandChunkFrames = 100;
+    static constexpr double kBandSilenceSeconds = 1.5;
+    // How a run of band records goes out in chunks (the ordinary send and the added pass differ).
+    struct BandChunkRules {
+        int sync = 1;                    // 1: paced by the record time stamps
+        bool stopWhenSilent = true;      // a board silent for kBandSilenceSeconds ends the send (true)
+        int fullLogCode = 1351;          // "FullFlag" refusal
+        bool shortSendFails = true;      // a short transmission logs "长度不对" and fails
+        bool waitForPassCommand = true;  // after each chunk, while a pass command is on its way
+    };
+    // Frames start .. count - 1 of the board's records from `frameBase`, in chunks of 100; false
+    // when a chunk was refused for lack of room or went out short. The band index is not used.
+    bool SendBandFrames(const uint8_t* frameBase, int32_t startFrame, int32_t bandIndex, int32_t frameCount,
+                        int32_t heads);
+    bool SendBandChunks(const uint8_t* records, int32_t startFrame, int32_t frameCount, const BandChunkRules& rules);
+    // Pacing of a band send: 0 (as fast as the adapter takes them) or 1. `rebuilt` is the added pass.
+    static int ChooseBandSync(int heads, int hostAddressByte, bool linkIs1G, bool linkIs10G, bool smallCore,
+                              bool rebuilt);
+    int BandSync(int heads, bool rebuilt) const;
+    // Takes the transmit lock and keeps it beyond the call until ReleaseTransmitLock; held: nothing.
+    void TakeTransmitLock();
+    void ReleaseTransmitLock();
+    void SetPassCommandPending(bool pending) { passCommandPending_ = pending ? 1 : 0; }
+    bool IsPassCommandPending() const { return passCommandPending_.load() != 0; }
+    void MaskFullFlagSupport(bool value) { fullFlag_ = (fullFlag_.load() != 0 && value) ? 1 : 0; }
+    // First byte of the first frame received from the board (0 until then).
+    int32_t GetHostAddressByte() const { return pcByte_.load(); }
+
     // --- logs ---
     void WriteLog(int code, std::string text, std::string fileName = std::string());
     void WriteLogJoined(std::string a, std::string b, std::string c);
@@ -370,6 +418,9 @@ private:
 
     std::unique_ptr<uint8_t[]> images_[4];
 
+    // Print-time checks.
+    std::atomic<uint8_t> headRecordMismatch_{0};
+
     // Head-board flags and block access state (mem).
     mutable std::atomic<uint8_t> twoHeadVariant_{0};
     mutable std::atomic<uint8_t> eightHeadVariant_{0};
@@ -432,6 +483,12 @@ private:
     // Sequence number echoed by the last print return; kNoAck after the sender's reset.
     static constexpr uint64_t kNoAck = ~0ull;
     std::atomic<uint64_t> ackedSequence_{kNoAck};
+
+    // Band sending.
+    std::mutex heldTransmitGuard_;
+    std::unique_ptr<ScopedLock> heldTransmit_;
+    std::atomic<uint8_t> passCommandPending_{0};
+    std::atomic<bool> sendResult_{true};
 
     // Receive thread.
     std::atomic<bool> stop_{false};

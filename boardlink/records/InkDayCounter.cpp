@@ -4,7 +4,9 @@
 #include "common/Folders.h"
 #include "common/Paths.h"
 #include "platform/os/Clock.h"
+#include "platform/os/ReplaceFile.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -21,6 +23,16 @@ uint64_t LoadLe64(const uint8_t* p)
     for (int i = 7; i >= 0; --i)
         v = v << 8 | p[i];
     return v;
+}
+
+uint64_t LoadCount(const uint64_t& word)
+{
+    return std::atomic_ref<const uint64_t>(word).load(std::memory_order_relaxed);
+}
+
+void StoreCount(uint64_t& word, uint64_t value)
+{
+    std::atomic_ref<uint64_t>(word).store(value, std::memory_order_relaxed);
 }
 
 void StoreLe64(uint8_t* p, uint64_t v)
@@ -49,47 +61,75 @@ std::string InkDayCounter::DayFilePath() const
 
 void InkDayCounter::Load(uint32_t boardId)
 {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
     m_boardId = boardId;
     m_day = uint32_t(platform::LocalNow().day);
     m_folder = TempFolder();
     int32_t length = 0;
     const auto bytes = ReadBinaryFile(DayFilePath(), length);
-    if (!bytes) {
-        std::memset(&m_record, 0, sizeof(m_record));
+    if (!bytes || length == 0) {
+        ZeroRecord();
         return;
     }
     if (length != int32_t(sizeof(InkDayRecord)))
         return;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.get());
-    m_record.boardId = LoadLe64(p);
+    StoreCount(m_record.boardId, LoadLe64(p));
     for (int k = 0; k < 4; ++k)
         for (int s = 0; s < 3; ++s)
-            m_record.counts[k][s] = LoadLe64(p + 8 + 8 * (3 * k + s));
+            StoreCount(m_record.counts[k][s], LoadLe64(p + 8 + 8 * (3 * k + s)));
+}
+
+void InkDayCounter::ZeroRecord()
+{
+    StoreCount(m_record.boardId, 0);
+    for (int k = 0; k < 4; ++k)
+        for (int s = 0; s < 3; ++s)
+            StoreCount(m_record.counts[k][s], 0);
+}
+
+void InkDayCounter::AddDrops(int channel, const uint64_t drops[3])
+{
+    if (channel < 0 || channel >= 4)
+        return;
+    for (int s = 0; s < 3; ++s)
+        if (drops[s] != 0)
+            std::atomic_ref<uint64_t>(m_record.counts[channel][s]).fetch_add(drops[s], std::memory_order_relaxed);
+}
+
+uint64_t InkDayCounter::GetCount(int channel, int size) const
+{
+    if (channel < 0 || channel >= 4 || size < 0 || size >= 3)
+        return 0;
+    return LoadCount(m_record.counts[channel][size]);
 }
 
 void InkDayCounter::Save()
 {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
     const uint32_t today = uint32_t(platform::LocalNow().day);
     if (today != m_day) {
         m_carriedBig = GetBigDropsSinceBaseline();
         m_carriedMiddle = GetMiddleDropsSinceBaseline();
         m_carriedSmall = GetSmallDropsSinceBaseline();
-        std::memset(&m_record, 0, sizeof(m_record));
+        ZeroRecord();
         SaveBaseline();
     }
     m_day = today;
-    m_record.boardId = m_boardId;
+    StoreCount(m_record.boardId, m_boardId);
     m_folder = TempFolder();
     uint8_t bytes[sizeof(InkDayRecord)];
-    StoreLe64(bytes, m_record.boardId);
+    StoreLe64(bytes, m_boardId);
     for (int k = 0; k < 4; ++k)
         for (int s = 0; s < 3; ++s)
-            StoreLe64(bytes + 8 + 8 * (3 * k + s), m_record.counts[k][s]);
-    WriteBinaryFile(DayFilePath(), bytes, int32_t(sizeof(bytes)));
+            StoreLe64(bytes + 8 + 8 * (3 * k + s), LoadCount(m_record.counts[k][s]));
+    // Never truncate the day file in place: a crash then would lose the day's counts.
+    platform::ReplaceFileAtomically(DayFilePath(), bytes, sizeof(bytes));
 }
 
 uint64_t* InkDayCounter::StartBaseline()
 {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
     m_carriedBig = m_carriedMiddle = m_carriedSmall = 0;
     SaveBaseline();
     return &m_record.counts[0][0];
@@ -97,15 +137,20 @@ uint64_t* InkDayCounter::StartBaseline()
 
 void InkDayCounter::SaveBaseline()
 {
-    m_baseline = m_record;
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    StoreCount(m_baseline.boardId, LoadCount(m_record.boardId));
+    for (int k = 0; k < 4; ++k)
+        for (int s = 0; s < 3; ++s)
+            StoreCount(m_baseline.counts[k][s], LoadCount(m_record.counts[k][s]));
 }
 
 uint64_t InkDayCounter::SinceBaseline(int size) const
 {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
     uint64_t now = 0, base = 0;
     for (int k = 0; k < 4; ++k) {
-        now += m_record.counts[k][size];
-        base += m_baseline.counts[k][size];
+        now += LoadCount(m_record.counts[k][size]);
+        base += LoadCount(m_baseline.counts[k][size]);
     }
     const uint64_t carried = size == 0 ? m_carriedBig : size == 1 ? m_carriedMiddle : m_carriedSmall;
     return now - base + carried;

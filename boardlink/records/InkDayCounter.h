@@ -3,8 +3,13 @@
 // 104-byte day file in the folder temp of the data root (named by the date, "20251104"), and the
 // counts since a baseline that the print job takes as the drops of one job. DailyInkUsage names
 // the same object where its file operations are meant.
+//
+// Threads: the print engine's workers add drops (AddDrops) while the print-job thread saves and
+// reads the counts since the baseline; every count is read and written as an atomic word, and
+// load, save and the baseline are serialised among themselves.
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #pragma pack(push, 1)
@@ -27,8 +32,14 @@ public:
     void Load(uint32_t boardId);
     // On a change of day since the last load or save, carries the counts since the baseline, then
     // zeroes the day record and takes it as the new baseline. Writes the board id and the record
-    // to today's file; a failed write is not reported.
+    // to today's file through a temporary file renamed over it, so a crash during the save leaves
+    // the previous file whole; a failed write is not reported.
     void Save();
+
+    // Adds big, middle and small drops to a channel (0..3: Y, M, C, K) of the day record.
+    void AddDrops(int channel, const uint64_t drops[3]);
+    // One count of the day record (channel 0..3, size 0 big, 1 middle, 2 small).
+    uint64_t GetCount(int channel, int size) const;
 
     // Zeroes the carried counts, takes the baseline and returns the 12 channel counts of the day
     // record, where the print path adds its drops.
@@ -43,8 +54,9 @@ public:
     // Full path of today's day file.
     std::string DayFilePath() const;
 
-    InkDayRecord m_record;
-    InkDayRecord m_baseline;
+    // Aligned so every count is a naturally aligned word that can be accessed atomically.
+    alignas(8) InkDayRecord m_record;
+    alignas(8) InkDayRecord m_baseline;
     std::string m_folder; // with a trailing '/'
     uint32_t m_day;
     uint32_t m_boardId;
@@ -54,6 +66,9 @@ public:
 
 private:
     uint64_t SinceBaseline(int size) const;
+    void ZeroRecord();
+
+    mutable std::recursive_mutex lock_; // load, save, baseline
 };
 
 using DailyInkUsage = InkDayCounter;

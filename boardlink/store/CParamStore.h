@@ -49,6 +49,9 @@ public:
     void SetCodec(const MessageMap* messages, Decode* codec);
     void SetBoardList(const std::vector<Cwinpcap*>& boards);
     void LoadMaterialList();
+    // Entries of the material list; true when every board of the list has its link up.
+    size_t GetMaterialCount();
+    bool AreAllBoardsConnected();
 
     // ---- value access
     _Message* FindMessage(const std::string& name) const;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <random>
 #include <set>
 #include <thread>
@@ -198,6 +199,9 @@ struct CutCase {
     double timeout;
     bool lossDeclared;  // the cut outlasts the time-out
 };
+
+// Named by value, so the test's listed name does not carry the struct's padding bytes.
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.timeout << " s time-out"; }
 
 class WriteBackCut : public WriteBackVeth, public testing::WithParamInterface<CutCase> {};
 

@@ -24,7 +24,10 @@ bool Eventually(const std::function<bool()>& condition, double seconds)
     return condition();
 }
 
-BoardDriveRig::BoardDriveRig(int boards) : boardCount(boards)
+BoardDriveRig::BoardDriveRig(int boards) : BoardDriveRig(boards, [](int, BoardSimConfig&) {}) {}
+
+BoardDriveRig::BoardDriveRig(int boards, const std::function<void(int, BoardSimConfig&)>& configure)
+    : boardCount(boards)
 {
     for (int i = 0; i < boards; ++i) {
         codecs.push_back(LoadBoardDefinitions());
@@ -32,6 +35,7 @@ BoardDriveRig::BoardDriveRig(int boards) : boardCount(boards)
         BoardSimConfig config;
         config.boardByte = uint8_t(i);
         config.statusInterval = 0.01;
+        configure(i, config);
         sims.push_back(std::make_unique<BoardSim>(*ports.back(), *codecs.back(), config));
         sims.back()->Start();
     }

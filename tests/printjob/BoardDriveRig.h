@@ -30,6 +30,8 @@ constexpr uint32_t kBusyLampBit = 1u << 10;
 struct BoardDriveRig {
     // Call inside a test whose program folder and data root are temporary.
     explicit BoardDriveRig(int boards);
+    // The same with each board's simulator configured by `configure` (board index, config).
+    BoardDriveRig(int boards, const std::function<void(int, BoardSimConfig&)>& configure);
     ~BoardDriveRig();
 
     // Starts the links and the watchdog; true when every board was heard in one watchdog cycle.
