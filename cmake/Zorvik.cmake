@@ -40,13 +40,16 @@ function(zorvik_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
+  target_compile_options(${name} PRIVATE ${ZORVIK_LIBRARY_OPTIONS})
   zorvik_warnings(${name})
 endfunction()
 
 # zorvik_test(<name> [LIBS libs...] [LABEL unit|integration|gui] [LOCK resource] [TSAN])
 # Builds every .cpp of the calling tests/ folder into test_<name> and registers each test case
-# with ctest under the label. TSAN marks a thread-heavy suite: CI also runs it under ThreadSanitizer
-# (the binaries are listed in <build>/tsan-tests.txt).
+# with ctest under the label. TSAN marks a thread-heavy suite that CI also runs under
+# ThreadSanitizer: in a build with ZORVIK_SANITIZE=thread the whole binary is one more ctest test,
+# test_<name>_tsan with the label tsan (ctest -L tsan). The target tests_<label> (tests_unit,
+# tests_tsan, ...) builds the binaries of one label and nothing else.
 function(zorvik_test name)
   cmake_parse_arguments(A "TSAN" "LABEL;LOCK" "LIBS" ${ARGN})
   if(NOT A_LABEL)
@@ -62,6 +65,12 @@ function(zorvik_test name)
   target_link_libraries(test_${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main pthread)
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(test_${name} PRIVATE ZORVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  if(ZORVIK_TEST_PCH)
+    # Only for the sanitizer builds: the main build compiles each test file on its own, so it still
+    # checks the file's includes (and gcc 12 reports false -Warray-bounds hits in std::string when
+    # the headers come precompiled).
+    target_precompile_headers(test_${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
   zorvik_warnings(test_${name})
   # Tests that share something outside the process (LOCK name) never run at the same time; every
   # integration test puts a veth end in the root namespace where adapter searches see the others.
@@ -76,15 +85,35 @@ function(zorvik_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${A_LABEL} TIMEOUT 600 ${lock_props})
+  set(labels ${A_LABEL})
   if(A_TSAN)
-    set_property(GLOBAL APPEND PROPERTY ZORVIK_TSAN_TESTS "$<TARGET_FILE:test_${name}>")
+    list(APPEND labels tsan)
+    if(ZORVIK_SANITIZE MATCHES "thread")
+      # The suite runs whole, in one process: races between its cases (a thread outliving its case)
+      # show, and ThreadSanitizer's own helper thread, started at the first thread, is there for
+      # the cases that count threads, as in any longer run. ctest runs the suites side by side.
+      add_test(NAME test_${name}_tsan COMMAND test_${name} --gtest_brief=1)
+      set_tests_properties(test_${name}_tsan PROPERTIES LABELS tsan TIMEOUT 1200 ${lock_props})
+    endif()
   endif()
+  foreach(label ${labels})
+    set_property(GLOBAL APPEND PROPERTY ZORVIK_TESTS_${label} test_${name})
+    set_property(GLOBAL APPEND PROPERTY ZORVIK_TEST_LABELS ${label})
+  endforeach()
 endfunction()
 
-# Writes <build>/tsan-tests.txt: one test binary per line. Called once after all tests are added.
-function(zorvik_write_tsan_list)
-  get_property(bins GLOBAL PROPERTY ZORVIK_TSAN_TESTS)
-  string(REPLACE ";" "\n" content "${bins}")
-  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/tsan-tests.txt CONTENT "${content}\n")
+# Called once after all tests are added: the targets tests_<label>, each building only the test
+# binaries of that label, so a CI stage builds no more than it runs.
+function(zorvik_finish_tests)
+  get_property(labels GLOBAL PROPERTY ZORVIK_TEST_LABELS)
+  list(APPEND labels unit integration gui tsan)
+  list(REMOVE_DUPLICATES labels)
+  foreach(label ${labels})
+    get_property(targets GLOBAL PROPERTY ZORVIK_TESTS_${label})
+    add_custom_target(tests_${label})
+    if(targets)
+      add_dependencies(tests_${label} ${targets})
+    endif()
+  endforeach()
 endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/Resources.cmake)
