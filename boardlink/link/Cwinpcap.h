@@ -485,8 +485,7 @@ private:
     std::atomic<uint64_t> ackedSequence_{kNoAck};
 
     // Band sending.
-    std::mutex heldTransmitGuard_;
-    std::unique_ptr<ScopedLock> heldTransmit_;
+    std::atomic<bool> transmitHeld_{false};  // the transmit lock holds one hold of replyLock_
     std::atomic<uint8_t> passCommandPending_{0};
     std::atomic<bool> sendResult_{true};
 

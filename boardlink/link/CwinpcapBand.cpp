@@ -22,13 +22,14 @@ int Cwinpcap::BandSync(int heads, bool rebuilt) const {
 }
 
 void Cwinpcap::TakeTransmitLock() {
-    std::lock_guard<std::mutex> guard(heldTransmitGuard_);
-    if (!heldTransmit_) heldTransmit_ = std::make_unique<ScopedLock>(&replyLock_);
+    // The reply lock is recursive: a second take by its holder passes and gives its extra hold back,
+    // so one release frees it. No other lock is held while waiting for it.
+    replyLock_.Enter();
+    if (transmitHeld_.exchange(true)) replyLock_.Leave();
 }
 
 void Cwinpcap::ReleaseTransmitLock() {
-    std::lock_guard<std::mutex> guard(heldTransmitGuard_);
-    heldTransmit_.reset();
+    if (transmitHeld_.exchange(false)) replyLock_.Leave();
 }
 
 bool Cwinpcap::SendBandFrames(const uint8_t* frameBase, int32_t startFrame, int32_t /*bandIndex*/,
