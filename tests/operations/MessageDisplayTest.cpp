@@ -218,7 +218,8 @@ TEST_F(MessageDisplayTest, LostLinkLeavesNoWarningRecordButTheLogLine) {
 }
 
 TEST_F(MessageDisplayTest, AlarmLightsTheWarningLampWhileShownAndRestartsTheRepeatWatch) {
-    platform::FakeClock clock(1000000, 1762218303007);
+    // Outlives the fixture's UI thread, which may still be reading the clock when the test ends.
+    static platform::FakeClock clock(1000000, 1762218303007);
     platform::ScopedClock use(clock);
     window_->job.watched = window_->warningAlarm;
     int warningWhileOpen = -1, errorWhileOpen = -1;
