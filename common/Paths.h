@@ -12,7 +12,7 @@ CString GetExeDirNoSlash();
 std::string GetExeFileName();
 // The same name; used to find the program among running processes.
 std::string GetExeName();
-// Part of the path after its last '/'; the whole text when it holds none.
+// The path's text after its last '/'; the whole text when it holds none.
 CString GetFileNameFromPath(const CString& path);
 
 // The data root standing in for the system drive, with a trailing '/'; callers append "temp/" and

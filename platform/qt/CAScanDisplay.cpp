@@ -47,8 +47,8 @@ void CAScanDisplay::PaintBkColor(QPainter& painter, const QRect& item) const {
 }
 
 void CAScanDisplay::PaintBorder(QPainter& painter, const QRect& item) const {
-  const ImageSpec spec = ParseImageSpec(control_.GetAttribute(u"foreimage"));
-  const auto image = images_.Find(spec.path);
+  const ImageSpec imageRef = ParseImageSpec(control_.GetAttribute(u"foreimage"));
+  const auto image = images_.Find(imageRef.path);
   if (!image) return;
   PaintBorderSlices(painter, item, *image, GetBorderSize());
 }

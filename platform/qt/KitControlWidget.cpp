@@ -77,11 +77,11 @@ bool IsClickable(const UiControl& control) {
 }
 
 bool DrawImageAttribute(QPainter& painter, KitImages& images, const std::u16string& attribute, const QRect& rect) {
-  const ImageSpec spec = ParseImageSpec(attribute);
-  const auto image = images.Find(spec.path);
+  const ImageSpec imageRef = ParseImageSpec(attribute);
+  const auto image = images.Find(imageRef.path);
   if (!image) return false;
-  const QRect dest = spec.dest ? spec.dest->translated(rect.topLeft()) : rect;
-  const QRect source = spec.source ? *spec.source : image->rect();
+  const QRect dest = imageRef.dest ? imageRef.dest->translated(rect.topLeft()) : rect;
+  const QRect source = imageRef.source ? *imageRef.source : image->rect();
   painter.drawImage(dest, *image, source);
   return true;
 }

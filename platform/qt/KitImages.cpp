@@ -28,23 +28,23 @@ QImage ReadFile(const std::string& path) {
 
 ImageSpec ParseImageSpec(const std::u16string& attribute) {
   const std::string text = Utf16ToUtf8(attribute);
-  ImageSpec spec;
+  ImageSpec imageRef;
   if (text.find('\'') == std::string::npos) {
-    spec.path = attribute;
-    return spec;
+    imageRef.path = attribute;
+    return imageRef;
   }
   static const std::regex item(R"((\w+)\s*=\s*'([^']*)')");
   for (auto it = std::sregex_iterator(text.begin(), text.end(), item); it != std::sregex_iterator(); ++it) {
     const std::string key = (*it)[1], value = (*it)[2];
     if (key == "file" || key == "res") {
-      spec.path = Utf8ToUtf16(value);
+      imageRef.path = Utf8ToUtf16(value);
     } else if (key == "dest") {
-      spec.dest = ParseRect(value);
+      imageRef.dest = ParseRect(value);
     } else if (key == "source") {
-      spec.source = ParseRect(value);
+      imageRef.source = ParseRect(value);
     }
   }
-  return spec;
+  return imageRef;
 }
 
 std::shared_ptr<const QImage> KitImages::Find(const std::u16string& path) {
