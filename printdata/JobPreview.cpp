@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -231,8 +232,10 @@ int32_t MakePreview(const std::string& prnPath, const std::string& jobName, int3
             yStep = 1;
         }
     }
-    const int outWidth = static_cast<int>(width / xStep);
-    int outHeight = static_cast<int>(height / yStep);
+    // A damaged header's size can exceed an int even after the scaling: clamp before converting.
+    const auto toInt = [](double v) { return v >= double(INT_MAX) ? INT_MAX : static_cast<int>(v); };
+    const int outWidth = toInt(width / xStep);
+    int outHeight = toInt(height / yStep);
     if (outHeight < 1) {
         outHeight = 1;
         yStep = height;
