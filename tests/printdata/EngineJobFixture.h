@@ -25,6 +25,35 @@ struct CopiedBlock {
     std::vector<uint8_t> frames;  // the band frame records after the header
 };
 
+inline CopiedBlock CopyBlock(const PassBlockHeader& b)
+{
+    CopiedBlock c;
+    c.header = b;
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(&b) + kPassBlockHeaderBytes;
+    c.frames.assign(data, data + FrameAreaBytes(b));
+    return c;
+}
+
+// Copies the job's blocks up to its last pass, then closes it. The idle limit (1 ms polls without a
+// block) only keeps a broken job from hanging the test.
+inline void DrainAndClose(PrnEngineJob& handle, std::vector<CopiedBlock>& blocks, int idleLimit)
+{
+    for (int idle = 0; idle < idleLimit;) {
+        if (PassBlockHeader* b = handle.NextBlock()) {
+            blocks.push_back(CopyBlock(*b));
+            idle = 0;
+            if (b->passIndex == b->passTotal - 1)
+                break;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ++idle;
+        }
+    }
+    testing::internal::CaptureStdout();
+    handle.Close();
+    testing::internal::GetCapturedStdout();
+}
+
 struct EngineJobFixture {
     explicit EngineJobFixture(int heads = 1, int groupSize = 1) : h(heads, groupSize)
     {
@@ -58,26 +87,7 @@ struct EngineJobFixture {
         if (!handle)
             return false;
         handle->Start();
-        int idle = 0;
-        // Ends at the last pass; the idle limit only keeps a broken job from hanging the test.
-        while (idle < 5000) {
-            if (PassBlockHeader* b = handle->NextBlock()) {
-                CopiedBlock c;
-                c.header = *b;
-                const uint8_t* data = reinterpret_cast<const uint8_t*>(b) + kPassBlockHeaderBytes;
-                c.frames.assign(data, data + FrameAreaBytes(*b));
-                blocks.push_back(std::move(c));
-                idle = 0;
-                if (b->passIndex == b->passTotal - 1)
-                    break;
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                ++idle;
-            }
-        }
-        testing::internal::CaptureStdout();
-        handle->Close();
-        testing::internal::GetCapturedStdout();
+        DrainAndClose(*handle, blocks, 5000);
         return true;
     }
 

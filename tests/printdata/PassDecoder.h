@@ -65,11 +65,7 @@ struct PassDecoder : EngineJobFixture {
         });
         for (;;) {
             if (PassBlockHeader* b = queue.Pop()) {
-                CopiedBlock c;
-                c.header = *b;
-                const uint8_t* data = reinterpret_cast<const uint8_t*>(b) + kPassBlockHeaderBytes;
-                c.frames.assign(data, data + FrameAreaBytes(*b));
-                out.blocks.push_back(std::move(c));
+                out.blocks.push_back(CopyBlock(*b));
             } else if (done.load() && queue.Count() == 0) {
                 break;
             } else {

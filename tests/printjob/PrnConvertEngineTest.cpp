@@ -63,24 +63,7 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
         handle->Start();
-        for (int idle = 0; idle < 20000;) {
-            if (PassBlockHeader* b = handle->NextBlock()) {
-                CopiedBlock c;
-                c.header = *b;
-                const uint8_t* data = reinterpret_cast<const uint8_t*>(b) + kPassBlockHeaderBytes;
-                c.frames.assign(data, data + FrameAreaBytes(*b));
-                blocks.push_back(std::move(c));
-                idle = 0;
-                if (b->passIndex == b->passTotal - 1)
-                    break;
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                ++idle;
-            }
-        }
-        testing::internal::CaptureStdout();
-        handle->Close();
-        testing::internal::GetCapturedStdout();
+        DrainAndClose(*handle, blocks, 20000);
         return blocks;
     }
 
