@@ -94,6 +94,7 @@ void ApplicationStartup::BuildMainWindowParts() {
 
 int ApplicationStartup::StartBoardLinks() {
     window_->StartWindowThreads();
+    window_->StartRipReceiveServer();
     return window_->Links().GetBoardCount();
 }
 

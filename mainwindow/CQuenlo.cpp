@@ -93,6 +93,12 @@ CQuenlo::~CQuenlo()
 void CQuenlo::StopThreads()
 {
     if (threadsStopped_.exchange(true)) return;
+    StopRipReceiveServer();
+    StopPanelThreads();
+    StopSupervisionThreads();
+    // The procedures' threads use the links and parts below: they end first.
+    procedures_->StopThreads();
+    StopStatusMonitor();
     config_.JoinReadConfigThread();
     config_.JoinStartupChecks();
     writer_.Stop();

@@ -54,18 +54,29 @@
 #include "common/StopWatch.h"
 #include "history/PrintHistoryAdministration.h"
 #include "history/PrintHistoryRecord.h"
+#include "mainwindow/JobListView.h"
+#include "mainwindow/FieldEvents.h"
+#include "mainwindow/NotifyDispatcher.h"
+#include "mainwindow/SettingsEcho.h"
+#include "mainwindow/SkinControls.h"
 #include "operations/CarriagePosition.h"
 #include "operations/EepromQueueWriter.h"
+#include "operations/MachineProcedures.h"
 #include "operations/MainWindowServices.h"
 #include "operations/MessageDisplay.h"
+#include "operations/PanelHost.h"
 #include "operations/PaperSensor.h"
+#include "operations/RipReceiveServer.h"
 #include "operations/SensorDebounce.h"
 #include "printdata/RipDataQueue.h"
 #include "printjob/ErrorLog.h"
+#include "printjob/JobWindowState.h"
 #include "printjob/PassCommandQueue.h"
 #include "printjob/PrintJobServices.h"
 #include "printjob/PrintStatistics.h"
 #include "printjob/PrintTimeChecks.h"
+#include "printjob/PrinterStatusMonitor.h"
+#include "printjob/StatusMonitorServices.h"
 #include "printjob/WaveformApply.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/UiCommandQueue.h"
@@ -73,8 +84,16 @@
 #include "platform/ui/UiWindowModel.h"
 
 class CleanMachineLink;
+class CQuenloJobRoutine;
+class BoardStatusLoop;
+class InkSafetyAlarms;
+class JobPauseChecks;
+class MachineMonitors;
+class PassCommandLoop;
+class PauseCancel;
 
-class CQuenlo : public platform::ui::MessageTarget, public MainWindowServices, public PrintJobServices {
+class CQuenlo : public platform::ui::MessageTarget, public MainWindowServices, public PrintJobServices,
+                public StatusMonitorServices {
 public:
     static constexpr int kMaxBoards = BoardLinkSet::kMaxBoards;
     static constexpr int kLogKeepCount = 10;
@@ -161,6 +180,35 @@ public:
     WString ApplyWorkPrinterSettings();
     // The job being printed (the print queue's cursor); null when none.
     TaskInfo* GetCurrentTask();
+
+    // ---- RIP receive server, hot folder (CQuenloStartJobs.cpp)
+    // Listens on the RIP queue's address and port for the life of the window (the program's
+    // start-up starts it); false, with the queue's bind-failure flag set, when it cannot listen.
+    bool StartRipReceiveServer();
+    void StopRipReceiveServer();
+    // The server once started; null before (tests).
+    RipReceiveServer* GetRipReceiveServer() { return ripServer_.get(); }
+    std::string FindHotFolderJob() const;
+
+    // ---- starting jobs (CQuenloPrintJobThread.cpp, CQuenloStartPrint.cpp): the print-job thread
+    // (one at a time, joined when the window goes), the print command, the toolbar click
+    // dispatcher, the menu items and the hot-folder start.
+    int PrintJobThread();
+    void StartPrintJobThread();
+    void StartPrint(bool useCheckedRows);
+    bool AnyJobRowChecked();
+    void CheckJobRow(int row);
+    void OnToolbarClick(const std::string& sender, int mouseX, int mouseY);
+    void CancelAllJobs(const std::string& sender);
+    void CancelSelectedJobs();
+    void CancelPrint();
+    void CancelFromPanel();
+    // True when the item name is known; fromMenuMessage: the kit's menu-click message.
+    bool OnMenuItem(const std::string& name, bool fromMenuMessage);
+    void StartHotFolderPrint(std::string path);
+    void WarningTimePauseThread();
+    void RunLinkUpReloadThread();
+    int PrintThreadStartCount() const;
 
     // ---- accessors of the print path and the monitors (CQuenloAccessors.cpp)
     double GetPrintAreaTotal();
@@ -328,6 +376,139 @@ public:
     WString FormatTrimKey() const;
     bool IsInkStackNotAtOrigin() { return !motion_.IsInkStackAtOrigin(); }
 
+    // ---- settings and head data on the boards (CQuenloSettings.cpp, operations/)
+    // Changed "EEPROM设置" fields queued for the boards ("recv" for every board); 0.
+    int ApplyChangedSettings(const std::vector<std::string>& names);
+    int ApplyChangedSetting(_Message* message, const std::string& name, int board);
+    int EncodeParameterInto(_Message* message, uint8_t* buffer, const std::string& name);
+    void ResetStepNozzleNumbers();
+    void SetStepFineTune(int value);
+    // Parameter files: the export ("bin files(*.bin)" or "cin files(*.cin)"), the ".bin" import
+    // (0 or -1) and the ".cin" import of the cleaning procedures (0 or -1).
+    bool ExportParameters(const std::u16string& filterText);
+    int ImportParameterFile();
+    int ImportCinFile();
+    // Cleaning procedures to board 0; false when the table was refused (too large).
+    bool SaveCleanProceduresToBoard(const CleanProcedureTable& table);
+    // Board 0's EEPROM start..end from the parameter image (address a is image[a]).
+    bool WriteEepromImageRange(int start, int end, const uint8_t* image);
+    bool IsBlockWriteActive() const;
+    bool SendBoardWaveform(double parmtype, double pointType, int board);
+    bool SendBoardWaveformNoCheck(double parmtype, double pointType, int board);
+    // After accepted settings changes (the main dialog runs it on a thread of its own).
+    void ReapplyPrintSettings();
+    void RefreshXPrintResolution();
+    double GetXPrintResolution() const { return xPrintResolution_.load(); }
+    bool AnyBoardPointTypeDiffers(int pointType);
+    bool ConfirmNozzleTemperature();
+    // The head-board CRC survey and repair (the body of RepairHeadBoardCrc).
+    bool RepairHeadBoards();
+    bool HasCurrentJobPath() const { return true; }
+    int ConvertVoltageCode(double code) const;
+    double GetHeadVoltageValue(int head, int board);
+    // The code into the head voltage table and the table into temp/Voltage/<m_board_id of board 0>.
+    bool SaveHeadVoltageCode(int index, double code);
+    void LogBoardInformation();
+
+    // ---- printer status monitor (CQuenloStatusMonitor.cpp). The thread is started by the window
+    // set-up; StopThreads joins it.
+    void StartStatusMonitor() { statusMonitor_.Start(); }
+    void StopStatusMonitor() { statusMonitor_.Stop(); }
+    PrinterStatusMonitor& StatusMonitor() { return statusMonitor_; }
+    void MonitorPrinterStatus() { statusMonitor_.MonitorPrinterStatus(); }
+    void CheckErrorMarkWord(Cwinpcap* board) { statusMonitor_.CheckErrorMarkWord(board); }
+    void ShowPaperMovementAlarm() { statusMonitor_.ShowPaperMovementAlarm(); }
+    bool IsBoardLinkFault(int board) { return statusMonitor_.IsBoardLinkFault(board); }
+    bool IsPaperReady();
+    bool AnyBoardHeadCrcError();
+    // Calls of the steps later work builds (head-board repair, pause procedure, ink and safety
+    // alarms); until then the monitor's calls are only counted.
+    struct MonitorSeamCalls {
+        std::atomic<int> repairHeadBoardCrc{0}, pausePrintAsync{0}, checkInkAndSafetyAlarms{0};
+    };
+    const MonitorSeamCalls& MonitorSeams() const { return monitorSeams_; }
+    // StatusMonitorServices
+    bool TestFlag(MonitorFlag flag) override;
+    void SetFlag(MonitorFlag flag, bool on) override;
+    std::atomic<uint8_t>& AlarmOnFlag() override { return state_.alarm; }
+    int BoardCount() override { return links_.GetBoardCount(); }
+    Cwinpcap* BoardLink(int board) override;
+    double BoardStatus(int board, const std::string& field) override;
+    bool LinkLost() override { return IsLinkLost(); }
+    int SilentPollCount() override { return links_.GetMissedCycles(); }
+    int GoodPollCount() override { return links_.GetGoodCycles(); }
+    int PeripheralFaultBoard() override;
+    double UserId() override;
+    std::vector<int> FatalErrorBits() override { return fatalErrorCodes_; }
+    bool SensorActiveFor(int sensor, int seconds, int board) override { return IsSensorActiveFor(sensor, seconds, board); }
+    uint8_t SensorState(int board, int sensor) override { return sensors_.GetSensorState(board, sensor); }
+    bool CoverStateOk() override { return IsCoverStateOk(); }
+    bool PaperReady() override { return IsPaperReady(); }
+    bool AnyHeadCrcError() override { return AnyBoardHeadCrcError(); }
+    bool CombinedSupplyAlarmLampOn() override { return store_.GetCombinedSupplyAlarmLamp(); }
+    bool PrintedPoseOn() override { return store_.GetPrintedPose(); }
+    bool BoardErrorSettingOn() override { return store_.HasBoardError(); }
+    bool V5Machine() override { return store_.IsV5(); }
+    double InkLowSeconds() override;
+    int InkTimeoutSeconds() override { return inkTimeoutSeconds_.load(); }
+    void RecheckWaveforms() override { waves_.CheckWaveforms(); }
+    bool RepairHeadBoardCrc() override;
+    void PausePrintAsync() override;
+    void CheckInkAndSafetyAlarms() override;
+    void ShowMonitorMessage(const std::string& chinese, const std::string& english, int board, bool async) override
+    {
+        ShowMessage(chinese, english, board, async);
+    }
+    intptr_t SendHostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    void DisableToolbarForPause() override { toolbar_.DisableToolbar(); }
+    void PostToolTip(const std::string& control, const std::string& text) override;
+    void PostEnableControl(const std::string& control, bool enable) override;
+
+    // ---- job list, rows, preview and details (JobListView and the files it names)
+    JobListView& JobView() { return jobView_; }
+    bool SaveJobListNow() { return jobView_.SaveJobListNow(); }
+    void AddPrintJobs() { jobView_.Adder().AddPrintJobs(); }
+    void FillJobRow(platform::ui::UiListRow* row, const TaskInfo& job) { jobView_.Rows().FillJobRow(row, job); }
+    void UpdateJobRowStatus(int jobIndex) { jobView_.Rows().UpdateJobRowStatus(jobIndex); }
+    void MarkJobWaiting(int jobIndex) { jobView_.Rows().MarkJobWaiting(jobIndex); }
+    void SetJobRowPrinting(int jobIndex) { jobView_.Rows().SetJobRowPrinting(jobIndex); }
+    int RefreshJobListRows() { return jobView_.Rows().RefreshJobListRows(); }
+    bool IsJobRowChecked(int rowIndex) { return jobView_.Rows().IsJobRowChecked(rowIndex); }
+    void RemoveAllJobs() { jobView_.Rows().RemoveAllJobs(); }
+    void RemoveSelectedJobs() { jobView_.Rows().RemoveSelectedJobs(); }
+    void RemoveTemporaryJobs() { jobView_.Rows().RemoveTemporaryJobs(); }
+    void ClearJobSelection() { jobView_.Details().ClearJobSelection(); }
+    void ShowSelectedTask() { jobView_.Details().ShowSelectedTask(); }
+    TaskStatistics UpdateTaskInfoPanel(TaskInfo job) { return jobView_.Details().UpdateTaskInfoPanel(job); }
+    void ShowJobInfo(const TaskInfo& job) { jobView_.Details().ShowJobInfo(job); }
+    void ShowTaskPreviewImage() { jobView_.Details().ShowTaskPreviewImage(); }
+    void LoadLogo() { jobView_.Details().LoadLogo(); }
+    // Deletes the request's job's first preview image (a missing one is no error).
+    void DeleteJobPreview(const PreviewRequest& request) { ::DeleteJobPreview(request.name); }
+    bool OpenJobFolder();
+    // Sets completed of the last queued job to 0 (right after a job is queued).
+    void ClearLastJobFlag();
+
+    // ---- machine procedures (CQuenloProcedures.cpp): origin and capping, cleaning runs and ink
+    // suction, flash spray, moisturising, manual motor move, media width, release protection
+    MachineProcedures& Procedures() { return *procedures_; }
+    ProcedureHost& GetProcedureHost() { return *procedureHost_; }
+    void ReturnCarriageToOrigin(bool stopMoisturising, bool confirmAtOrigin);
+    bool MoWetMove(bool allowMoisturising);
+    void AutoCapHeads();
+    void ParkBeforeShutdown();
+    void RunCleaningProcedure(int n);
+    void StartCleaningThread(int n);
+    void SuckInk(int seconds);
+    void PanelCleaningScreen();
+    bool FlashSpray(unsigned sprayTime, int raiseDistance, int level, double strength, bool inkStackHomeFirst);
+    bool SendFlashSpraySettings(double span, double count, double frequencyHz, int board, int printerIndex);
+    bool IsFlashSprayIdle() { return procedures_->IsFlashSprayIdle(); }
+    void StopAutoWetSpray() { motion_.StopAutoWetSpray(); }
+    void ManualMotorMove(const MotorMoveRequest& request, bool skipConfirmation);
+    void StartPaperWidthTest();
+    bool ReleaseProtection();
+
     // ---- the owned parts
     MachineState& State() { return state_; }
     const MachineState& State() const { return state_; }
@@ -360,6 +541,147 @@ public:
     MessageDisplay& Display() { return display_; }
     ErrorLog& Errors() { return errorLog_; }
     PrnImage& JobLabel() { return jobLabel_; }
+
+    // ---- print job routine (CQuenloJobRoutine.cpp): one job of the print queue, from its checks
+    // to the opened engine; the result is not used.
+    uint8_t RunPrintJob();
+    int GetFirstGroupOverlap() { return store_.GetGroupOverlap(0); }
+    JobWindowState& JobWindow() { return jobWindow_; }
+
+    // ---- job supervision (CQuenloSupervision.cpp): the print pass thread, pause and cancel, the
+    // board status loop and initialisation watch, the machine monitors, the ink and safety alarms
+    // and the job side of pause and resume. The threads are started by the window set-up; the
+    // destructor stops and joins them before any part goes.
+    void StartSupervisionThreads();
+    void StopSupervisionThreads();
+    // Sends one pass command to a board (the print path's SendPassCommand); until one is given,
+    // no pass command is sent (kPassCommandNotSent).
+    using PassCommandSender = std::function<int32_t(Cwinpcap* board, const PRINTCMDINFO& command, int32_t step)>;
+    void SetPassCommandSender(PassCommandSender sender);
+    // The job routine's parts the pause checks call; unset ones do nothing (the ink-stack prompt
+    // then answers Yes, the job sequence is 0).
+    struct JobRoutineSeams {
+        std::function<bool()> inkStackPrompt;
+        std::function<void(bool codeLogging)> resumeSpray;
+        std::function<void()> resumeJobClock;
+        std::function<void(bool busy)> procedureBusy;
+        std::function<int()> jobSequence;
+        std::function<void(char mark)> historyCancelMark;
+    };
+    void SetJobRoutineSeams(JobRoutineSeams seams);
+    void PausePrintProcedure();
+    void CancelPrintProcedure();
+    void CheckWarningTime();
+    // FullFlag flow control: only the pass thread's deferred request; otherwise the procedure on
+    // a thread of its own.
+    void PausePrintAsyncNow();
+    void CancelPrintAsync();
+    // A job runs and does not stand paused.
+    bool IsPrintActive();
+    void RunInkAndSafetyAlarms();
+    double InkLowMonitorSeconds() const;
+    void SetYMoveRequest(int word);
+    PassCommandLoop& PassLoop();
+    BoardStatusLoop& StatusLoop();
+    MachineMonitors& Monitors();
+    InkSafetyAlarms& Alarms();
+    JobPauseChecks& JobPause();
+    PauseCancel& PauseAndCancel();
+
+    // ---- the window on its skin (CQuenloWindow.cpp, CQuenloInitWindow.cpp, CQuenloEcho.cpp): the
+    // layout of the kit language, the custom controls, the set-up, the notification handler, the
+    // toolbar sets and status lights, the settings echo and small commands.
+    std::string GetSkinFile() const;
+    std::shared_ptr<platform::ui::UiControl> CreateControl(const std::string& className);
+    // Builds the window from the skin on the UI thread, runs InitWindow and sends "windowinit";
+    // false with "加载资源文件失败：" and the layout when the skin does not load.
+    bool CreateMainWindow(std::string* error = nullptr);
+    void InitWindow();
+    // The kit's notification handler (UI thread; the kit model carries workers' SendNotify there).
+    void Notify(const platform::ui::UiNotify& notify);
+    // Handlers of later work; unset ones are only counted.
+    struct WindowSeams {
+        std::function<void(const platform::ui::UiNotify&)> closeMenuAndCancel, openPopupMenu, menuItem, toolbarClick;
+        std::function<void(const std::string& type)> jogButtonEvent;
+        std::function<std::string()> stepFineTuneKey, findHotFolderJob;
+        std::function<void(CQuenlo&)> printJobThread;                 // body of the print-job thread
+        std::function<void(const std::string& file)> hotFolderPrint;  // body of the hot-folder worker
+    };
+    struct WindowSeamCalls {
+        std::atomic<int> closeMenuAndCancel{0}, openPopupMenu{0}, menuItem{0}, toolbarClick{0}, jogButtonEvent{0},
+            printJobThread{0}, hotFolderPrint{0}, nozzleCheck{0}, testPrint{0}, ripStop{0};
+    };
+    void SetWindowSeams(WindowSeams seams);
+    const WindowSeamCalls& WindowSeamCounts() const;
+    NotifyDispatcher& Dispatcher();
+    FieldEvents& Fields();
+    SettingsEcho& Echo();
+    SkinControls& Skin();
+    void DisableToolbarExceptMoveDownY() { toolbar_.DisableToolbarExceptMoveDownY(); }
+    void DisableToolbarExceptMoveLeft() { toolbar_.DisableToolbarExceptMoveLeft(); }
+    void DisableToolbarExceptMoveRight() { toolbar_.DisableToolbarExceptMoveRight(); }
+    void DisableToolbarExceptMoveUpY() { toolbar_.DisableToolbarExceptMoveUpY(); }
+    void EnableAllButtonInitOver();
+    void DisableToolbarForPrinting() { toolbar_.DisableToolbarForPrinting(); }
+    void UpdatePauseButtonImages();
+    void ShowLinkLostState();
+    void UpdateStatusLeds();
+    void SetupStatusLeds();
+    void ShowParameterTexts();
+    void LoadJobListView();
+    bool SetControlVisible(const std::string& control, bool visible);
+    void SaveJobListColumnWidths(bool write);
+    void SavePreviewSplitRatios();
+    void BindTwoWayAdjustField();
+    void RefreshPrintSpeedCombo();
+    void SelectPrintSpeedItem(int n);
+    void CommitXOriginEdit();
+    void FillPassCombo(int n);
+    void UpdatePrintTimeDisplay();
+    void ShowContinueWidthAndYMove();
+    // The import writer: progress 0 to 1 (1 also on an early end).
+    void ApplyImportedParameters(std::atomic<double>& progress);
+    TaskStatistics MakeJobStatistics(TaskInfo& job);
+    void RefreshSelectedJobItem();
+    void PrintNozzleCheck();
+    void StartPrinterTestPrint();
+    void ShowCameraLamp();
+    const std::string& GetWindowTitle() const { return windowTitle_; }
+
+    // ---- key-board panel, board-status UI and jogging (CQuenloPanel.cpp). The panel display
+    // thread starts with the window; the status UI thread with StartStatusUiThread (the window
+    // set-up). Both end with StopThreads.
+    void StartStatusUiThread();
+    void StopPanelThreads();
+    void SetBoardUpgradeWindowOpen(bool open);
+    // The toolbar's panel cancel (CancelFromPanel); until set, the stop request and the print
+    // path's cancel.
+    void SetCancelFromPanel(std::function<void()> cancel);
+    void BoardStatusUiStep();
+    void PanelIdleScreen();
+    void PanelPrintScreen();
+    void PanelMainMenu();
+    void PanelCleanMenu();
+    void PanelSpeedMenu();
+    PanelJogFlags& PanelJogs();
+    void OnJogButtonEvent(const std::string& sender, const std::string& type);
+    void MoveLeftThread();
+    void JogXThread();
+    int CarriageHomeThread();
+    int YEndThread();
+    int YOriginThread();
+    // Runs a jog or move body on a thread of the jog handling (joined when the window goes).
+    void StartJogThread(std::function<void()> body);
+    void StartYMove(int direction);
+    bool MoveYToEnd();
+    bool MoveYToOrigin();
+    bool MoveYReverse();
+    void StopXJogOnRelease() { motion_.StopXJogOnRelease(); }
+    void StopYJogOnRelease() { motion_.StopYJogOnRelease(); }
+    void PanelJogKeys();
+    void PanelJogRelease();
+    bool IsYMoving();
+    void HotkeyToggleYMove(int direction);
 
     // The main-window shortcuts into the message set (CacheMessages).
     struct MessageShortcuts {
@@ -430,9 +752,11 @@ private:
     std::atomic<int> macValue_{0};
     std::vector<int> fatalErrorCodes_;
     std::string tempRipFilePath_;
+    std::mutex ripServerLock_;
+    std::unique_ptr<RipReceiveServer> ripServer_;  // under ripServerLock_; reads the queue and state_
     std::mutex watchLock_;  // the job and flash-spray stopwatches
     StopWatch jobWatch_;
-    std::vector<TaskInfo*> printQueue_;
+    std::vector<JobList::JobId> printQueue_;  // job ids, under jobList_.Lock()
     std::atomic<int> printQueueCursor_{-1};
     PrnImage jobLabel_;
     MessageShortcuts shortcuts_;
@@ -478,4 +802,52 @@ private:
     std::function<bool(int)> anyBoardPointTypeDiffers_;      // under printTimeLock_
     WaveformApply waveformApply_{WaveformSeams()};
     WaveformApply::Seams WaveformSeams();
+
+    // The machine procedures, last: their threads end (StopThreads) before any part goes.
+    std::unique_ptr<MachineProcedures> MakeProcedures();
+    std::unique_ptr<ProcedureHost> procedureHost_;
+    std::unique_ptr<MachineProcedures> procedures_{MakeProcedures()};
+
+    // Job list views (JobListView.cpp): loads "prn_files.txt" when built, saves it when it goes.
+    JobListView jobView_{*this};
+
+    // Status monitor (CQuenloStatusMonitor.cpp); last, so its threads end before what they use.
+    MonitorSeamCalls monitorSeams_;
+    PrinterStatusMonitor statusMonitor_{*this};
+
+    // Print job routine (CQuenloJobRoutine.cpp): the window's job values and the routine's
+    // adapter, made on the first job; first to go, with its label thread.
+    friend class CQuenloJobRoutine;
+    JobWindowState jobWindow_;
+    std::shared_ptr<CQuenloJobRoutine> jobRoutine_;
+
+    // Settings and head data on the boards (CQuenloSettings.cpp): made after every part they
+    // use, which is when the start-up read's board table and the waveform seams are wired.
+    struct SettingsParts;
+    std::shared_ptr<SettingsParts> MakeSettingsParts();
+    std::atomic<double> xPrintResolution_{0};
+    std::shared_ptr<SettingsParts> settingsParts_{MakeSettingsParts()};
+
+    // Job supervision (CQuenloSupervision.cpp): last, so its threads end before every part.
+    struct Supervision;
+    std::shared_ptr<Supervision> MakeSupervision();
+    std::shared_ptr<Supervision> supervision_{MakeSupervision()};
+
+    // The window on its skin (CQuenloWindow.cpp); first to go, nothing of it runs on a thread.
+    struct WindowParts;
+    std::shared_ptr<WindowParts> MakeWindowParts();
+    std::string windowTitle_;      // set-up (UI thread)
+    std::string windowErrorText_;  // set-up (UI thread)
+    std::shared_ptr<WindowParts> windowParts_{MakeWindowParts()};
+
+    // Key-board panel, status UI and jogs (CQuenloPanel.cpp): last, so its threads end first.
+    struct PanelParts;
+    std::shared_ptr<PanelParts> MakePanelParts();
+    std::shared_ptr<PanelParts> panelParts_{MakePanelParts()};
+
+    // Starting jobs (CQuenloPrintJobThread.cpp): last, so the print-job thread is joined first.
+    friend class QuenloStartJobs;
+    struct StartJobParts;
+    std::shared_ptr<StartJobParts> MakeStartJobParts();
+    std::shared_ptr<StartJobParts> startJobParts_{MakeStartJobParts()};
 };

@@ -1,4 +1,5 @@
 // The RIP data queue's settings, the job label, the job stopwatch and the work-printer step.
+#include <mutex>
 #include <type_traits>
 
 #include "boardlink/records/CanvasPrinterSettings.h"
@@ -32,9 +33,11 @@ void CQuenlo::ConfigureRipQueue()
 
 TaskInfo* CQuenlo::GetCurrentTask()
 {
+    // The record stays valid while the caller holds the job list's lock; a removed job gives null.
+    std::lock_guard<CriticalSection> hold(jobList_.Lock());
     const int cursor = printQueueCursor_.load();
     if (cursor < 0 || cursor >= int(printQueue_.size())) return nullptr;
-    return printQueue_[size_t(cursor)];
+    return jobList_.GetTask(jobList_.FindJob(printQueue_[size_t(cursor)]));
 }
 
 void CQuenlo::PrepareJobLabel(int yDpi, bool withJob)

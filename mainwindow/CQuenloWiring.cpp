@@ -84,6 +84,9 @@ void CQuenlo::WireMotion()
     CleanMachineLink::Services services;
     services.isLinkLost = [this] { return IsLinkLost(); };
     services.isCleaningConfigRead = [this] { return clean_.IsReadFinished(); };
+    services.flashSpray = [this](int seconds, int height, int level, double strength, bool home) {
+        return FlashSpray(unsigned(seconds), height, level, strength, home);
+    };
     services.showMessage = [this](const std::string& text) { ShowMessage(text, text, -1, false); };
     services.log = log;
     cleanMachine_ = std::make_unique<CleanMachineLink>(motion_, drive_, store_, MainBoard(), std::move(services));

@@ -7,6 +7,7 @@
 
 #include "printdata/BandFrameSettings.h"
 #include "printdata/PassBlock.h"
+#include "printdata/PassBlockPool.h"
 #include "printdata/ThresHold.h"
 
 #include <array>
@@ -55,6 +56,8 @@ public:
     void SetPassNumber(int pass) { passNumber_ = pass; }
     // The job's stop flag: a block buffer that cannot be had is retried only until the job stops.
     void SetStopFlag(const std::atomic<uint8_t>* stop) { stop_ = stop; }
+    // Where the ring's buffers come from (the engine's, kept across jobs); a private pool if unset.
+    void SetBlockPool(std::shared_ptr<PassBlockPool> pool) { pool_ = std::move(pool); }
 
     // Per pass, before the channel workers.
     void SetPass(int passWidth, int direction, int rows);
@@ -87,6 +90,7 @@ public:
         return headTables_[static_cast<size_t>(channel)][static_cast<size_t>(head)];
     }
     int RingSize() const { return ringSize_; }
+    int Threads() const { return threads_; }
 
     // Copies width pixels (2 bits each) of src into dst at dstBit with a pixel shift: positive
     // repeats, negative drops |shift| evenly spaced pixels; never writes at or past limitBit.
@@ -144,7 +148,8 @@ private:
     std::array<std::array<std::array<std::unique_ptr<MaskPair>, kMaxMaskHeads>, kMaxChannels>, 2> masks_;
 
     std::vector<PassBlockSlot> ring_;
-    std::vector<std::unique_ptr<uint8_t[]>> ringBuffers_;
+    std::shared_ptr<PassBlockPool> pool_;
+    std::unique_ptr<PassBlockLease> lease_;
     PassBlockSlot* current_ = nullptr;
     uint8_t* headData_ = nullptr;
     int takeCount_ = 0, stageCount_ = 0;

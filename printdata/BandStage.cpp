@@ -50,32 +50,51 @@ void ClearInParallel(uint8_t* data, size_t bytes, int threads)
 bool BandComposite::TakePassBlock()
 {
     if (ring_.empty()) {
+        if (!pool_)
+            pool_ = PassBlockPool::Create();
         const size_t total = BlockBytes();
-        // The ring is kept only once every buffer is there, so a stop never leaves half a ring.
+        std::unique_ptr<PassBlockLease> lease;
+        // Memory may come free again, so the allocation is retried; a stop ends the wait. The ring
+        // is kept only once every buffer is there, so a stop never leaves half a ring.
+        while (!(lease = pool_->Take(ringSize_, total))) {
+            if (stop_ && stop_->load())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         std::vector<PassBlockSlot> slots;
-        std::vector<std::unique_ptr<uint8_t[]>> buffers;
         for (int i = 0; i < ringSize_; ++i) {
-            std::unique_ptr<uint8_t[]> buffer;
-            // Memory may come free again, so the allocation is retried; a stop ends the wait.
-            while (!(buffer = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[total]()))) {
-                if (stop_ && stop_->load())
-                    return false;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            PassBlockBuffer& buffer = lease->Buffer(i);
+            // A buffer of an earlier job reads as a new one would where the takes do not clear it.
+            if (!buffer.Fresh()) {
+                std::memset(buffer.Data(), 0, kPassBlockHeaderBytes);
+                const size_t cleared = kPassBlockHeaderBytes + static_cast<size_t>(dataBytes_);
+                if (total > cleared)
+                    std::memset(buffer.Data() + cleared, 0, total - cleared);
             }
             PassBlockSlot slot;
-            slot.buffer = buffer.get();
+            slot.buffer = buffer.Data();
             slot.bufferBytes = total;
             slot.dataBytes = dataBytes_;
-            slot.frameArea = buffer.get() + kPassBlockHeaderBytes;
+            slot.frameArea = buffer.Data() + kPassBlockHeaderBytes;
             slots.push_back(slot);
-            buffers.push_back(std::move(buffer));
         }
         ring_ = std::move(slots);
-        ringBuffers_ = std::move(buffers);
+        lease_ = std::move(lease);
     }
-    PassBlockSlot& slot = ring_[static_cast<size_t>(takeCount_ % ringSize_)];
+    const int index = takeCount_ % ringSize_;
+    PassBlockSlot& slot = ring_[static_cast<size_t>(index)];
+    PassBlockBuffer& buffer = lease_->Buffer(index);
     ++takeCount_;
-    ClearInParallel(slot.frameArea, static_cast<size_t>(dataBytes_), threads_);
+    if (buffer.Fresh()) {
+        // Still all zero: made resident instead of cleared, the later ones in the background.
+        if (index == 0)
+            PrefaultPages(slot.buffer, slot.bufferBytes);
+        else
+            lease_->WaitResident();
+        buffer.MarkUsed();
+    } else {
+        ClearInParallel(slot.frameArea, static_cast<size_t>(dataBytes_), threads_);
+    }
     slot.columns = W_;
     slot.direction = static_cast<uint8_t>(direction_);
     slot.passNumber = passNumber_;

@@ -1,6 +1,7 @@
 #include "printdata/PassProcessor.h"
 
 #include "printdata/BandComposite.h"
+#include "printdata/BandWorkers.h"
 #include "printdata/BandReader.h"
 #include "printdata/BlockQueue.h"
 #include "printdata/FeatherShade.h"
@@ -10,11 +11,13 @@
 #include "printdata/LineStore.h"
 #include "printdata/MemoryLimit.h"
 #include "printdata/PassFilter.h"
+#include "printdata/PrnHeadSettings.h"
 #include "printdata/PrnHeader.h"
 #include "printdata/PrnJobParams.h"
 #include "printdata/PrnLabel.h"
 
 #include <algorithm>
+#include <climits>
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -50,11 +53,11 @@ PassProcessor::PassProcessor(const PrnEngine& engine, HeadLayout& layout, BandRe
 }
 
 std::unique_ptr<PassProcessor> PassProcessor::Create(const PrnEngine& engine, HeadLayout& layout, BandReader& reader,
-                                                     BlockQueue& queue, PrnJobParams& job)
+                                                     BlockQueue& queue, PrnJobParams& job, PrnEngine::OpenError* error)
 {
     try {
         std::unique_ptr<PassProcessor> p(new PassProcessor(engine, layout, reader, queue, job));
-        if (!p->Build())
+        if (!p->Build(error))
             return nullptr;
         return p;
     } catch (const std::bad_alloc&) {
@@ -70,7 +73,7 @@ std::unique_ptr<PassSink> CreatePassProcessor(const PrnEngine& engine, HeadLayou
 
 PassProcessor::~PassProcessor() = default;
 
-bool PassProcessor::Build()
+bool PassProcessor::Build(PrnEngine::OpenError* error)
 {
     const int Y = yFactor_, K = channels_;
     if (storeCount_ < 1 || storeCount_ > 3 || Y < 1 || Y > kMaxPhases || K < 1 || K > kMaxChannels
@@ -139,25 +142,51 @@ bool PassProcessor::Build()
 
     // The compositor comes first: its pass block size enters the memory check below.
     const int composeRows = nFlat ? heads_ * nozzleRows : geo_.usableRows;
+    const BandFrameSettings* frames = layout_.Settings().boardLayout;
+    const int framedHeads = frames && frames->framedHeads ? frames->framedHeads : heads_;
+    const int workers = ChooseBandWorkers(static_cast<int>(job_.threadCount), framedHeads,
+                                          std::thread::hardware_concurrency());
     composite_ = std::make_unique<BandComposite>(layout_, rowWidth_, composeRows,
                                                  static_cast<int>(RoundUpWords(imageStartBits_)),
                                                  static_cast<int>(RoundUpWords(imageBits_)), static_cast<int>(job_.nFlat),
-                                                 geo_.passTotal, job_.threadCount ? static_cast<int>(job_.threadCount) : 4);
+                                                 geo_.passTotal, workers);
     composite_->SetGroups(group);
     composite_->SetChannelMode(wasSix_ ? 6 : wasEight_ ? 8 : 4);
     composite_->SetSkipBlank(skip_.skipBlankX, skip_.skipBlankY);
     composite_->SetDiscardRows(engine_.discardRows);
     composite_->SetStopFlag(&job_.stopFlag);
+    composite_->SetBlockPool(engine_.blockPool);
+
+    // The header counts a block's bytes in 32-bit signed fields: a larger block is refused here
+    // rather than sent with a wrapped size.
+    const uint64_t blockData = uint64_t(composite_->DataBytes()) + kPassBlockHeaderBytes;
+    if (blockData > uint64_t(INT32_MAX)) {
+        if (error) {
+            error->failure = PrnEngine::OpenFailure::PassBlockTooLarge;
+            error->neededBytes = blockData;
+            error->limitBytes = uint64_t(INT32_MAX);
+        }
+        return false;
+    }
 
     const size_t rowBufferBytes = size_t(step) * size_t(rowBytes_);
     streamBytes_ = std::max(size_t(std::max(K, layoutChannels)) * rowBufferBytes * size_t(buffersPerChannel_),
                             composite_->StreamBytes());
-    // A job whose buffers could never fit is refused here; otherwise the pass blocks, allocated
-    // with the first pass, would wait for memory that never comes.
+    // A job whose buffers do not fit the memory available is refused here; otherwise the pass
+    // blocks, allocated with the first pass, would wait for memory that never comes. The engine's
+    // kept blocks count as available: the job reuses them or frees them first.
     const size_t storeBytes = size_t(storeCount_) * size_t(layoutChannels) * size_t(Y) * rowBufferBytes
                               * size_t(geo_.segments);
-    if (!FitsInMemory(uint64_t(streamBytes_) + storeBytes + composite_->RingBytes()))
+    const uint64_t needed = uint64_t(streamBytes_) + storeBytes + composite_->RingBytes();
+    const uint64_t available = AvailableMemoryBytes() + (engine_.blockPool ? engine_.blockPool->KeptBytes() : 0);
+    if (!FitsInMemory(needed) || needed > available) {
+        if (error) {
+            error->failure = PrnEngine::OpenFailure::NotEnoughMemory;
+            error->neededBytes = needed;
+            error->limitBytes = available;
+        }
         return false;
+    }
 
     for (int k = 0; k < layoutChannels; ++k) {
         auto filter = CreatePassFilter(pass_.passCount, k, static_cast<uint8_t>(bitsPerPixel_), rowWidth_,

@@ -31,9 +31,11 @@ public:
     static constexpr int kMaxStores = 4;
     static constexpr int kMaxPhases = 4;
 
-    // Null when a part cannot be built or the set-up is one the processor cannot serve.
+    // Null when a part cannot be built or the set-up is one the processor cannot serve; `error`
+    // then tells a pass block too large for its header or a job too large for the memory.
     static std::unique_ptr<PassProcessor> Create(const PrnEngine& engine, HeadLayout& layout, BandReader& reader,
-                                                 BlockQueue& queue, PrnJobParams& job);
+                                                 BlockQueue& queue, PrnJobParams& job,
+                                                 PrnEngine::OpenError* error = nullptr);
     ~PassProcessor() override;
     PassProcessor(const PassProcessor&) = delete;
     PassProcessor& operator=(const PassProcessor&) = delete;
@@ -86,7 +88,7 @@ public:
 private:
     PassProcessor(const PrnEngine& engine, HeadLayout& layout, BandReader& reader, BlockQueue& queue,
                   PrnJobParams& job);
-    bool Build();
+    bool Build(PrnEngine::OpenError* error);
     void StoreLine(int channel, int64_t row, const uint8_t* line, int lineBytes);
     void WriteLabels(int channel, int64_t row);
     void ShuffleRows();

@@ -29,6 +29,27 @@ void SleepOneMs() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
 } // namespace
 
+std::string OpenErrorText(const PrnEngine::OpenError& error)
+{
+    using F = PrnEngine::OpenFailure;
+    auto mb = [](uint64_t bytes) { return std::to_string((bytes + 500000) / 1000000) + " MB"; };
+    switch (error.failure) {
+    case F::None: return "no error";
+    case F::NoInput: return "no PRN file and no RIP line queue";
+    case F::HeadLayout: return "the head layout cannot be built";
+    case F::FeatherLineStores: return "the feather mode needs more line stores than the x factor gives";
+    case F::BandReader: return std::string("the raster is refused: ") + PrnErrorText(error.prn);
+    case F::PassProcessor: return "the pass processor cannot serve this set-up";
+    case F::Thread: return "the engine thread cannot be started";
+    case F::PassBlockTooLarge:
+        return "a pass block of " + mb(error.neededBytes) + " exceeds the " + mb(error.limitBytes)
+               + " its header can count: print narrower or on fewer heads";
+    case F::NotEnoughMemory:
+        return "the job needs " + mb(error.neededBytes) + " of memory, " + mb(error.limitBytes) + " are available";
+    }
+    return "unknown";
+}
+
 PassProcessorFactory SetPassProcessorFactory(PassProcessorFactory factory)
 {
     std::lock_guard<std::mutex> lock(g_factoryMutex);
@@ -71,10 +92,14 @@ std::unique_ptr<PrnEngineJob> PrnEngine::Open(PrnJobParams& job, PrnHeadSettings
     }
     handle->queue_ = std::make_unique<BlockQueue>();
     PassProcessorFactory factory = CurrentFactory();
-    handle->processor_ = factory ? factory(*this, *handle->layout_, *handle->reader_, *handle->queue_, job)
-                                 : CreatePassProcessor(*this, *handle->layout_, *handle->reader_, *handle->queue_, job);
+    if (factory)
+        handle->processor_ = factory(*this, *handle->layout_, *handle->reader_, *handle->queue_, job);
+    else
+        handle->processor_ = PassProcessor::Create(*this, *handle->layout_, *handle->reader_, *handle->queue_, job,
+                                                   &err);
     if (!handle->processor_) {
-        err.failure = OpenFailure::PassProcessor;
+        if (err.failure == OpenFailure::None)
+            err.failure = OpenFailure::PassProcessor;
         return nullptr;
     }
 

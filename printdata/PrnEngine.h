@@ -2,6 +2,7 @@
 // The print data engine as the job routine sees it: a configuration on which a job is opened,
 // and the job handle that is started, polled for pass blocks and closed.
 #include "printdata/InkBarSettings.h"
+#include "printdata/PassBlockPool.h"
 #include "printdata/PrnGeometry.h"
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class BandReader;
@@ -47,13 +49,23 @@ struct PrnEngine : PrnBlankSkipSettings, PrnPassSettings {
     const char* programFolder = nullptr;       // with a trailing separator
     const int32_t* const* discardRows = nullptr; // four row tables: Y, M, C, K
     uint64_t* inkCounter = nullptr; // drop counts: 4 channels (Y, M, C, K) x (big, middle, small)
+    // The pass block buffers, kept from one job to the next (the largest ring of the jobs so far,
+    // two blocks); released with the engine or by ReleaseBlocks. Copies of the engine share them.
+    std::shared_ptr<PassBlockPool> blockPool = PassBlockPool::Create();
 
     // FeatherLineStores: the feather mode ties side-by-side heads to line stores the x factor
-    // does not give (those heads would print nothing).
-    enum class OpenFailure { None, NoInput, HeadLayout, FeatherLineStores, BandReader, PassProcessor, Thread };
+    // does not give (those heads would print nothing). PassBlockTooLarge: a pass block would hold
+    // more bytes than its header's 32-bit size fields count. NotEnoughMemory: the job's buffers
+    // exceed the memory available now.
+    enum class OpenFailure {
+        None, NoInput, HeadLayout, FeatherLineStores, BandReader, PassProcessor, Thread,
+        PassBlockTooLarge, NotEnoughMemory
+    };
     struct OpenError {
         OpenFailure failure = OpenFailure::None;
         PrnError prn = PrnError::None; // why the band reader refused the raster
+        uint64_t neededBytes = 0;      // PassBlockTooLarge: a pass block; NotEnoughMemory: the job
+        uint64_t limitBytes = 0;       // what the header counts, or the memory available
     };
 
     // Opens a job on the caller's records, which stay borrowed until Close returns. Null when
@@ -61,7 +73,12 @@ struct PrnEngine : PrnBlankSkipSettings, PrnPassSettings {
     // part cannot be built (also when its buffers could never fit in memory).
     std::unique_ptr<PrnEngineJob> Open(PrnJobParams& job, PrnHeadSettings& heads,
                                        OpenError* error = nullptr) const;
+    // Unmaps the kept pass block buffers (a running job keeps its own until it closes).
+    void ReleaseBlocks() const { blockPool->Release(); }
 };
+
+// An English line for the log and the operator: the failure and, where known, the sizes.
+std::string OpenErrorText(const PrnEngine::OpenError& error);
 
 // Builds the pass processor of a job in place of the engine's own (tests use stand-ins).
 using PassProcessorFactory = std::function<std::unique_ptr<PassSink>(

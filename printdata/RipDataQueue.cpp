@@ -299,6 +299,12 @@ void RipDataQueue::ClearHeaderError()
     badHeader_ = 0;
 }
 
+void RipDataQueue::CountReceivedRow()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++receivedRows_;
+}
+
 int RipDataQueue::GetReceivedRowCount() const
 {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -77,6 +77,8 @@ public:
     bool TakeBindFailure() { return bindFailure_.exchange(0) != 0; }
     void SetBindFailure() { bindFailure_ = 1; }
     int GetReceivedRowCount() const;
+    // A row the receiver wrote to the job file instead of the ring.
+    void CountReceivedRow();
 
     struct ReceiverConfig {
         uint8_t* patternFlag = nullptr;   // the main window's pattern-printing flag

@@ -1,12 +1,22 @@
 #include "printdata/ScreenMasks.h"
 
+#include "printdata/CpuFeatures.h"
 #include "printdata/PrnHeader.h"
 #include "printdata/ThresholdTable.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cstring>
 #include <fstream>
 #include <new>
+
+#ifdef ZORVIK_HAVE_SSE2
+#include <emmintrin.h>
+#endif
+#ifdef ZORVIK_X86_DISPATCH
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -111,34 +121,144 @@ bool BuildScreenMasks(const std::string& prnPath, uint32_t baseResolution, const
     return true;
 }
 
+namespace {
+
+// One channel: output line r = OR over input lines g of (in[g] & rows[(r - g) mod nOut]), where
+// rows are input line 0's mask rows. Each mask and input byte is read once, each output byte
+// written once.
+struct SplitLines {
+    const uint8_t* in[kMaxSplitLines];
+    const uint8_t* rows[kMaxSplitLines];
+    uint8_t* out[kMaxSplitLines];
+    int nIn = 0, nOut = 0;
+    int rotation[kMaxSplitLines][kMaxSplitLines];  // [r][g]: the mask row
+    const uint8_t* next[kMaxSplitLines] = {};      // the next group's mask rows, fetched ahead
+};
+
+using SplitFn = size_t (*)(const SplitLines& l, size_t bytes);
+
+void SplitPortable(const SplitLines& l, size_t from, size_t bytes) {
+    size_t i = from;
+    for (; i + 8 <= bytes; i += 8) {
+        uint64_t a[kMaxSplitLines], m[kMaxSplitLines];
+        for (int g = 0; g < l.nIn; ++g) std::memcpy(&a[g], l.in[g] + i, 8);
+        for (int r = 0; r < l.nOut; ++r) std::memcpy(&m[r], l.rows[r] + i, 8);
+        for (int r = 0; r < l.nOut; ++r) {
+            uint64_t o = 0;
+            for (int g = 0; g < l.nIn; ++g) o |= a[g] & m[l.rotation[r][g]];
+            std::memcpy(l.out[r] + i, &o, 8);
+        }
+    }
+    for (; i < bytes; ++i)
+        for (int r = 0; r < l.nOut; ++r) {
+            uint8_t o = 0;
+            for (int g = 0; g < l.nIn; ++g) o = static_cast<uint8_t>(o | (l.in[g][i] & l.rows[l.rotation[r][g]][i]));
+            l.out[r][i] = o;
+        }
+}
+
+size_t SplitNone(const SplitLines&, size_t) { return 0; }
+
+#ifdef ZORVIK_HAVE_SSE2
+size_t SplitSse2(const SplitLines& l, size_t bytes) {
+    size_t i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        __m128i a[kMaxSplitLines], m[kMaxSplitLines];
+        for (int g = 0; g < l.nIn; ++g) a[g] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l.in[g] + i));
+        for (int r = 0; r < l.nOut; ++r) m[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l.rows[r] + i));
+        for (int r = 0; r < l.nOut; ++r) {
+            __m128i o = _mm_setzero_si128();
+            for (int g = 0; g < l.nIn; ++g) o = _mm_or_si128(o, _mm_and_si128(a[g], m[l.rotation[r][g]]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(l.out[r] + i), o);
+        }
+    }
+    return i;
+}
+#endif
+
+#ifdef ZORVIK_X86_DISPATCH
+// Unrolled for each split, so the lines stay in registers.
+template <int NIN, int NOUT>
+ZORVIK_TARGET_AVX2 size_t SplitAvx2Fixed(const SplitLines& l, size_t bytes) {
+    size_t i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        __m256i a[NIN], m[NOUT];
+        for (int g = 0; g < NIN; ++g) a[g] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l.in[g] + i));
+        for (int r = 0; r < NOUT; ++r) m[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l.rows[r] + i));
+        // The masks come from far memory; the next line group's are on their way meanwhile.
+        if (i % 64 == 0)
+            for (int r = 0; r < NOUT; ++r) _mm_prefetch(reinterpret_cast<const char*>(l.next[r] + i), _MM_HINT_T1);
+        for (int r = 0; r < NOUT; ++r) {
+            __m256i o = _mm256_setzero_si256();
+            for (int g = 0; g < NIN; ++g) o = _mm256_or_si256(o, _mm256_and_si256(a[g], m[(r - g % NOUT + NOUT) % NOUT]));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(l.out[r] + i), o);
+        }
+    }
+    return i;
+}
+
+template <int NIN, int... NOUT>
+constexpr std::array<SplitFn, sizeof...(NOUT)> SplitRowAvx2(std::integer_sequence<int, NOUT...>) {
+    return {SplitAvx2Fixed<NIN, NOUT + 1>...};
+}
+
+template <int... NIN>
+constexpr std::array<std::array<SplitFn, kMaxSplitLines>, sizeof...(NIN)> SplitTableAvx2(
+    std::integer_sequence<int, NIN...>) {
+    return {SplitRowAvx2<NIN + 1>(std::make_integer_sequence<int, kMaxSplitLines>())...};
+}
+
+size_t SplitAvx2(const SplitLines& l, size_t bytes) {
+    static constexpr auto table = SplitTableAvx2(std::make_integer_sequence<int, kMaxSplitLines>());
+    return table[static_cast<size_t>(l.nIn - 1)][static_cast<size_t>(l.nOut - 1)](l, bytes);
+}
+#endif
+
+SplitFn ChooseSplit() {
+    switch (ActiveSimdLevel()) {
+#ifdef ZORVIK_X86_DISPATCH
+    case SimdLevel::Avx512:
+    case SimdLevel::Avx2: return SplitAvx2;
+#endif
+#ifdef ZORVIK_HAVE_SSE2
+    case SimdLevel::Sse2: return SplitSse2;
+#endif
+    default: return SplitNone;
+    }
+}
+
+}  // namespace
+
 bool ApplyScreenMasks(const uint8_t* in, uint8_t* out, uint32_t bytesPerLine, uint32_t channels, int32_t nIn,
                       int32_t nOut, int32_t group) {
     if (nIn < 1 || nOut < 1 || nIn > kMaxSplitLines || nOut > kMaxSplitLines) return false;
     const size_t bpl = bytesPerLine;
-    std::memset(out, 0, static_cast<size_t>(nOut) * channels * bpl);
     const int block = ((group % kThresholdPeriod) + kThresholdPeriod) % kThresholdPeriod;
-    const size_t words = bpl / 4;
-    for (uint32_t ch = 0; ch < channels && ch < static_cast<uint32_t>(kScreenMaskChannels); ++ch) {
-        const MaskEntry& e = g_masks[ch];
+    const SplitFn split = ChooseSplit();
+    SplitLines lines;
+    lines.nIn = nIn;
+    lines.nOut = nOut;
+    // Input line g's masks are line 0's rotated by g outputs (BuildSplitMaskRow sends a dot of line g
+    // to output (k + g) mod n_out), so line 0's n_out rows are the only ones read.
+    for (int r = 0; r < nOut; ++r)
+        for (int g = 0; g < nIn; ++g) lines.rotation[r][g] = (r - g % nOut + nOut) % nOut;
+    for (uint32_t ch = 0; ch < channels; ++ch) {
+        const MaskEntry* e = ch < static_cast<uint32_t>(kScreenMaskChannels) ? &g_masks[ch] : nullptr;
         // Masks built for another split or line length would not line up: the channel stays empty.
-        if (e.bytes.empty() || e.nIn != nIn || e.nOut != nOut || e.bpl != bytesPerLine) continue;
-        const uint8_t* masks = e.bytes.data() + static_cast<size_t>(block) * nIn * nOut * bpl;
-        for (int r = 0; r < nOut; ++r) {
-            uint8_t* dst = out + (static_cast<size_t>(r) * channels + ch) * bpl;
-            for (int g = 0; g < nIn; ++g) {
-                const uint8_t* src = in + (static_cast<size_t>(g) * channels + ch) * bpl;
-                const uint8_t* mask = masks + (static_cast<size_t>(g) * nOut + r) * bpl;
-                for (size_t w = 0; w < words; ++w) {
-                    uint32_t a, m, o;
-                    std::memcpy(&a, src + 4 * w, 4);
-                    std::memcpy(&m, mask + 4 * w, 4);
-                    std::memcpy(&o, dst + 4 * w, 4);
-                    o |= a & m;
-                    std::memcpy(dst + 4 * w, &o, 4);
-                }
-                for (size_t i = words * 4; i < bpl; ++i) dst[i] |= static_cast<uint8_t>(src[i] & mask[i]);
-            }
+        if (!e || e->bytes.empty() || e->nIn != nIn || e->nOut != nOut || e->bpl != bytesPerLine) {
+            for (int r = 0; r < nOut; ++r) std::memset(out + (static_cast<size_t>(r) * channels + ch) * bpl, 0, bpl);
+            continue;
         }
+        const size_t blockBytes = static_cast<size_t>(nIn) * nOut * bpl;
+        const uint8_t* masks = e->bytes.data() + static_cast<size_t>(block) * blockBytes;
+        const uint8_t* next = e->bytes.data() + static_cast<size_t>((block + 1) % kThresholdPeriod) * blockBytes;
+        for (int g = 0; g < nIn; ++g) lines.in[g] = in + (static_cast<size_t>(g) * channels + ch) * bpl;
+        for (int r = 0; r < nOut; ++r) {
+            lines.rows[r] = masks + static_cast<size_t>(r) * bpl;
+            lines.next[r] = next + static_cast<size_t>(r) * bpl;
+            lines.out[r] = out + (static_cast<size_t>(r) * channels + ch) * bpl;
+        }
+        SplitPortable(lines, split(lines, bpl), bpl);
     }
     return true;
 }

@@ -22,7 +22,8 @@ bool BuildScreenMasks(const std::string& prnPath, uint32_t baseResolution, const
                       int32_t nOut, bool fillFifth);
 
 // Makes nOut output lines (each: the channel lines of bytesPerLine bytes in channel order) from nIn
-// input lines, using block (group mod 544) of each channel's masks. False (nothing written) when nIn
+// input lines, using block (group mod 544) of each channel's masks (only input line 0's rows are read:
+// the others are their rotations). False (nothing written) when nIn
 // or nOut lies outside 1..8. A channel whose masks were built for another split stays empty.
 bool ApplyScreenMasks(const uint8_t* in, uint8_t* out, uint32_t bytesPerLine, uint32_t channels, int32_t nIn,
                       int32_t nOut, int32_t group);

@@ -1,10 +1,15 @@
 #include "printdata/ShuffleMasks.h"
 
+#include "printdata/CpuFeatures.h"
 #include "printdata/ThresholdTable.h"
 
 #include <bit>
 #include <cstring>
 #include <new>
+
+#ifdef ZORVIK_X86_DISPATCH
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -68,44 +73,165 @@ int CountDrops32(const uint8_t* bytes) {
     return std::popcount((v | (v >> 1)) & 0x5555555555555555ull);
 }
 
+namespace {
+
+// The N x N mask rows of one call: masks[l * n + s] selects what row s gives to row l.
+struct ShuffleRowMasks {
+    const uint8_t* at[kShuffleMaxPasses * kShuffleMaxPasses];
+    const uint8_t* sub[kShuffleMaxPasses] = {};   // set 0's sub-mask rows: at[l * n + s] is sub[(s - l) mod n]
+    const uint8_t* next[kShuffleMaxPasses] = {};  // the next line group's rows, fetched ahead
+};
+
+// Words [from, words) of 8 bytes: rows whose words hold 2 x limit drops or more together stay.
+// Every row's word is read before any is written, so the rows are rewritten in place.
+void ShuffleWordsPortable(uint8_t* const* rows, const ShuffleRowMasks& m, int n, size_t from, size_t words,
+                          int32_t limit) {
+    for (size_t w = from; w < words; ++w) {
+        uint64_t a[kShuffleMaxPasses];
+        int total = 0;
+        for (int s = 0; s < n; ++s) {
+            std::memcpy(&a[s], rows[s] + 8 * w, 8);
+            total += std::popcount((a[s] | (a[s] >> 1)) & 0x5555555555555555ull);
+        }
+        if (total >= 2 * limit) continue;
+        for (int l = 0; l < n; ++l) {
+            uint64_t out = 0;
+            for (int s = 0; s < n; ++s) {
+                uint64_t mask;
+                std::memcpy(&mask, m.at[l * n + s] + 8 * w, 8);
+                out |= a[s] & mask;
+            }
+            std::memcpy(rows[l] + 8 * w, &out, 8);
+        }
+    }
+}
+
+#ifdef ZORVIK_X86_DISPATCH
+// Four words at a time: drops counted per byte with a nibble table, summed per word.
+ZORVIK_TARGET_AVX2 size_t ShuffleWordsAvx2(uint8_t* const* rows, const ShuffleRowMasks& m, int n, size_t from,
+                                           size_t words, int32_t limit) {
+    const __m256i nibble = _mm256_set1_epi8(0x0F), evens = _mm256_set1_epi8(0x55);
+    const __m256i bitsIn = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2, 1, 2, 2, 3, 1, 2,
+                                            2, 3, 2, 3, 3, 4);
+    const __m256i keepAbove = _mm256_set1_epi64x(2 * int64_t{limit} - 1);
+    const size_t bytes = from * 8 + (words - from) / 4 * 32;
+    for (size_t i = from * 8; i < bytes; i += 32) {
+        __m256i a[kShuffleMaxPasses];
+        __m256i counts = _mm256_setzero_si256();
+        for (int s = 0; s < n; ++s) {
+            a[s] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[s] + i));
+            const __m256i inked = _mm256_and_si256(_mm256_or_si256(a[s], _mm256_srli_epi16(a[s], 1)), evens);
+            const __m256i low = _mm256_shuffle_epi8(bitsIn, _mm256_and_si256(inked, nibble));
+            const __m256i high = _mm256_shuffle_epi8(bitsIn, _mm256_and_si256(_mm256_srli_epi16(inked, 4), nibble));
+            counts = _mm256_add_epi8(counts, _mm256_add_epi8(low, high));  // at most 4 x 8 per byte
+        }
+        // The masks come from far memory; the next line group's are on their way meanwhile.
+        if (i % 64 == 0)
+            for (int s = 0; s < n; ++s) _mm_prefetch(reinterpret_cast<const char*>(m.next[s] + i), _MM_HINT_T1);
+        const __m256i totals = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+        const __m256i keep = _mm256_cmpgt_epi64(totals, keepAbove);
+        if (_mm256_movemask_epi8(keep) == -1) continue;
+        for (int l = 0; l < n; ++l) {
+            __m256i out = _mm256_setzero_si256();
+            for (int s = 0; s < n; ++s)
+                out = _mm256_or_si256(out, _mm256_and_si256(a[s], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(
+                                                                      m.at[l * n + s] + i))));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(rows[l] + i), _mm256_blendv_epi8(out, a[l], keep));
+        }
+    }
+    return bytes / 8 - from;
+}
+#endif
+
+#ifdef ZORVIK_X86_DISPATCH
+// Eight words at a time: drops counted per word, the rows merged with three-input logic. Unrolled
+// for each pass count, so the rows and the N mask rows (row l takes sub-mask (s - l) mod N of row s)
+// stay in registers.
+template <int N>
+ZORVIK_TARGET_AVX512 size_t ShuffleWordsAvx512N(uint8_t* const* rows, const ShuffleRowMasks& m, size_t words,
+                                                int32_t limit) {
+    const __m512i evens = _mm512_set1_epi8(0x55);
+    const __m512i keepAbove = _mm512_set1_epi64(2 * int64_t{limit} - 1);
+    const size_t bytes = words / 8 * 64;
+    for (size_t i = 0; i < bytes; i += 64) {
+        __m512i a[N];
+        __m512i totals = _mm512_setzero_si512();
+        for (int s = 0; s < N; ++s) {
+            a[s] = _mm512_loadu_si512(rows[s] + i);
+            // (a | a >> 1) & 0x55..: 0xA8 is (A | B) & C. (The shift is masked to all lanes: gcc 12
+            // warns about the plain one.)
+            const __m512i inked = _mm512_ternarylogic_epi64(a[s], _mm512_maskz_srli_epi64(0xFF, a[s], 1), evens, 0xA8);
+            totals = _mm512_add_epi64(totals, _mm512_popcnt_epi64(inked));
+        }
+        const __mmask8 keep = _mm512_cmpgt_epi64_mask(totals, keepAbove);
+        if (keep == 0xFF) continue;
+        __m512i sub[N];
+        for (int k = 0; k < N; ++k) sub[k] = _mm512_loadu_si512(m.sub[k] + i);
+        for (int l = 0; l < N; ++l) {
+            __m512i out = _mm512_setzero_si512();
+            // 0xF8 is A | (B & C).
+            for (int s = 0; s < N; ++s) out = _mm512_ternarylogic_epi64(out, a[s], sub[(s - l + N) % N], 0xF8);
+            _mm512_storeu_si512(rows[l] + i, _mm512_mask_blend_epi64(keep, out, a[l]));
+        }
+    }
+    return bytes / 8;
+}
+
+size_t ShuffleWordsAvx512(uint8_t* const* rows, const ShuffleRowMasks& m, int n, size_t words, int32_t limit) {
+    switch (n) {
+    case 2: return ShuffleWordsAvx512N<2>(rows, m, words, limit);
+    case 3: return ShuffleWordsAvx512N<3>(rows, m, words, limit);
+    case 4: return ShuffleWordsAvx512N<4>(rows, m, words, limit);
+    case 5: return ShuffleWordsAvx512N<5>(rows, m, words, limit);
+    case 6: return ShuffleWordsAvx512N<6>(rows, m, words, limit);
+    case 7: return ShuffleWordsAvx512N<7>(rows, m, words, limit);
+    case 8: return ShuffleWordsAvx512N<8>(rows, m, words, limit);
+    default: return 0;
+    }
+}
+#endif
+
+}  // namespace
+
 void ShufflePassRows(uint8_t* const* rows, ShuffleScratch& scratch, const ShuffleMaskSets& sets, int32_t n,
                      int32_t colour, int32_t group, int32_t length, int32_t limit) {
     if (n < 2 || n > kShuffleMaxPasses || static_cast<int32_t>(sets.size()) < n || length <= 0) return;
     const size_t bpl = SetBpl(sets, n);
     const int plane = ((colour % 4) + 4) % 4;
-    std::vector<uint8_t>& copy = scratch[plane];
     // The mask rows are BPL bytes: bytes past them are left as they are.
     const size_t len = static_cast<size_t>(length) < bpl ? static_cast<size_t>(length) : bpl;
-    if (len == 0 || copy.size() < len * n) return;
-    for (int s = 0; s < n; ++s) std::memcpy(copy.data() + s * len, rows[s], len);
+    // Without its scratch buffers (never built) the shuffle does nothing.
+    if (len == 0 || scratch[plane].size() < len * n) return;
     const size_t j = static_cast<size_t>(((group % kThresholdPeriod) + kThresholdPeriod) % kThresholdPeriod);
-    auto mask = [&](int l, int s) {
-        return sets[l].data() + ((static_cast<size_t>(plane) * n + s) * kRowsPerSubMask + j) * bpl;
-    };
+    // The sets are rotations of one another (set l's sub-mask s is set 0's sub-mask (s - l) mod N,
+    // as BuildShuffleMasks makes them), so set 0 alone is read: N mask rows a call instead of N x N.
+    ShuffleRowMasks m;
+    for (int l = 0; l < n; ++l)
+        for (int s = 0; s < n; ++s)
+            m.at[l * n + s] = sets[0].data() + ((static_cast<size_t>(plane) * n + (s - l + n) % n) * kRowsPerSubMask + j) * bpl;
+    for (int s = 0; s < n; ++s)
+        m.sub[s] = sets[0].data() + ((static_cast<size_t>(plane) * n + s) * kRowsPerSubMask + j) * bpl;
+    for (int s = 0; s < n; ++s)
+        m.next[s] = sets[0].data() + ((static_cast<size_t>(plane) * n + s) * kRowsPerSubMask + (j + 1) % kRowsPerSubMask) * bpl;
 
     const size_t words = len / 8;
-    for (size_t w = 0; w < words; ++w) {
-        int total = 0;
-        for (int s = 0; s < n; ++s) total += CountDrops32(copy.data() + s * len + 8 * w);
-        if (total >= 2 * limit) continue;
-        for (int l = 0; l < n; ++l) {
-            uint64_t out = 0;
-            for (int s = 0; s < n; ++s) {
-                uint64_t a, m;
-                std::memcpy(&a, copy.data() + s * len + 8 * w, 8);
-                std::memcpy(&m, mask(l, s) + 8 * w, 8);
-                out |= a & m;
-            }
-            std::memcpy(rows[l] + 8 * w, &out, 8);
-        }
-    }
+    size_t done = 0;
+#ifdef ZORVIK_X86_DISPATCH
+    if (ActiveSimdLevel() == SimdLevel::Avx512) done = ShuffleWordsAvx512(rows, m, n, words, limit);
+    if (ActiveSimdLevel() >= SimdLevel::Avx2) done += ShuffleWordsAvx2(rows, m, n, done, words, limit);
+#endif
+    ShuffleWordsPortable(rows, m, n, done, words, limit);
     for (size_t b = words * 8; b < len; ++b) {
+        uint8_t a[kShuffleMaxPasses];
         int total = 0;
-        for (int s = 0; s < n; ++s) total += ByteDrops(copy[s * len + b]);
+        for (int s = 0; s < n; ++s) {
+            a[s] = rows[s][b];
+            total += ByteDrops(a[s]);
+        }
         if (total >= limit / 4) continue;
         for (int l = 0; l < n; ++l) {
             uint8_t out = 0;
-            for (int s = 0; s < n; ++s) out |= static_cast<uint8_t>(copy[s * len + b] & mask(l, s)[b]);
+            for (int s = 0; s < n; ++s) out = static_cast<uint8_t>(out | (a[s] & m.at[l * n + s][b]));
             rows[l][b] = out;
         }
     }

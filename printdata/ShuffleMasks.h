@@ -24,6 +24,7 @@ void BuildShuffleMaskRow(int32_t n, int32_t phase, int32_t row, int32_t plane, u
 // Non-zero 2-bit pixels among the 32 of 8 bytes.
 int CountDrops32(const uint8_t* bytes);
 
-// Rewrites the N pass rows of one colour in place (length bytes each, at most BPL).
+// Rewrites the N pass rows of one colour in place (length bytes each, at most BPL). Takes the sets
+// BuildShuffleMasks made: set i is set 0 rotated by i sub-masks, and only set 0 is read.
 void ShufflePassRows(uint8_t* const* rows, ShuffleScratch& scratch, const ShuffleMaskSets& sets, int32_t n,
                      int32_t colour, int32_t group, int32_t length, int32_t limit);

@@ -1,5 +1,7 @@
 #include "printdata/TransposeWorker.h"
 
+#include "printdata/CpuFeatures.h"
+
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -98,7 +100,7 @@ void TransposeWorker(const TransposeParams& p) {
     const uint8_t* first = p.headData + static_cast<size_t>(p.firstRow) * rowBytes;
     const size_t groupStride = 8 * rowBytes;
 #ifdef ZORVIK_TRANSPOSE_SSE2
-    const bool wide = IsLittleEndian();
+    const bool wide = IsLittleEndian() && ActiveSimdLevel() != SimdLevel::Portable;
 #endif
     Tile tile;
     for (int g0 = 0; g0 < groups; g0 += kTileGroups) {

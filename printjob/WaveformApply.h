@@ -24,6 +24,8 @@ public:
     bool ApplyWaveformToAllBoards(const std::vector<Cwinpcap*>& boards, bool jobPrinting, int vsdIndex,
                                   double printVsd);
     double GetLastAppliedVsd() const { return lastApplied_.load(); }
+    // A run is sending the point type to the boards.
+    bool IsApplying() const { return applying_.load(); }
 
 private:
     Seams seams_;

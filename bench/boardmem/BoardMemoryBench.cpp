@@ -1,13 +1,16 @@
 // Time to read one board's whole parameter image (9728 bytes, 76 blocks of 128) from the boardsim
-// program over a veth pair, with the frames exchanged, against the lower bound the block size and
-// the link's waits set: per block one request, its acknowledgement and the reply (3 frames), and at
-// least one 1 ms poll for the acknowledgement.
+// program over a veth pair, with the frames exchanged, against its floor: per block one request,
+// its acknowledgement and the reply (3 frames), and one round trip of an acknowledged frame (the
+// read has no fixed sleeps of its own). The round trip is measured first on the same link: the
+// median time of an acknowledged command (ack_median_ms, also reported with its 90th percentile).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "VethNetwork.h"
+#include "boardlink/link/CommandPacket.h"
 #include "boardlink/link/Cwinpcap.h"
 #include "codec/Decode.h"
 
@@ -24,8 +28,22 @@ namespace {
 
 constexpr int kImageBytes = 9728;
 constexpr int kBlocks = kImageBytes / 128;
-constexpr double kLowerBoundSeconds = kBlocks * 0.001;
 constexpr double kLowerBoundFrames = kBlocks * 3.0;
+constexpr int kRoundTrips = 400;
+
+// Median and 90th percentile, in seconds, of an acknowledged command's send-to-acknowledgement time.
+std::pair<double, double> AcknowledgedRoundTrip(Cwinpcap& link) {
+    std::vector<double> times;
+    for (int i = 0; i < kRoundTrips; ++i) {
+        CommandPacket packet;
+        const auto start = std::chrono::steady_clock::now();
+        if (link.SendPacketWithRetry(packet.bytes, CommandPacket::kSize) != 0) continue;
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    if (times.empty()) return {0, 0};
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times[times.size() * 9 / 10]};
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -69,6 +87,13 @@ void ReadParameterImageOverVeth(benchmark::State& state) {
         return;
     }
 
+    const auto [ackMedian, ack90] = AcknowledgedRoundTrip(*link);
+    if (ackMedian <= 0) {
+        state.SkipWithError("no command was acknowledged");
+        std::remove(seed.c_str());
+        return;
+    }
+    const double floorSeconds = kBlocks * ackMedian;
     const uint32_t sequenceBefore = link->GetSequenceCounter();
     const int32_t resendsBefore = link->GetNoReplyCount();
     const uint64_t repliesBefore = link->GetBlockReadReply().serial;
@@ -86,8 +111,11 @@ void ReadParameterImageOverVeth(benchmark::State& state) {
     state.counters["frames_per_image"] = frames;
     state.counters["x_frame_bound"] = frames / kLowerBoundFrames;
     state.counters["s_per_image"] = benchmark::Counter(runs, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["x_time_bound"] =
-        benchmark::Counter(runs * kLowerBoundSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ack_median_ms"] = ackMedian * 1e3;
+    state.counters["ack_p90_ms"] = ack90 * 1e3;
+    state.counters["floor_ms"] = floorSeconds * 1e3;
+    state.counters["x_floor"] =
+        benchmark::Counter(runs * floorSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["image_ok"] = same ? 1 : 0;
     link->StopReceiveThread();
     link.reset();

@@ -9,11 +9,15 @@
 //   setup_ms       building the head layout, reader and pass processor (not in the rates above)
 //   peak_MiB       peak resident memory during the job (VmHWM, reset before each job)
 //   owned_MiB      job-long buffers of the pass processor
-// The default run is a short subset; ZORVIK_BENCH_FULL=1 registers the whole matrix (densities
-// 0/30/100 %, widths 10,000/36,000/60,000, 600/1200 dpi, 4/6/8 channels, three head set-ups);
-// ZORVIK_BENCH_THREADS sets the band stage's worker count (default 4).
+//   passes, workers  pass blocks of the job, band stage workers the engine chose
+// The default run is a short subset (the 4x8 and 9x8 set-ups as short and long jobs, each as the
+// first job of an engine and as a later one that reuses the kept pass blocks); ZORVIK_BENCH_FULL=1
+// registers the whole matrix (densities 0/30/100 %, widths 10,000/36,000/60,000, 600/1200 dpi,
+// 4/6/8 channels, four head set-ups); ZORVIK_BENCH_THREADS is the worker count "Threadnum.txt"
+// allows (4, 8 or 16; default 4): the engine takes at most that many, fewer for small jobs.
 //   build-*/bench/printdata/bench_printdata --benchmark_filter=Engine
 
+#include "printdata/BandComposite.h"
 #include "printdata/BandReader.h"
 #include "printdata/BlockQueue.h"
 #include "printdata/HeadLayout.h"
@@ -50,6 +54,7 @@ const HeadSetUp kSetUps[] = {
     {"1x4", 1, 4, 0.0},
     {"1x8_feather", 1, 8, 25.0},
     {"4x8", 4, 8, 0.0},
+    {"9x8", 9, 8, 0.0},  // the most boards the system drives
 };
 
 constexpr uint32_t kRows600 = 1600;  // job rows at 600 dpi
@@ -149,7 +154,68 @@ struct BenchHeads {
     Prn3Heads heads;
 };
 
-// c: set-up, width, y dpi, channels, density in percent.
+struct JobResult {
+    bool ok = false;
+    double seconds = 0, setupSeconds = 0;
+    uint64_t blocks = 0, frames = 0, prnBytes = 0;
+    PassProcessor::StageTimes times;
+    int64_t peakKiB = 0;
+    size_t owned = 0;
+    int workers = 0;
+};
+
+// One whole job on `engine` (whose kept pass blocks a later job reuses). `lengthFactor` scales the
+// copies along: 1 gives about seven passes.
+JobResult RunJob(const PrnEngine& engine, const HeadSetUp& setUp, const std::string& path, double lengthFactor)
+{
+    JobResult r;
+    BenchHeads bh(setUp);
+    PrnJobParams job;
+    job.copiesX = 1;
+    job.copiesY = std::max(1.0, 1.5 * setUp.boards * setUp.headsPerBoard * lengthFactor);
+    job.headCount = uint32_t(setUp.boards * setUp.headsPerBoard);
+    job.yDpiRatio = 1;
+    job.threadCount = BandThreads();
+    job.prnPath = path.c_str();
+    bh.heads.Bind();
+    ResetHwm();
+    const auto built = std::chrono::steady_clock::now();
+    auto layout = HeadLayout::Create(bh.heads.s);
+    auto reader = layout ? BandReader::Create(job, 1, 600, nullptr) : nullptr;
+    BlockQueue queue;
+    auto processor = reader ? PassProcessor::Create(engine, *layout, *reader, queue, job) : nullptr;
+    if (!processor)
+        return r;
+    const auto start = std::chrono::steady_clock::now();
+    r.setupSeconds = std::chrono::duration<double>(start - built).count();
+    std::atomic<bool> done{false};
+    std::thread reading([&] {
+        reader->ReadLoop(*processor, nullptr, nullptr);
+        done = true;
+    });
+    for (;;) {
+        if (PassBlockHeader* b = queue.Pop()) {
+            ++r.blocks;
+            r.frames += uint64_t(b->dataBytes) / 800;  // every head receives frames
+        } else if (done.load()) {
+            break;
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    }
+    reading.join();
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.times = processor->Times();
+    r.prnBytes = reader->linesRead() * uint64_t(reader->lineBytes());
+    r.owned = processor->OwnedBytes();
+    r.workers = processor->Composite().Threads();
+    r.peakKiB = ReadHwmKiB();
+    r.ok = true;
+    return r;
+}
+
+// c: set-up, width, y dpi, channels, density in percent, job length (7 or 25: passes, about),
+// warm (1: the engine ran the same job before, so its pass blocks are kept and resident).
 void BM_Engine(benchmark::State& state, std::vector<int64_t> c)
 {
     const HeadSetUp& setUp = kSetUps[c[0]];
@@ -157,20 +223,16 @@ void BM_Engine(benchmark::State& state, std::vector<int64_t> c)
     const uint32_t yDpi = uint32_t(c[2]);
     const uint32_t channels = uint32_t(c[3]);
     const int density = int(c[4]);
+    const double lengthFactor = double(c[5]) / 7.0;
+    const bool warm = c[6] != 0;
     const uint32_t rows = kRows600 * (yDpi / 600);
     const std::string path = WriteJob(width, yDpi, channels, density, rows);
     if (path.empty()) {
         state.SkipWithError("cannot write the job file");
         return;
     }
-    uint64_t prnBytes = 0;
-    double seconds = 0, setupSeconds = 0;
-    uint64_t blocks = 0, frames = 0;
-    PassProcessor::StageTimes times;
-    int64_t peakKiB = 0;
-    size_t owned = 0;
+    JobResult total;
     for (auto _ : state) {
-        BenchHeads bh(setUp);
         PrnEngine engine;
         engine.passCount = kPassCount;
         engine.passScale = 1;
@@ -181,55 +243,40 @@ void BM_Engine(benchmark::State& state, std::vector<int64_t> c)
         engine.programFolder = "";
         uint64_t inkCounts[12] = {};
         engine.inkCounter = inkCounts;
-        PrnJobParams job;
-        // Copies along make a job of about eight passes from a short file.
-        job.copiesX = 1;
-        job.copiesY = std::max(1.0, 1.5 * setUp.boards * setUp.headsPerBoard);
-        job.headCount = uint32_t(setUp.boards * setUp.headsPerBoard);
-        job.yDpiRatio = 1;
-        job.threadCount = BandThreads();
-        job.prnPath = path.c_str();
-        bh.heads.Bind();
-        ResetHwm();
-        const auto built = std::chrono::steady_clock::now();
-        auto layout = HeadLayout::Create(bh.heads.s);
-        auto reader = layout ? BandReader::Create(job, 1, 600, nullptr) : nullptr;
-        BlockQueue queue;
-        auto processor = reader ? PassProcessor::Create(engine, *layout, *reader, queue, job) : nullptr;
-        if (!processor) {
+        if (warm) {
+            state.PauseTiming();
+            const JobResult first = RunJob(engine, setUp, path, lengthFactor);
+            state.ResumeTiming();
+            if (!first.ok) {
+                state.SkipWithError("the set-up was refused");
+                break;
+            }
+        }
+        const JobResult r = RunJob(engine, setUp, path, lengthFactor);
+        if (!r.ok) {
             state.SkipWithError("the set-up was refused");
             break;
         }
-        const auto start = std::chrono::steady_clock::now();
-        setupSeconds += std::chrono::duration<double>(start - built).count();
-        std::atomic<bool> done{false};
-        std::thread reading([&] {
-            reader->ReadLoop(*processor, nullptr, nullptr);
-            done = true;
-        });
-        for (;;) {
-            if (PassBlockHeader* b = queue.Pop()) {
-                ++blocks;
-                frames += uint64_t(b->dataBytes) / 800;  // every head receives frames
-            } else if (done.load()) {
-                break;
-            } else {
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-            }
-        }
-        reading.join();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        times = processor->Times();
-        prnBytes += reader->linesRead() * uint64_t(reader->lineBytes());
-        owned = processor->OwnedBytes();
-        peakKiB = std::max(peakKiB, ReadHwmKiB());
+        total.seconds += r.seconds;
+        total.setupSeconds += r.setupSeconds;
+        total.blocks += r.blocks;
+        total.frames += r.frames;
+        total.prnBytes += r.prnBytes;
+        total.times = r.times;
+        total.owned = r.owned;
+        total.workers = r.workers;
+        total.peakKiB = std::max(total.peakKiB, r.peakKiB);
     }
     std::filesystem::remove(path);
+    const double seconds = total.seconds;
     if (seconds <= 0)
         return;
-    const double fps = double(frames) / seconds;
-    state.counters["PRN_MBps"] = double(prnBytes) / seconds / 1e6;
-    state.counters["blocks_per_s"] = double(blocks) / seconds;
+    const PassProcessor::StageTimes& times = total.times;
+    const double fps = double(total.frames) / seconds;
+    state.counters["passes"] = double(total.blocks) / double(state.iterations());
+    state.counters["workers"] = total.workers;
+    state.counters["PRN_MBps"] = double(total.prnBytes) / seconds / 1e6;
+    state.counters["blocks_per_s"] = double(total.blocks) / seconds;
     state.counters["frames_per_s"] = fps;
     state.counters["link_7us"] = fps / (setUp.boards * 1e6 / 7.0);
     state.counters["link_15us"] = fps / (setUp.boards * 1e6 / 15.0);
@@ -240,9 +287,9 @@ void BM_Engine(benchmark::State& state, std::vector<int64_t> c)
     state.counters["flush_wait_ms"] = double(times.flushWait) * perJob;
     state.counters["intake_ms"] = seconds * 1e3 / double(state.iterations()) - double(times.passTotal) * perJob
                                   - double(times.flushWait) * perJob;
-    state.counters["setup_ms"] = setupSeconds * 1e3 / double(state.iterations());
-    state.counters["peak_MiB"] = double(peakKiB) / 1024.0;
-    state.counters["owned_MiB"] = double(owned) / 1048576.0;
+    state.counters["setup_ms"] = total.setupSeconds * 1e3 / double(state.iterations());
+    state.counters["peak_MiB"] = double(total.peakKiB) / 1024.0;
+    state.counters["owned_MiB"] = double(total.owned) / 1048576.0;
 }
 
 struct Registration {
@@ -251,22 +298,28 @@ struct Registration {
         const bool full = std::getenv("ZORVIK_BENCH_FULL") && *std::getenv("ZORVIK_BENCH_FULL") == '1';
         std::vector<std::vector<int64_t>> cases;
         if (full) {
-            for (int64_t s = 0; s < 3; ++s)
+            for (int64_t st = 0; st < 4; ++st)
                 for (int64_t w : {10000, 36000, 60000})
                     for (int64_t dpi : {600, 1200})
                         for (int64_t ch : {4, 6, 8})
                             for (int64_t d : {0, 30, 100})
-                                cases.push_back({s, w, dpi, ch, d});
+                                cases.push_back({st, w, dpi, ch, d, 7, 0});
         } else {
-            for (int64_t s = 0; s < 3; ++s)
+            for (int64_t st = 0; st < 2; ++st)
                 for (int64_t d : {0, 30, 100})
-                    cases.push_back({s, 10000, 600, 4, d});
-            cases.push_back({2, 36000, 600, 4, 30});
+                    cases.push_back({st, 10000, 600, 4, d, 7, 0});
+            // The large set-ups: short and long jobs, a first job of an engine and a later one.
+            for (int64_t st : {2, 3})
+                for (int64_t length : {7, 25})
+                    for (int64_t warm : {0, 1})
+                        cases.push_back({st, 10000, 600, 4, 30, length, warm});
+            cases.push_back({2, 36000, 600, 4, 30, 7, 0});
         }
         for (const auto& c : cases) {
             const std::string name = std::string("Engine/") + kSetUps[c[0]].name + "/w" + std::to_string(c[1]) + "/"
                                      + std::to_string(c[2]) + "dpi/" + std::to_string(c[3]) + "ch/"
-                                     + std::to_string(c[4]) + "pct";
+                                     + std::to_string(c[4]) + "pct/" + std::to_string(c[5]) + "pass"
+                                     + (c[6] ? "/warm" : "/cold");
             benchmark::RegisterBenchmark(name.c_str(), BM_Engine, c)
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond)

@@ -16,7 +16,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <random>
 #include <vector>
 
@@ -42,11 +41,9 @@ bool LoadTable() {
     return loaded;
 }
 
-// Bytes per second of memcpy for buffers of this size (measured once per size).
+// Bytes per second of memcpy for buffers of this size, measured right after each benchmark, so a
+// load that comes and goes on a shared machine weighs on both sides of the ratio alike.
 double MemcpyRate(size_t bytes) {
-    static std::map<size_t, double> rates;
-    auto it = rates.find(bytes);
-    if (it != rates.end()) return it->second;
     std::vector<uint8_t> a = RandomBytes(bytes), b(bytes);
     int reps = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -58,9 +55,7 @@ double MemcpyRate(size_t bytes) {
         ++reps;
         now = std::chrono::steady_clock::now();
     }
-    const double rate = static_cast<double>(bytes) * reps / std::chrono::duration<double>(now - start).count();
-    rates[bytes] = rate;
-    return rate;
+    return static_cast<double>(bytes) * reps / std::chrono::duration<double>(now - start).count();
 }
 
 void Report(benchmark::State& state, size_t bytesPerIteration) {

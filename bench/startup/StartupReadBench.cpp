@@ -1,16 +1,20 @@
 // The start-up configuration read of 1, 3 and 9 simulated boards (in process, status every 10 ms),
 // with the read's own settle waits. Figures: milliseconds per read, frames exchanged per read, and
-// x_bound = read time / the bound the read's waits set: its 0.6 s of settle waits plus the 0.2 s
-// reply wait of every block read (76 blocks of board 0, 10 of each further board). Far below 1
-// means the boards' answers, not the waits, set the pace.
+// x_floor = read time / the read's floor: its 0.6 s of settle waits plus one round trip for every
+// frame the boards acknowledged during the read (the read goes board by board, frame by frame).
+// The round trip (rtt_us) is the median time of an acknowledged command on board 0's link,
+// measured before the reads.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "boardlink/link/BoardLinkSet.h"
+#include "boardlink/link/CommandPacket.h"
 #include "boardlink/link/Cwinpcap.h"
 #include "codec/Decode.h"
 #include "platform/net/MemoryNetwork.h"
@@ -75,6 +79,26 @@ struct Machine {
         }
         return n;
     }
+    uint64_t Acknowledgements() const {
+        uint64_t n = 0;
+        for (const auto& b : boards) n += b->Counters().acknowledgements;
+        return n;
+    }
+    // Median seconds from sending a command on board 0's link to its acknowledgement.
+    double RoundTrip() {
+        Cwinpcap* link = rig->links->Board(0);
+        if (!link) return 0;
+        std::vector<double> times;
+        for (int i = 0; i < 200; ++i) {
+            CommandPacket packet;
+            const auto start = std::chrono::steady_clock::now();
+            if (link->SendPacketWithRetry(packet.bytes, CommandPacket::kSize) != 0) continue;
+            times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        if (times.empty()) return 0;
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    }
     bool connected = false;
 };
 
@@ -85,19 +109,28 @@ void StartupRead(benchmark::State& state) {
         state.SkipWithError("boards not connected");
         return;
     }
-    const double bound = 0.6 + 0.2 * (76 + 10 * (count - 1));
-    uint64_t frames = 0;
+    const double rtt = machine.RoundTrip();
+    if (rtt <= 0) {
+        state.SkipWithError("no command was acknowledged");
+        return;
+    }
+    uint64_t frames = 0, acks = 0;
     double seconds = 0;
     for (auto _ : state) {
-        const uint64_t before = machine.Frames();
+        const uint64_t before = machine.Frames(), acksBefore = machine.Acknowledgements();
         const auto start = std::chrono::steady_clock::now();
         machine.rig->Read();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         frames += machine.Frames() - before;
+        acks += machine.Acknowledgements() - acksBefore;
     }
     const double reads = double(state.iterations());
+    const double floor = 0.6 + double(acks) / reads * rtt;
     state.counters["frames"] = double(frames) / reads;
-    state.counters["x_bound"] = seconds / reads / bound;
+    state.counters["acks"] = double(acks) / reads;
+    state.counters["rtt_us"] = rtt * 1e6;
+    state.counters["floor_ms"] = floor * 1e3;
+    state.counters["x_floor"] = seconds / reads / floor;
 }
 
 BENCHMARK(StartupRead)->Arg(1)->Arg(3)->Arg(9)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();

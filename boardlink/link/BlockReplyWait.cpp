@@ -18,15 +18,19 @@ namespace blockreply {
 
 bool WaitForBlockReply(Cwinpcap& link, uint64_t serialBefore, BlockReadReply& reply, bool& fresh) {
     fresh = false;
-    for (int check = 0; check < kReplyChecks; ++check) {
+    // Woken by each frame the receive thread handles; the same span as kReplyChecks checks 1 ms apart.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReplyChecks);
+    for (;;) {
+        const uint64_t seen = link.ReceivedFrameCount();
         reply = link.GetBlockReadReply();
         if (reply.serial != serialBefore) {
             fresh = true;
             if (reply.eepromBytes.size() == size_t(kBlockBytes)) return true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return false;
+        link.WaitForReceivedFrame(seen, deadline - now);
     }
-    return false;
 }
 
 bool RequestEepromBlock(Cwinpcap& link, Decode& codec, _Message& msg, int32_t address, BlockReadReply& reply,

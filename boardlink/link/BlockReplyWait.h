@@ -10,7 +10,7 @@ struct _Message;
 
 namespace blockreply {
 
-constexpr int kReplyChecks = 300;  // 1 ms apart
+constexpr int kReplyChecks = 300;  // milliseconds a reply is waited for
 constexpr int kBlockBytes = 128;
 
 // Waits for a reply newer than `serialBefore` that holds 128 bytes. `fresh` tells whether any newer

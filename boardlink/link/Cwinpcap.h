@@ -17,6 +17,7 @@
 #include "boardlink/link/BoardNamedMutex.h"
 #include "boardlink/link/CThermistorTable.h"
 #include "boardlink/link/PanelKeys.h"
+#include "boardlink/link/ReceiveSignal.h"
 #include "common/CriticalSection.h"
 #include "common/ScopedLock.h"
 #include "common/StopWatch.h"
@@ -108,6 +109,15 @@ public:
     // Small-core boards only: the start-print message, then the waveform area 10112..12799 into
     // the first image.
     void ReadEepromHeadRange();
+    // Small-core boards only (mem: CwinpcapWaveRegion.cpp). Writes the image's waveform region
+    // 10112..12799 to the board's EEPROM in 64-byte pages after the start-print message, without
+    // read-back (copying one board's region to another).
+    static constexpr int32_t kWaveCrcAt = 10232;
+    void WriteEepromHeadRange(const uint8_t* image);
+    // Reads the region into the first image and checks the CRC-32 at 10232 over the 1280 words from
+    // 10240 (taken in host order); a mismatch blanks the header bytes 10228..10239 (0xFF). False
+    // for a board of another family or a mismatch.
+    bool ReadEepromWaveRegion();
     // The first 128 bytes of every head's record into the third image.
     void ReadHeadRecords();
     // Small-core 8-head boards (not the eight-head variant) that can take waveforms and have narrow
@@ -180,6 +190,18 @@ public:
     // This board's waveforms of the full list: board 1 takes all; any other board one per head from
     // entry 5 + head offset, then the five common ones from the common offset.
     void SelectWaveBlocks(const std::vector<Waveform>& full, std::vector<Waveform>& out);
+    // --- waveform sets shifted to the head voltages (wave: CwinpcapWaveSet.cpp) ---
+    // A file's tables (or the five of a package) as this board's blocks, head blocks shifted to the
+    // head voltages, written to EEPROM and flash. False when nothing fits or a write failed.
+    bool DownloadWaveSet(const std::string& path, double* progress, const std::vector<Waveform>* packageTables = nullptr);
+    // The H + 5 blocks for a file of N tables; false (nothing built) when N matches no row.
+    bool BuildWaveSetBlocks(const std::vector<Waveform>& tables, std::vector<Waveform>& blocks, bool& forceBase);
+    // Package table bytes (words little-endian) into the staging image at 10240, words big-endian.
+    void CopyWaveImage(const uint8_t* source, int32_t length);
+    // The kept full waveform list with every head block shifted to its voltage (the head's own, a
+    // percent for all when not -1, or the per-head list); empty when nothing would change.
+    void BuildVoltageWaveList(std::vector<Waveform>& out, int32_t pointType, int32_t percentForAll,
+                              const std::vector<int>* perHead);
     // Backup files under the data root: temp/Wfm/<board id>.wfm and <board id>_<p>.wfm.
     static std::string GetWaveBackupFolder();
     std::string GetTotalWaveBackupPath() const;
@@ -260,6 +282,10 @@ public:
     // Copy of status-frame bytes 88-130 as the board sent them (byte order of each field kept).
     std::vector<uint8_t> GetStatusHeaderCopy() const;
     BlockReadReply GetBlockReadReply() const { return blockReply_.Get(); }
+    // Frames handled so far, and the wait for the next one (at most `most`): a thread waiting for
+    // an answer reads the count, checks its answer, then waits past the count.
+    uint64_t ReceivedFrameCount() const { return received_.Count(); }
+    bool WaitForReceivedFrame(uint64_t seen, std::chrono::nanoseconds most) { return received_.WaitPast(seen, most); }
     void ClearBlockReadReply() { blockReply_.Clear(); }
     const CThermistorTable& Thermistors() const { return thermistors_; }
     // The published temperature of a head ("m_temperature<index mod 8>" of "电压状态").
@@ -271,6 +297,9 @@ public:
     // same sequence number; 0 when acknowledged (or muted), -1 when the link is down, the board fell
     // silent, or no acknowledgement came before the send deadline.
     int32_t SendPacketWithRetry(uint8_t* frame, uint32_t length);
+    // One key-board panel display line (UTF-8, sent as GBK) at its line address (PanelText.cpp);
+    // the int is not used. A failed send is the retry's business.
+    void SendPanelText(int unused, uint16_t address, const std::string& text);
     // True when the sender's caller wants a waiting send given up (its stop or cancel request).
     using SendCancelTest = std::function<bool()>;
     // Sends a codec message; motion and parameter commands wait for the board and its motors. That
@@ -453,6 +482,7 @@ private:
     std::string boardMutexProblem_;  // the cause last logged (receive thread only)
     PanelKeys panelKeys_;
     BlockReadReplyBox blockReply_;
+    ReceiveSignal received_;
     CThermistorTable thermistors_;
     std::atomic<uint16_t> statusFrameCount_{0};
     std::atomic<uint8_t> busyFlag_{0};

@@ -37,6 +37,8 @@ bool Cwinpcap::Bind(const uint8_t* f) {
 }
 
 uint8_t Cwinpcap::HandleReceivedFrame(const RawFrame& frame) {
+    // Whatever the frame was, a sender or reader waiting for an answer looks again.
+    const ReceiveSignal::OnExit wake(received_);
     const size_t captured = frame.bytes.size();
     if (captured < kMinFrame) return 0;
     const uint8_t* f = frame.bytes.data();

@@ -12,6 +12,8 @@
 
 namespace {
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+// The longest single wait for a frame: deadlines are read on the (injectable) clock in between.
+constexpr std::chrono::milliseconds kAnswerSlice{1};
 }  // namespace
 
 int32_t Cwinpcap::SendPacketWithRetry(uint8_t* frame, uint32_t length) {
@@ -52,9 +54,11 @@ int32_t Cwinpcap::SendPacketWithRetry(uint8_t* frame, uint32_t length) {
             continue;
         }
         for (;;) {
+            // The count first: an acknowledgement handled after it wakes the wait below.
+            const uint64_t seen = received_.Count();
             if (ackedSequence_.load() == sequence) return 0;
             if (replyWait.Elapsed() >= replyWait_.load()) break;
-            SleepMs(1);
+            received_.WaitPast(seen, kAnswerSlice);
         }
         ++noReplyCount_;
         WriteLog(1580, std::to_string(boardNumber_) + ":没有应答,指令重发");

@@ -112,12 +112,14 @@ int32_t BoardEepromAccess::ReadEepromByte(uint32_t address, int32_t board) {
         StopWatch waited;
         waited.Start();
         while (waited.Elapsed() <= kByteAnswerSeconds) {
+            // The frame count first: a status frame handled after it ends the wait below at once.
+            const uint64_t seen = link->ReceivedFrameCount();
             if (!codec_->isDefault(status, "eepromaddr")) {
                 const double reported = link->GetParamValue("板卡状态", "eepromaddr");
                 if (uint32_t(reported) == (address & 0xFFFFu))
                     return int32_t(uint32_t(link->GetParamValue("板卡状态", "eepromdata")) & 0xFFu);
             }
-            SleepMs(1);
+            link->WaitForReceivedFrame(seen, std::chrono::milliseconds(1));
         }
     }
     Log(7680, "addr:" + std::to_string(address) + " no answer");

@@ -13,9 +13,12 @@
 #include "common/ScopedLock.h"
 
 CReadMIF::CReadMIF(void* owner) : owner_(owner) {
-    const std::string text = ReadTextFile(GetExeDir() + "time_span.txt");
+    time_span = ParseTimeSpan(ReadTextFile(GetExeDir() + "time_span.txt"));
+}
+
+int32_t CReadMIF::ParseTimeSpan(const std::string& text) {
     const int value = std::atoi(text.c_str());
-    time_span = value != 0 ? value : kDefaultTimeSpan;
+    return value != 0 ? value : kDefaultTimeSpan;
 }
 
 bool CReadMIF::ReadFlashBlocks(const std::vector<Cwinpcap*>& boards, int32_t offset) {

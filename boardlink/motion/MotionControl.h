@@ -82,6 +82,8 @@ public:
     // Seconds since the paper last moved, and since the media last moved.
     void SetPaperTimers(std::function<double()> paper, std::function<double()> yMove);
     void SetMotionWaitLimit(double seconds) { waitLimit_ = seconds; }
+    // True on the moisturising thread itself: its own homing must not wait for it to end.
+    void SetOnWetSprayThreadTest(std::function<bool()> test) { onWetSprayThread_ = std::move(test); }
     double GetMotionWaitLimit() const { return waitLimit_.load(); }
 
     // ---- moves (MotionMove.cpp)
@@ -205,6 +207,7 @@ private:
     std::function<double()> yMoveSeconds_;
     std::function<bool(JogButton)> jogButtonHeld_;
     std::function<bool()> yMoveOwned_;
+    std::function<bool()> onWetSprayThread_;
 
     std::atomic<double> waitLimit_{kDefaultMotionWaitLimitSeconds};
     CriticalSection motionStatusLock_;

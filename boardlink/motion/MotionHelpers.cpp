@@ -50,6 +50,8 @@ void MotionControl::WaitFlashSprayEnd()
 void MotionControl::StopAutoWetSpray()
 {
     if (!state_.wetSprayRunning.load()) return;
+    // Called from the moisturising thread it would wait for itself for ever.
+    if (onWetSprayThread_ && onWetSprayThread_()) return;
     state_.wetSprayFinished = 0;
     state_.wetSprayStopRequest = 1;
     while (state_.wetSprayRunning.load()) WaitMs(1);

@@ -29,6 +29,14 @@ public:
     void RefreshToolbar();
     bool RestoreToolbarAfterJob(bool enableStart);
     void ClickPauseButton();
+    // The fixed control sets (ToolbarStateSets.cpp): a jog held, the boards' start-up over, a job
+    // starting to print.
+    void DisableToolbarExceptMoveDownY();
+    void DisableToolbarExceptMoveLeft();
+    void DisableToolbarExceptMoveRight();
+    void DisableToolbarExceptMoveUpY();
+    void EnableAllButtonInitOver();
+    void DisableToolbarForPrinting();
     void RenameControl(std::string oldName, std::string newName);
     void SyncTwoWayControlName();
     std::string GetTwoWayControlName() const;
@@ -42,6 +50,8 @@ public:
 private:
     void Enable(const char* control, bool enable);
     void EnableTrimButtons();
+    enum class ControlSet { ExceptMoveDownY, ExceptMoveLeft, ExceptMoveRight, ExceptMoveUpY, InitOver, Printing };
+    void ApplyControlSet(ControlSet set);
 
     MachineState& state_;
     CParamStore& store_;

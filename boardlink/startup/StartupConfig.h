@@ -79,6 +79,8 @@ public:
         std::function<void()> restartJobStopwatch;
         // A message to the operator: Chinese, English.
         std::function<void(const std::string&, const std::string&)> showMessage;
+        // The board information table of the day log; the short rows below when not set.
+        std::function<void()> logBoardInformation;
     };
 
     StartupConfig(BoardLinkSet& links, BoardEepromAccess& eeprom, CParamStore& store, MessageSet& messages,
@@ -163,6 +165,8 @@ public:
     double GetLowestProgress() const { return lowestProgress_.load(); }
     bool GetSettingsBackup() const { return settingsBackup_.load(); }
     void SetSettingsBackup(bool on) { settingsBackup_ = on; }
+    // The panel's line count from "m_led_line_count" again (the window set-up).
+    void ReloadLedLineCount() { LoadLedLineCount(); }
 
 private:
     void SetProgress(double value);

@@ -199,6 +199,10 @@ void StartupConfig::JoinStartupChecks() {
 }
 
 void StartupConfig::LogBoardInformation() {
+    if (hooks_.logBoardInformation) {
+        hooks_.logBoardInformation();
+        return;
+    }
     const std::vector<Cwinpcap*> boards = Boards();
     Decode* codec = messages_.GetCodec();
     std::string version;

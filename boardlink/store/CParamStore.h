@@ -51,6 +51,8 @@ public:
     void LoadMaterialList();
     // Entries of the material list; true when every board of the list has its link up.
     size_t GetMaterialCount();
+    // The media names of the list, in order (CParamStoreMaterialNames.cpp).
+    std::vector<std::string> GetMaterialNames();
     bool AreAllBoardsConnected();
 
     // ---- value access
@@ -232,6 +234,13 @@ public:
     double GetAdjustedTwoWayForSpeed();
     int GetTwowayColor();
     double GetHorCalibration(const std::string& suffix, int n);
+    // Row offset lists of the working heads (8 per head each; first values 0-3 of every head,
+    // then 4-7): listA of direction 0, listB of direction 1. Plain: head position p is group
+    // p / 16, head p % 16; interleaved: both from entry p of the head interleave table.
+    void GetHorCalibrationLists(double* listA, double* listB, int32_t headCount, std::vector<int32_t> workingHeads);
+    void GetHorCalibrationListsInterleaved(double* listA, double* listB, int32_t headCount,
+                                           std::vector<int32_t> workingHeads);
+    uint16_t Get2PassMode();  // 1 when "m_2pass_mode" is 1
     int GetPrinterPointType();
     int GetCalibrationDotCode();
     bool GetCompensateAdvancedMode();
@@ -294,6 +303,19 @@ public:
     double GetAutoSprayTime();
     int GetAutoWetType();
     int64_t GetAutoWetSuckBefore();
+    // Moisturising (CParamStoreAutoWet.cpp): period of type 1 within 60..3600 s, raise distance,
+    // pause after a spray, strength (0 gives 0.00001), suction span and time (above 10 in
+    // magnitude gives 1), the fixed spray level 6, the print-time spray interval (1..5, else 1).
+    double GetOrginSparyWetTimeout();
+    int GetAutoWetSprayMn();
+    int GetAutoWetSpraySpan();
+    double GetAutoWetSprayStrength();
+    int GetAutoWetInkSuckSpan();
+    int GetAutoWetInkSuckTime();
+    int GetAutoWetSprayFrequency() const { return 6; }
+    double GetAutoSpraySpan();
+    // auto_wet_type 0 in the running program only: the change is not queued for the boards.
+    void ClearAutoWetType();
     std::string GetInkSensorName(int i);
     int GetInkSensorType(int i);
     bool IsDoubleInkBar();
@@ -307,6 +329,8 @@ public:
     bool IsV5();
     bool IsPreventWaveformLoss();
     int GetWaveType();
+    // 4 when "m_header_board_voltage_count" is 1, else 1 (CParamStoreVoltage.cpp).
+    double GetVoltageCountPerHead();
 
     // ---- head groups, overlaps, grille spacing and ink sequences
     double GetGroupSpacingOffset();

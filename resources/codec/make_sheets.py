@@ -158,7 +158,12 @@ msg("打印返回", 88, [
     F("MotionVer", "运动版本", "motion version", 44, 2, radix="十六进制"),
     F("motherboardVer", "主板版本", "main board version", 46, 2, radix="十六进制"),
     F("AckCommand", "应答命令", "acknowledged command", 48, 4, radix="十六进制"),
-] + header_fields(88, 3))
+] + header_fields(88, 3) + [
+    # The bits of ErrorMarkWord again, one flag each in bytes 52-55 (bit n of the word is "b<n>:"),
+    # last in the message: the error-word check walks them by index from "b0:Re_Frame_Ver_Err".
+    F("b0:Re_Frame_Ver_Err" if n == 0 else "b%d:Re_Error_Bit%d" % (n, n), "错误位%d" % n, "error bit %d" % n,
+      52, 4, bit=n, bits=1) for n in range(32)
+])
 
 STATUS_SIZE = 256
 PARM_TYPES = [(0, "无"), (1, "温度实际值"), (2, "电压设置值"), (3, "脉宽值"), (4, "闪喷参数"), (5, "头板信息")]

@@ -23,7 +23,9 @@
 #include "printjob/BandSendServices.h"
 #include "printjob/BandSender.h"
 #include "printjob/ErrorLog.h"
+#include "printjob/MotorParameters.h"
 #include "printjob/PrintCommands.h"
+#include "tests/printdata/EngineJobFixture.h"
 #include "tests/common/ProgramFolderFixture.h"
 
 #ifdef ZORVIK_HAVE_BOARDSIM
@@ -37,10 +39,17 @@ using Clock = std::chrono::steady_clock;
 // Forwards to a real port and keeps the length of every band run handed to it.
 class CountingPort : public RawPort {
 public:
-    explicit CountingPort(std::shared_ptr<std::vector<size_t>> runs) : runs_(std::move(runs)) {}
+    CountingPort(std::shared_ptr<std::vector<size_t>> runs, std::shared_ptr<std::vector<std::vector<uint8_t>>> sent)
+        : runs_(std::move(runs)), sent_(std::move(sent)) {}
     int Open(const std::string& adapter) override { return port_.Open(adapter); }
     bool IsOpen() const override { return port_.IsOpen(); }
-    int Send(const uint8_t* frame, size_t length) override { return port_.Send(frame, length); }
+    int Send(const uint8_t* frame, size_t length) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            sent_->emplace_back(frame, frame + length);
+        }
+        return port_.Send(frame, length);
+    }
     int Receive(RawFrame& frame, int timeoutMs) override { return port_.Receive(frame, timeoutMs); }
     size_t TransmitRecords(const uint8_t* records, size_t length, bool paced) override {
         {
@@ -57,6 +66,7 @@ private:
     PcapPort port_;
     std::mutex mutex_;
     std::shared_ptr<std::vector<size_t>> runs_;
+    std::shared_ptr<std::vector<std::vector<uint8_t>>> sent_;  // single frames the PC sent
 };
 
 // The main window as the senders see it: real print instructions and checks over the links,
@@ -151,9 +161,11 @@ protected:
             sims_.push_back(std::make_unique<BoardSim>(*ports_.back(), *codecs_[codecs_.size() - 2], config));
             sims_.back()->Start();
             runs_.push_back(std::make_shared<std::vector<size_t>>());
+            sent_.push_back(std::make_shared<std::vector<std::vector<uint8_t>>>());
             auto link = std::make_unique<Cwinpcap>();
             auto runs = runs_.back();
-            link->SetPortFactory([runs] { return std::make_unique<CountingPort>(runs); });
+            auto sent = sent_.back();
+            link->SetPortFactory([runs, sent] { return std::make_unique<CountingPort>(runs, sent); });
             link->SetBoardIndex(-1);
             link->SetBoardNumber(k + 1);
             link->SetCodec(codecs_.back().get());
@@ -215,6 +227,7 @@ protected:
     std::vector<std::unique_ptr<PcapPort>> ports_;
     std::vector<std::unique_ptr<BoardSim>> sims_;
     std::vector<std::shared_ptr<std::vector<size_t>>> runs_;
+    std::vector<std::shared_ptr<std::vector<std::vector<uint8_t>>>> sent_;
     std::vector<std::unique_ptr<Cwinpcap>> links_;
     std::vector<Cwinpcap*> pointers_;
 };
@@ -446,6 +459,125 @@ TEST_F(BandSendVeth, FailuresEndTheSenderWithoutAHang) {
         // Let the link see the board again before the next row.
         ASSERT_TRUE(WaitFor([&] { return links_[1]->IsConnected() && links_[1]->SecondsSinceLastReceive() < 0.5; }, 15));
     }
+}
+
+// A pass block of the print data engine from a synthetic PRN job, eight heads routed as two
+// boards of four: each board's sender delivers exactly that board's records.
+TEST_F(BandSendVeth, EnginePassBlockOfTwoBoardsOfFourHeads) {
+    Start(2);
+    if (IsSkipped() || HasFatalFailure()) return;
+    EngineJobFixture engine(8);
+    BandFrameSettings& f = engine.h.frames;
+    f.boardHeads = {4, 4};
+    f.boardBytes.clear();
+    f.addressWords.clear();
+    f.routingTable.clear();
+    for (int k = 0; k < 2; ++k) {
+        f.boardBytes.push_back(uint8_t(links_[size_t(k)]->GetLearnedBoardByte()));
+        f.addressWords.push_back(links_[size_t(k)]->GetPcWord());
+        for (int h = 0; h < 4; ++h) f.routingTable.push_back(BandFrameSettings::RouteEntry(uint8_t(k), uint8_t(h)));
+    }
+    for (int i = 0; i < 8; ++i) engine.h.offsets[size_t(i)] = 800 * i;  // heads one below the other
+    std::vector<CopiedBlock> blocks;
+    engine.path = engine.dir.File("job.prn");
+    ASSERT_TRUE(synthprn::WriteFile(engine.path, synthprn::File(engine.shape)));
+    engine.job.prnPath = engine.path.c_str();
+    engine.h.Bind();
+    PrnEngine::OpenError error;
+    auto handle = engine.engine.Open(engine.job, engine.h.s, &error);
+    ASSERT_TRUE(handle) << int(error.failure);
+    handle->Start();
+    DrainAndClose(*handle, blocks, 5000);
+    auto printing = std::find_if(blocks.begin(), blocks.end(), [](const CopiedBlock& b) {
+        return b.header.blank == 0 && b.header.lastColumn >= b.header.firstColumn;
+    });
+    ASSERT_NE(printing, blocks.end());
+    const PassBlockHeader& header = printing->header;
+    const int columns = header.columns;
+    ASSERT_EQ(printing->frames.size(), size_t(columns) * 8 * kRecord);
+    std::vector<std::vector<uint8_t>> records;
+    for (int k = 0; k < 2; ++k) {
+        const auto from = printing->frames.begin() + long(size_t(k) * columns * 4 * kRecord);
+        records.emplace_back(from, from + long(size_t(columns) * 4 * kRecord));
+    }
+    ASSERT_NE(records[0], records[1]);  // each board has data of its own
+    // The band index the frames carry (big-endian, frame bytes 16-19).
+    const uint8_t* first = records[0].data() + BandFrame::kHeaderBytes + 16;
+    const uint32_t band = uint32_t(first[0]) << 24 | uint32_t(first[1]) << 16 | uint32_t(first[2]) << 8 | first[3];
+    std::thread a = Sender(0, records[0], columns, header.firstColumn, header.lastColumn, band);
+    std::thread b = Sender(1, records[1], columns, header.firstColumn, header.lastColumn, band);
+    Finish(a, 0);
+    Finish(b, 1);
+    const uint32_t n = uint32_t(header.lastColumn - header.firstColumn + 1) * 4;
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const BandBufferState state = sims_[size_t(k)]->PrintData();
+        ASSERT_EQ(state.frameCount, n);
+        EXPECT_EQ(state.badChecksums, 0u);
+        for (size_t i = 0; i < state.receipts.size(); ++i) EXPECT_EQ(state.receipts[i], 1u) << i;
+        ExpectBufferEqualsRecords(state, records[size_t(k)], header.firstColumn, 4);
+    }
+}
+
+// The window's side of the motor profile: the job's speeds, the main message of the window.
+class MotorWindow : public MotorParameterServices {
+public:
+    MotorWindow(Decode& codec, std::vector<Cwinpcap*> boards) : codec_(codec), boards_(std::move(boards)) {}
+    ~MotorWindow() override {
+        if (msg_ != nullptr) codec_.ReleaseMessage(msg_);
+    }
+    void WriteLog(int, const std::string&) override {}
+    Decode* Codec() override { return &codec_; }
+    _Message* MainMessage(const std::string& name) override {
+        if (msg_ == nullptr) msg_ = codec_.create_msg_by_Name(name);
+        return msg_;
+    }
+    std::vector<Cwinpcap*> Boards() override { return boards_; }
+    int GetCurrentStepNozzles() override { return 64; }
+    void SetCurrentYSpeed(double) override {}
+    double GetCurrentYSpeed() override { return 0; }
+    bool IsPatternPrint() override { return false; }
+    bool IsStepPatternActive() override { return false; }
+    double GetAdjustedYSpeed() override { return 3210; }
+    double GetManualStepSpeed() override { return 900; }
+    double GetXPrintSpeedHz() override { return 30000; }
+    bool IsWaitStepTemp() override { return true; }
+    int32_t WriteParameter(_Message*, const std::string&) override { return 0; }
+    int32_t WriteParameterToBoard(_Message*, const std::string&, int32_t) override { return 0; }
+    void ShowSendFailure() override { ++failures; }
+    int failures = 0;
+
+private:
+    Decode& codec_;
+    std::vector<Cwinpcap*> boards_;
+    _Message* msg_ = nullptr;
+};
+
+TEST_F(BandSendVeth, YMotorProfileGoesToEveryBoard) {
+    Start(2);
+    if (IsSkipped() || HasFatalFailure()) return;
+    Decode& codec = *codecs_[1];
+    MotorWindow window(codec, pointers_);
+    for (auto& sent : sent_) sent->clear();
+    SendYMotorParameters(window, 0);
+    EXPECT_EQ(window.failures, 0);
+    _Message* msg = codec.create_msg_by_Name("参数设置");
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        int profiles = 0;
+        for (const std::vector<uint8_t>& f : *sent_[size_t(k)]) {
+            // "参数设置": type 1, command word 6.
+            if (f.size() < 28 || f[23] != 1 || f[27] != 6 || f[20] || f[21] || f[22] || f[24] || f[25] || f[26]) continue;
+            ++profiles;
+            codec.decode_msg(msg, f.data(), int(f.size()));
+            EXPECT_EQ(codec.getParmentValue(msg, "maxspeed"), 3210);
+            EXPECT_EQ(codec.getParmentValue(msg, "minspeed"), 500);
+            EXPECT_NEAR(codec.getParmentValue(msg, "acctime"), 0.4, 1e-9);
+            EXPECT_EQ(codec.getParmentValue(msg, "motorid"), 2);
+        }
+        EXPECT_EQ(profiles, 1);
+    }
+    codec.ReleaseMessage(msg);
 }
 
 }  // namespace

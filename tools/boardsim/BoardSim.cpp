@@ -176,6 +176,11 @@ void BoardSim::SendPrintReturn(uint32_t sequence, uint32_t command, double now)
     codec_.setValue(m, "frameCount", double(frameCount_));
     codec_.setValue(m, "curFWFrameIndex", double(printData_.ReportedIndex(checkReply_)));
     codec_.setValue(m, "ErrorMarkWord", double(printData_.ErrorMarkWord()));
+    // The word's bits again as the flags "b0:" .. "b31:" that follow it (0 after InitMessage).
+    if (const uint32_t word = printData_.ErrorMarkWord(); word != 0)
+        if (const int base = codec_.getIndex(m, "b0:Re_Frame_Ver_Err"); base >= 0)
+            for (int bit = 0; bit < 32 && base + bit < codec_.getParmCount(m); ++bit)
+                codec_.setValue(m, codec_.get_markid(m, base + bit), (word >> bit) & 1u);
     codec_.setValue(m, "MotionVer", config_.motionVersion);
     codec_.setValue(m, "motherboardVer", config_.mainBoardVersion);
     std::vector<uint8_t> f(size_t(codec_.getMsgRawLength(m)), 0);

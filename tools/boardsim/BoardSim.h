@@ -17,6 +17,7 @@
 #include "tools/boardsim/BoardMemory.h"
 #include "tools/boardsim/BoardSimConfig.h"
 #include "tools/boardsim/FaultPlan.h"
+#include "tools/boardsim/FlashSpraySide.h"
 #include "tools/boardsim/MotionModel.h"
 #include "tools/boardsim/PcapFileWriter.h"
 #include "tools/boardsim/PrintDataSide.h"
@@ -67,6 +68,10 @@ public:
     // itself while a motor moves.
     void SetStatusWordBits(uint32_t bits);
     void SetFrameHook(FrameHook hook);
+    // A "板卡状态" field reported with this value in every status frame from now on, over what
+    // the board itself would report (error fields, connection states); cleared all at once.
+    void SetStatusField(const std::string& field, double value);
+    void ClearStatusFields();
     // Sends one status frame at once (also outside the rate).
     void SendStatusNow();
 
@@ -76,13 +81,25 @@ public:
     uint32_t DriveWord() const;
     int PointType() const;
     uint32_t HeadVoltage(int head) const;
+    // Head temperature and head-board CRC (BoardSimHeadBoard.cpp): the raw reading reported for
+    // one head (0-7) instead of the configured one; the CRC state of the waveform region.
+    void SetHeadTemperatureReading(int head, uint16_t reading);
+    bool HeadBoardCrcError() const;
     uint32_t PassCommands() const;
     std::string PanelLine(uint32_t address) const;
+    // Told of every display line frame the board takes, under the board's lock (PanelSide.h).
+    using PanelFrameObserver = std::function<void(uint32_t line, const uint8_t* frame, size_t length)>;
+    void SetPanelFrameObserver(PanelFrameObserver observer);
     uint8_t PcByte() const;
     // The print-data side: band buffer, pass commands and their faults.
     void SetPrintDataFaults(const PrintDataFaults& faults);
     void SetBandCapacity(uint32_t frames);
     BandBufferState PrintData() const;
+    // The flash-spray handshake and its faults, the media sensor, a motor placed (BoardSimProcedures.cpp).
+    void SetSprayFaults(const SprayFaults& faults);
+    std::vector<SprayCommand> SprayCommands() const;
+    void SetMediaSpans(std::vector<MediaSensor::Span> spans);
+    void SetMotorPosition(int motor, double position);
     // True when frames are being written to the pcap file asked for (else BOARDSIM_PCAP_DIR's).
     bool Logging() const { return pcap_.IsOpen(); }
 
@@ -136,6 +153,7 @@ private:
     int statusRound_ = 0;
     uint8_t initStatus_;
     uint32_t statusBits_ = 0;
+    std::map<std::string, double> statusFields_;  // SetStatusField
     uint32_t keyWord_ = 0xFFFFFFFFu;
     uint8_t sensors_[30] = {};
     int byteReadAddress_ = 0xFFFF;
@@ -145,10 +163,14 @@ private:
     uint32_t driveWord_ = 0;
     int pointType_ = 0;
     uint32_t voltages_[8] = {};
+    int32_t headReadings_[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // -1: the configured reading
+    int statusHead_ = 1;  // head number of the sub-message being composed
+    uint16_t TemperatureReadingFor(int head) const;
     uint32_t passCommands_ = 0;
-    uint32_t sprayWord_ = 0;
-    double sprayEnd_ = 0;
+    FlashSpraySide spray_;
+    MediaSensor media_;
     std::map<uint32_t, std::string> panelLines_;
+    PanelFrameObserver panelObserver_;
 
     std::atomic<bool> stop_{false};
     std::thread thread_;

@@ -61,6 +61,8 @@ void BoardSim::PerformPacket(const uint8_t* frame, size_t length, double now)
             for (int b = 3; b >= 0; --b)
                 text.push_back(char(frame[32 + 4 * w + b]));
         panelLines_[line] = text;
+        if (panelObserver_)
+            panelObserver_(line, frame, length);
         return;
     }
     const uint32_t opcode = command >> 24;
@@ -80,7 +82,11 @@ void BoardSim::PerformPacket(const uint8_t* frame, size_t length, double now)
         return;
     }
     if (length >= 288) {
-        if (opcode == 7) { // parameter flash: addressed bytes
+        if (opcode == 7 && (address & 0x7F0000u) != 0x090000u) { // waveform flash: 256 raw bytes
+            const int flipped = FlippedByte();
+            for (uint32_t i = 0; i < 256; ++i)
+                memory_.WriteFlash(address + i, uint8_t(frame[28 + i] ^ (int(i) == flipped ? 0x01 : 0x00)));
+        } else if (opcode == 7) { // parameter flash: addressed bytes
             const int flipped = FlippedByte();
             for (size_t i = 0; i < 64; ++i) {
                 const uint32_t word = wire::GetBe32(frame + 28 + 4 * i);
@@ -179,8 +185,15 @@ void BoardSim::PerformCommand(const uint8_t* frame, size_t length, uint32_t comm
     case 11:
         if (_Message* m = Msg("闪喷设置")) {
             codec_.decode_msg(m, frame, length);
-            sprayWord_ = uint32_t(codec_.getParmentValue(m, "m_print_span"));
-            sprayEnd_ = now + config_.sprayDuration;
+            SprayCommand c;
+            c.word = uint32_t(codec_.getParmentValue(m, "m_print_span"));
+            c.count = codec_.getParmentValue(m, "m_spray_count");
+            c.frequency = codec_.getParmentValue(m, "m_spray_frequency");
+            c.printerIndex = codec_.getParmentValue(m, "m_printer_index");
+            c.motorId = codec_.getParmentValue(m, "motorid");
+            c.at = now;
+            spray_.SetDefaultSeconds(config_.sprayDuration);
+            spray_.Receive(c);
         }
         return;
     case 12:

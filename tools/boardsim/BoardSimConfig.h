@@ -17,6 +17,9 @@ struct BoardSimConfig {
     uint8_t headCount = 8;
     uint16_t temperatureReading = 1000; // raw reading reported for every head
     uint16_t pulseWidth = 30;
+    // "HB_crc_err" follows the CRC-32 of the EEPROM waveform region (word at 10232 against the
+    // 1280 words from 10240); off: never set.
+    bool headBoardCrc = false;
     uint8_t initStatus = 1;
     uint8_t connectStatus = 1;        // fibre link to the head board up
     bool waveformProtection = false;  // waveform areas need a lock frame before writes

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "tools/boardsim/PanelSide.h"
+
 namespace {
 
 bool ToLong(const std::string& text, long long& value)
@@ -38,6 +40,8 @@ std::string BoardSimUsage()
            "  --header-version N    head-board version reported (0: the board never reports one)\n"
            "  --protect-waveforms   waveform areas need a lock frame before writes\n"
            "  --run-seconds S       stop after S seconds (default: until terminated)\n"
+           "  --keys SCRIPT         panel keys pressed at set times: key@at+hold,... (seconds)\n"
+           "                        (display lines the board is sent are written to stdout)\n"
            "faults:\n"
            "  --drop-incoming N     ignore the next N frames (-1: all)\n"
            "  --drop-replies N      lose the next N replies\n"
@@ -88,6 +92,13 @@ bool ParseBoardSimOptions(const std::vector<std::string>& args, BoardSimOptions&
         } else if (a == "--eeprom-out") {
             if (!next(out.eepromOut))
                 return false;
+        } else if (a == "--keys") {
+            if (!next(out.keyScript))
+                return false;
+            if (!KeyScript::Parse(out.keyScript)) {
+                error = "boardsim: bad key script: " + out.keyScript;
+                return false;
+            }
         } else if (a == "--board-byte") {
             if (!number(n) || n < 0 || n > 255)
                 return error.empty() ? (error = "--board-byte: 0 to 255", false) : false;

@@ -10,6 +10,7 @@ struct BoardSimOptions {
     std::string adapter;       // interface to open (one end of a veth pair)
     std::string eepromImage;   // file seeded into the EEPROM from address 0
     std::string eepromOut;     // file the whole EEPROM is written to when the program ends
+    std::string keyScript;     // panel keys to press (KeyScript::Parse)
     double runSeconds = 0;     // 0: until terminated
     BoardSimConfig config;
     FaultPlan faults;

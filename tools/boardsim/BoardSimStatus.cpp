@@ -16,6 +16,8 @@ constexpr int kRotationLength = int(sizeof kRotation / sizeof kRotation[0]);
 
 // Status word bit 2: the board is busy with a motion of its own.
 constexpr uint32_t kBusyBit = 1u << 2;
+// Bit 3: the media sensor sees media.
+constexpr uint32_t kMediaBit = 1u << 3;
 
 // The host swaps the bytes of these 16-bit values before decoding; the board sends them swapped.
 void SwapPairs(uint8_t* frame, size_t from, size_t to)
@@ -38,7 +40,8 @@ void BoardSim::SendStatus(double now)
 
     // Any motor, the media feed included, keeps the board busy until it has arrived or stopped.
     const bool moving = motion_.AnyMoving() || motion_.MediaMoving();
-    codec_.setValue(status, "StatusWord", double(statusBits_ | (moving ? kBusyBit : 0u)));
+    const uint32_t media = media_.Covered(motion_.Position(MotionModel::kX)) ? kMediaBit : 0u;
+    codec_.setValue(status, "StatusWord", double(statusBits_ | media | (moving ? kBusyBit : 0u)));
     codec_.setValue(status, "InitStatus", initStatus_);
     codec_.setValue(status, "PWMxx_Complete", motion_.AnyMoving() ? 1 : 0);
     codec_.setValue(status, "ymoveStatus", motion_.MediaMoving() ? 1 : 0);
@@ -50,6 +53,7 @@ void BoardSim::SendStatus(double now)
     codec_.setValue(status, "ModuleCount", config_.headCount);
     codec_.setValue(status, "PrinterIndex", sub == kPulseWidth || sub == kTemperature ? head : 1);
     codec_.setValue(status, "ConnectStatus", config_.connectStatus);
+    codec_.setValue(status, "HB_crc_err", HeadBoardCrcError() ? 1 : 0);
     codec_.setValue(status, "eepromaddr", byteReadAddress_);
     codec_.setValue(status, "eepromdata", byteReadData_);
     codec_.setValue(status, "Y_QEP1_Position", motion_.Position(MotionModel::kY));
@@ -59,8 +63,11 @@ void BoardSim::SendStatus(double now)
         const uint8_t level = i < 2 ? motion_.OriginSensor(i) : sensors_[i];
         codec_.setValue(status, "Sensor" + std::to_string(i), level);
     }
+    for (const auto& [field, value] : statusFields_)
+        codec_.setValue(status, field, value);
     std::vector<uint8_t> f(size_t(codec_.getMsgRawLength(status)), 0);
     codec_.recode_msg(status, f.data());
+    statusHead_ = head;
     ComposeSubMessage(f.data(), sub, now);
     boardframes::StampFromBoard(f.data(), f.size(), pcByte_, config_.boardByte, txSequence_++);
     ++counters_.statusFrames;
@@ -93,13 +100,13 @@ void BoardSim::ComposeSubMessage(uint8_t* frame, int sub, double now)
         return;
     codec_.InitMessage(m);
     if (sub == kTemperature)
-        codec_.setValue(m, "PluseWidth", config_.temperatureReading);
+        codec_.setValue(m, "PluseWidth", TemperatureReadingFor(statusHead_ - 1));
     else if (sub == kPulseWidth)
         codec_.setValue(m, "PluseWidth", config_.pulseWidth);
     else if (sub == kVoltage)
         codec_.setValue(m, "pointtype", pointType_);
     else if (sub == kSpray)
-        codec_.setValue(m, "printspanraw", double(now < sprayEnd_ ? sprayWord_ : 0));
+        codec_.setValue(m, "printspanraw", double(spray_.Reported(now)));
     else if (sub == kHeadBoard) {
         codec_.setValue(m, "HeadBoardId", double(config_.headBoardId));
         codec_.setValue(m, "HeaderVer", config_.headerVersion);
@@ -114,4 +121,16 @@ void BoardSim::ComposeSubMessage(uint8_t* frame, int sub, double now)
         SwapPairs(frame, 36, 40);
     else if (sub == kSpray)
         SwapPairs(frame, 36, 48);
+}
+
+void BoardSim::SetStatusField(const std::string& field, double value)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    statusFields_[field] = value;
+}
+
+void BoardSim::ClearStatusFields()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    statusFields_.clear();
 }

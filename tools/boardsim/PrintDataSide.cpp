@@ -19,7 +19,10 @@ bool PrintDataSide::BandChecksumOk(const uint8_t* frame) {
 
 void PrintDataSide::Announce(uint32_t bandIndex, uint32_t frameCount) {
     ++state_.announcements;
-    if (bandIndex == state_.bandIndex && frameCount == state_.frameCount && !state_.frames.empty()) return;
+    // A band that has been printed is not held any more: the same index starts a new band.
+    if (!bandFired_ && bandIndex == state_.bandIndex && frameCount == state_.frameCount && !state_.frames.empty())
+        return;
+    bandFired_ = false;
     state_.bandIndex = bandIndex;
     state_.frameCount = frameCount;
     state_.frames.assign(frameCount, {});
@@ -99,5 +102,12 @@ void PrintDataSide::RecordCommand(RecordedPrintCommand command, bool printing) {
     if (printing) {
         ++state_.passCommands;
         unprinted_ = 0;
+        const auto& fields = state_.commands.back().fields;
+        if (bandFired_) {
+            RepeatPass(state_.media, fields);
+        } else {
+            FirePass(state_.media, state_.bandIndex, state_.frames, fields);
+            bandFired_ = true;
+        }
     }
 }

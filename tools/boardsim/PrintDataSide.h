@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "PassFiring.h"
+
 struct PrintDataFaults {
     int64_t dropFrom = -1, dropTo = -1;  // frames in this range are lost the first time they come
     int64_t corruptFrame = -1;           // this frame arrives once with a broken checksum
@@ -37,6 +39,7 @@ struct BandBufferState {
     uint64_t framesWhileFull = 0;              // frames that came while the board had said it is full
     uint64_t passCommands = 0;
     std::vector<RecordedPrintCommand> commands;
+    PrintedMedia media;                        // what the pass commands printed
 
     uint32_t HeldInOrder() const {
         uint32_t held = 0;
@@ -87,4 +90,5 @@ private:
     std::vector<bool> droppedOnce_;
     bool corrupted_ = false;
     bool filledNow_ = false;
+    bool bandFired_ = false;  // the held band has been printed
 };

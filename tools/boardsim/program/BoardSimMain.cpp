@@ -5,6 +5,7 @@
 #include "tools/boardsim/BoardDefinitions.h"
 #include "tools/boardsim/BoardSim.h"
 #include "tools/boardsim/BoardSimOptions.h"
+#include "tools/boardsim/PanelSide.h"
 
 #include <atomic>
 #include <csignal>
@@ -102,10 +103,17 @@ int main(int argc, char** argv)
         board.SeedEeprom(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
     }
     const SimClock clock = SteadySimClock();
+    PanelDisplayRecorder display(board, [](const std::string& line) {
+        std::printf("panel %s\n", line.c_str());
+        std::fflush(stdout);
+    });
+    KeyScriptPlayer keys(board, KeyScript::Parse(options.keyScript).value_or(KeyScript()), clock);
+    keys.Begin();
     bool cut = false;
     FaultPlan beforeCut;
     while (!g_stop && (options.runSeconds <= 0 || clock() < options.runSeconds)) {
         FollowCut(board, cut, beforeCut);
+        keys.Step();
         if (board.Poll(10) < 0)
             break;
     }

@@ -1,0 +1,250 @@
+// The print-job thread on the window and the hot-folder start: the window's side of the
+// print-job thread's services and of the hot-folder body.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "common/LangText.h"
+#include "history/HistoryPaths.h"
+#include "mainwindow/JobHeaderReader.h"
+#include "mainwindow/PreviewControl.h"
+#include "mainwindow/QuenloStartJobs.h"
+#include "platform/os/TextCodec.h"
+#include "platform/ui/UiCombo.h"
+
+CQuenlo::StartJobParts::~StartJobParts()
+{
+    std::thread running;
+    {
+        std::lock_guard<std::mutex> hold(threadLock);
+        running = std::move(jobThread);
+    }
+    if (running.joinable()) {
+        w.state_.cancelRequest = 1;
+        running.join();
+    }
+}
+
+std::shared_ptr<CQuenlo::StartJobParts> CQuenlo::MakeStartJobParts()
+{
+    auto parts = std::make_shared<StartJobParts>(*this);
+    SetCancelFromPanel([this] { CancelFromPanel(); });
+    return parts;
+}
+
+int CQuenlo::PrintThreadStartCount() const { return startJobParts_->threadStarts.load(); }
+
+int CQuenlo::PrintJobThread()
+{
+    QuenloStartJobs services(*this);
+    return RunPrintJobThread(services);
+}
+
+void CQuenlo::StartPrintJobThread()
+{
+    // Claimed here, under the start-print lock of the callers, so a second start in the same
+    // moment queues instead of starting another thread.
+    state_.printJobRunning = 1;
+    std::thread previous;
+    {
+        std::lock_guard<std::mutex> hold(startJobParts_->threadLock);
+        previous = std::move(startJobParts_->jobThread);
+    }
+    if (previous.joinable())
+        previous.join();  // it ended: its flag was clear, or it was just now claimed by us
+    std::lock_guard<std::mutex> hold(startJobParts_->threadLock);
+    startJobParts_->jobThread = std::thread([this] { PrintJobThread(); });
+}
+
+void CQuenlo::StartHotFolderPrint(std::string path)
+{
+    QuenloStartJobs services(*this);
+    RunHotFolderPrint(programFolder_, path, services);
+}
+
+// ---- shared
+
+void QuenloStartJobs::WriteLog(int code, const std::string& text) { w.WriteLog(code, text); }
+
+void QuenloStartJobs::ShowMessage(const std::string& chinese, const std::string& english)
+{
+    w.ShowMessage(chinese, english, -1, true);
+}
+
+void QuenloStartJobs::EnableButton(const std::string& control, bool enable)
+{
+    w.uiQueue_.EnableControlByName(platform::Utf8ToUtf16(control), enable);
+}
+
+intptr_t QuenloStartJobs::SendHost(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    return w.SendHostMessage(message, wParam, lParam);
+}
+
+bool QuenloStartJobs::HasSelectedJob()
+{
+    const int sel = SelectedRow();
+    return sel >= 0 && w.jobList_.GetTask(sel) != nullptr;
+}
+
+int QuenloStartJobs::RowCount() { return w.uiQueue_.GetTaskCount(); }
+int QuenloStartJobs::SelectedRow() { return w.uiQueue_.GetSelectedTaskIndex(); }
+
+// ---- print-job thread
+
+int QuenloStartJobs::PrintDirectionSelection()
+{
+    std::lock_guard<platform::ui::ModelLock> guard(w.window_->Lock());
+    auto* combo = w.window_->Find<platform::ui::UiCombo>(u"m_print_direction");
+    return combo ? combo->GetCurSel() : 0;
+}
+
+bool QuenloStartJobs::IsClothWrinkled()
+{
+    return w.store_.IsPrinterTypeDai() && w.sensors_.GetSensorState(0, 6) == 1;
+}
+
+int QuenloStartJobs::QueueSize()
+{
+    std::lock_guard<CriticalSection> hold(w.jobList_.Lock());
+    return int(w.printQueue_.size());
+}
+
+std::optional<TaskInfo> QuenloStartJobs::QueuedJob(int index)
+{
+    std::lock_guard<CriticalSection> hold(w.jobList_.Lock());
+    if (index < 0 || index >= int(w.printQueue_.size()) || w.printQueue_[size_t(index)] == 0)
+        return std::nullopt;
+    if (TaskInfo* job = w.jobList_.GetTask(w.jobList_.FindJob(w.printQueue_[size_t(index)])))
+        return *job;
+    return std::nullopt;
+}
+
+void QuenloStartJobs::SetCurrentTask(int index)
+{
+    w.printQueueCursor_ = index;
+    w.jobWindow_.printQueueIndex = index < 0 ? 0 : index;
+}
+
+void QuenloStartJobs::ClearPauseFlags()
+{
+    w.state_.paused = 0;
+    p.operatorPause = false;
+}
+
+void QuenloStartJobs::MakeJobStatisticsCurrent(const TaskInfo& job)
+{
+    TaskInfo copy = job;
+    w.SetJobStatistics(w.MakeJobStatistics(copy));
+}
+
+bool QuenloStartJobs::AddHistoryRecord(const PrintHistoryRecord& record, bool append)
+{
+    return w.history_.AddRecord(record, append, kPrintHistoryFileName);
+}
+
+void QuenloStartJobs::DeleteFile(const std::string& path) { ::unlink(path.c_str()); }
+
+void QuenloStartJobs::RemoveFinishedJob(int queueIndex, const TaskInfo& job)
+{
+    w.uiQueue_.RemoveJobRow(job.name);
+    std::lock_guard<CriticalSection> hold(w.jobList_.Lock());
+    if (queueIndex < 0 || queueIndex >= int(w.printQueue_.size()))
+        return;
+    const JobList::JobId id = w.printQueue_[size_t(queueIndex)];
+    w.jobList_.RemoveTask(w.jobList_.FindJob(id));
+    w.printQueue_[size_t(queueIndex)] = 0;
+}
+
+void QuenloStartJobs::ClearPrintQueue()
+{
+    std::lock_guard<CriticalSection> hold(w.jobList_.Lock());
+    w.printQueue_.clear();
+}
+
+void QuenloStartJobs::ResetRipQueueAfterJob()
+{
+    w.ripQueue_.Clear();
+    w.ripQueue_.ResetAfterJob();
+}
+
+void QuenloStartJobs::ClearPreviewPrintingMark()
+{
+    std::lock_guard<platform::ui::ModelLock> guard(w.window_->Lock());
+    for (const std::shared_ptr<CPreviewUI>& preview : w.Skin().Previews())
+        preview->SetPrintingFlag(false);
+}
+
+void QuenloStartJobs::ClearSimulationAndPattern()
+{
+    w.paper_.SetSimulationPrint(false);
+    p.patternPrinting = false;
+}
+
+void QuenloStartJobs::ResetRipJobCopies()
+{
+    std::lock_guard<CriticalSection> hold(w.jobList_.Lock());
+    w.hotFolderJob_.copies_x = 1;
+    w.hotFolderJob_.copies_y = 1;
+}
+
+void QuenloStartJobs::DeleteConverterTempFile() { ::unlink((w.programFolder_ + "temp.temp").c_str()); }
+
+void QuenloStartJobs::ClearPatternPassSteps()
+{
+    std::lock_guard<std::mutex> hold(p.threadLock);
+    p.patternPassSteps.fill(0);
+}
+
+// ---- hot folder
+
+bool QuenloStartJobs::Sleep(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return !w.threadsStopped_.load();
+}
+
+bool QuenloStartJobs::ReadJobHeader(const std::string& path, PRN_HEADER& header, uint32_t& headerSize)
+{
+    return ::ReadJobHeader(path, header, nullptr, &headerSize);
+}
+
+bool QuenloStartJobs::IsPrinterTestEnabled()
+{
+    std::string text;
+    FILE* f = std::fopen((w.programFolder_ + "m_printer_test.txt").c_str(), "rb");
+    if (!f)
+        return false;
+    int value = 0;
+    const bool one = std::fscanf(f, "%d", &value) == 1 && value == 1;
+    std::fclose(f);
+    return one;
+}
+
+bool QuenloStartJobs::StartHotFolderJob(const TaskInfo& job)
+{
+    // Claimed under the start-print lock: a job begun during the wait keeps its thread and its
+    // records; the timer finds the file again later.
+    std::lock_guard<CriticalSection> start(w.startPrintLock_);
+    if (w.state_.printJobRunning.load() || w.config_.IsRipCacheJob())
+        return false;
+    w.state_.hotFolderJobRunning = 1;
+    TaskInfo listed = job;
+    {
+        std::lock_guard<CriticalSection> hold(w.jobList_.Lock());
+        listed.list_index = w.jobList_.GetCount();
+        w.printQueue_.push_back(w.jobList_.Append(listed));
+    }
+    auto row = std::make_shared<platform::ui::UiListRow>();
+    {
+        std::lock_guard<std::mutex> hold(p.rowsLock);
+        p.postedRows.push_back(row);
+    }
+    w.uiQueue_.PostAddListItem(row);
+    w.FillJobRow(row.get(), listed);
+    w.ClearLastJobFlag();
+    w.WriteLog(kHotFolderStartLogCode, "热文件夹打印开始");
+    w.StartPrintJobThread();
+    return true;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The main window's job list and its views, tied together: the list file (loaded when the window
+// is built, saved when it goes and after every change), the task-list rows, the main preview
+// control, the details panel with its preview workers, adding jobs and the job commands.
+//
+// Removing a job unbinds it from the main preview and forgets it as the current job before the
+// record is freed, and deletes its first preview image.
+#include <memory>
+#include <string>
+
+#include "mainwindow/JobAdder.h"
+#include "mainwindow/JobCommands.h"
+#include "mainwindow/JobDetailsPanel.h"
+#include "mainwindow/JobPreviewFiles.h"
+#include "mainwindow/JobRows.h"
+#include "mainwindow/PreviewControl.h"
+
+class CQuenlo;
+
+class JobListView {
+public:
+    static constexpr int kSaveFailedLogCode = 20131;
+
+    explicit JobListView(CQuenlo& window);
+    ~JobListView();
+    JobListView(const JobListView&) = delete;
+    JobListView& operator=(const JobListView&) = delete;
+
+    JobViewContext& Context() { return context_; }
+    JobRows& Rows() { return rows_; }
+    JobDetailsPanel& Details() { return details_; }
+    JobAdder& Adder() { return adder_; }
+    JobCommands& Commands() { return commands_; }
+    // The main preview pane (static mode); the skin builder places it.
+    const std::shared_ptr<CPreviewUI>& MainPreview() const { return preview_; }
+
+    // Saves "prn_files.txt" now; a failure is logged and returned.
+    bool SaveJobListNow();
+
+private:
+    CQuenlo& window_;
+    JobViewContext context_;
+    std::shared_ptr<CPreviewUI> preview_;
+    JobRows rows_;
+    JobDetailsPanel details_;
+    JobAdder adder_;
+    JobCommands commands_;
+};

@@ -1,0 +1,64 @@
+// The job routine's outline: phases 1 to 4 on one job context, then the job start, the pass loop
+// and the end of job over the opened engine job.
+#include "printjob/JobRoutine.h"
+
+#include "boardlink/records/TaskInfo.h"
+#include "printjob/JobContext.h"
+#include "printjob/JobRun.h"
+#include "printjob/JobRoutineServices.h"
+#include "printjob/JobWindowState.h"
+
+namespace {
+
+class EngineBlocks : public PassBlockSource {
+public:
+    explicit EngineBlocks(JobContext& job) : job_(job) {}
+    PassBlockHeader* NextBlock() override { return job_.engineJob ? job_.engineJob->NextBlock() : nullptr; }
+    void Close() override
+    {
+        if (job_.engineJob)
+            job_.engineJob->Close();
+    }
+
+private:
+    JobContext& job_;
+};
+
+JobRunInputs InputsOf(JobRoutineServices& services, JobContext& job)
+{
+    JobWindowState& window = services.Window();
+    JobRunInputs in;
+    in.pattern = job.pattern;
+    in.ripWhilePrinting = window.ripWhilePrinting.load();
+    in.jobHeadCount = static_cast<int>(window.jobHeadCount);
+    in.encoderStep = job.encoderStep;
+    in.encoderDpi = job.encoderDpi;
+    in.xDpi = static_cast<int>(job.heads.xDpi);
+    in.xStartDots = job.xStartDots;
+    in.terminalDots = job.terminalDots;
+    in.printSpeedHz = job.printSpeedHz;
+    in.scaledYDpi = window.scaledYDpi;
+    in.printWidthMm = job.task != nullptr ? static_cast<int>(job.task->GetPrintWidthMm()) : 0;
+    in.stepLabel = &job.job.stepLabel;
+    return in;
+}
+
+}  // namespace
+
+bool PrepareJob(JobRoutineServices& services, JobContext& job)
+{
+    return RunJobPreChecks(services, job) && RunMachineChecks(services, job) && RunJobConversion(services, job) &&
+           RunEngineSetUp(services, job);
+}
+
+uint8_t RunJobRoutine(JobRoutineServices& services)
+{
+    JobContext job;
+    if (!PrepareJob(services, job))
+        return 0;
+    JobRunServices* run = services.RunServices();
+    if (run == nullptr)
+        return 0;  // the job context closes the engine job on the way out
+    EngineBlocks blocks(job);
+    return RunJobPhases(*run, blocks, InputsOf(services, job)) ? 1 : 0;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The main window's values that the job routine reads and resets once per job. The window owns
+// one and hands it to the routine through JobRoutineServices; flags that other threads set or
+// poll (monitors, pattern builders, the waveform editor, the label thread) are atomics.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "common/StopWatch.h"
+
+struct JobWindowState {
+    // --- set by the print-job thread and the procedures that start jobs
+    std::atomic<int> printQueueIndex{0};          // 0: first job of the run
+    std::atomic<bool> patternPrint{false};        // calibration or test pattern built in memory
+    std::atomic<bool> patternUsesJobLayout{false};
+    std::atomic<bool> ripWhilePrinting{false};
+
+    // --- set by other parts of the window
+    std::atomic<bool> waveformEditActive{false};  // held by an open waveform edit
+    std::atomic<bool> stepPatternActive{false};   // the step pattern builders; cleared by every return
+    std::atomic<bool> paperEndWarned{false};      // the status monitor's paper-end warning
+    std::atomic<bool> configUnread{false};        // the boards' configuration is not read yet
+    std::atomic<bool> patternNoRowOffsets{false}; // the horizontal pattern prints without row offsets
+    std::atomic<bool> patternInkByGroup{false};   // 8C1G pattern prints take the by-group ink order
+    std::atomic<bool> copyBidirOffsets{false};    // one-shot: row offsets B copied into A
+    std::atomic<bool> zeroRowOffsets{false};      // one-shot: row offsets zeroed
+    std::atomic<int> patternXDpi{0};              // x dpi a pattern was drawn for
+
+    // --- kept from job to job
+    std::atomic<uint32_t> directionWord{1};       // set by the print-job thread from the direction option
+    std::atomic<double> labelIntervalMm{1000.0};  // the length label interval
+    bool waveformsVerified = false;               // the read-back check passed once this run
+
+    // --- per job (written by the routine)
+    std::atomic<bool> converterRunning{false};
+    std::atomic<bool> passCommandFailed{false};
+    std::atomic<int> passCommandState{0};
+    std::atomic<bool> extraPassPending{false};
+    std::atomic<double> printedLengthMm{0.0};
+    std::atomic<int32_t> labelRows{0};            // rows of the length label; the label thread reads it
+    std::atomic<int32_t> labelNextRow{0};
+    std::atomic<bool> paused{false};
+    std::atomic<bool> jobStopped{false};
+    std::atomic<bool> inkLowPaused{false};
+    std::atomic<bool> convertStop{true};
+    std::atomic<int> convertProgress{0x0FFFFFFF};
+    std::atomic<int> passesSinceClean{0};
+    unsigned jobHeadCount = 0;
+    unsigned totalHeadCount = 0;
+    int scaledYDpi = 0;
+    int passesPerGroup = 1;
+    double stepFactor = 0.0;
+    std::string statusText;                       // feather percent and pass count
+    StopWatch jobClock;                           // started by the machine checks
+};

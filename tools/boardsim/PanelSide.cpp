@@ -1,0 +1,185 @@
+#include "tools/boardsim/PanelSide.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <map>
+
+#include "boardlink/link/PanelKeys.h"
+#include "common/TextConvert.h"
+#include "tools/boardsim/BoardSim.h"
+
+void BoardSim::SetPanelFrameObserver(PanelFrameObserver observer)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    panelObserver_ = std::move(observer);
+}
+
+std::string PanelLineText(std::string_view gbk16)
+{
+    size_t end = gbk16.size();
+    while (end > 0 && (gbk16[end - 1] == ' ' || gbk16[end - 1] == '\0'))
+        --end;
+    return GbkToUtf8(gbk16.substr(0, end));
+}
+
+namespace {
+// Display bytes of a frame: each group of four stands reversed on the wire.
+std::string DisplayBytes(const uint8_t* frame, size_t length)
+{
+    std::string text;
+    if (length < 48)
+        return text;
+    for (int w = 0; w < 4; ++w)
+        for (int b = 3; b >= 0; --b)
+            text.push_back(char(frame[32 + 4 * w + b]));
+    return text;
+}
+
+const std::map<std::string, int>& KeyBits()
+{
+    static const PanelKeys keys;
+    return keys.KeyMap();
+}
+}  // namespace
+
+PanelDisplayRecorder::PanelDisplayRecorder(BoardSim& board, std::function<void(const std::string&)> log)
+    : board_(board), log_(std::move(log))
+{
+    board_.SetPanelFrameObserver(
+        [this](uint32_t line, const uint8_t* frame, size_t length) { Take(line, frame, length); });
+}
+
+PanelDisplayRecorder::~PanelDisplayRecorder() { board_.SetPanelFrameObserver({}); }
+
+void PanelDisplayRecorder::Take(uint32_t line, const uint8_t* frame, size_t length)
+{
+    std::string logLine;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        frames_.push_back({line, std::vector<uint8_t>(frame, frame + length)});
+        const std::string text = PanelLineText(DisplayBytes(frame, length));
+        // The display is sent again every cycle: log a line only when it changed.
+        auto it = std::find_if(lastLogged_.begin(), lastLogged_.end(), [line](const auto& e) { return e.first == line; });
+        if (it == lastLogged_.end()) {
+            lastLogged_.emplace_back(line, text);
+        } else if (it->second != text) {
+            it->second = text;
+        } else {
+            return;
+        }
+        char head[16];
+        std::snprintf(head, sizeof head, "0x%02X: ", unsigned(line));
+        logLine = head + text;
+    }
+    if (log_)
+        log_(logLine);
+}
+
+std::vector<PanelDisplayRecorder::Frame> PanelDisplayRecorder::Frames() const
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    return frames_;
+}
+
+size_t PanelDisplayRecorder::FrameCount() const
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    return frames_.size();
+}
+
+size_t PanelDisplayRecorder::FrameCount(uint32_t line) const
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    size_t n = 0;
+    for (const auto& f : frames_)
+        n += f.line == line ? 1 : 0;
+    return n;
+}
+
+std::string PanelDisplayRecorder::LineText(uint32_t line) const
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
+        if (it->line == line)
+            return PanelLineText(DisplayBytes(it->bytes.data(), it->bytes.size()));
+    return {};
+}
+
+void PanelDisplayRecorder::Clear()
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    frames_.clear();
+}
+
+bool KeyScript::Add(const std::string& key, double at, double hold)
+{
+    if (!KeyBits().count(key) || !(at >= 0) || !(hold >= 0))
+        return false;
+    presses_.push_back({key, at, hold});
+    return true;
+}
+
+std::optional<KeyScript> KeyScript::Parse(std::string_view text)
+{
+    auto number = [](std::string_view s, double& out) {
+        const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+        return r.ec == std::errc() && r.ptr == s.data() + s.size();
+    };
+    KeyScript script;
+    while (!text.empty()) {
+        const size_t comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+        const size_t atSign = item.find('@');
+        const size_t plus = item.find('+', atSign == std::string_view::npos ? 0 : atSign);
+        if (atSign == std::string_view::npos || plus == std::string_view::npos)
+            return std::nullopt;
+        double at = 0, hold = 0;
+        if (!number(item.substr(atSign + 1, plus - atSign - 1), at) || !number(item.substr(plus + 1), hold))
+            return std::nullopt;
+        if (!script.Add(std::string(item.substr(0, atSign)), at, hold))
+            return std::nullopt;
+    }
+    return script;
+}
+
+uint32_t KeyScript::WordAt(double t) const
+{
+    uint32_t word = 0xFFFFFFFFu;
+    for (const auto& p : presses_)
+        if (t >= p.at && t < p.at + p.hold)
+            word &= ~(1u << KeyBits().at(p.key));
+    return word;
+}
+
+double KeyScript::End() const
+{
+    double end = 0;
+    for (const auto& p : presses_)
+        end = std::max(end, p.at + p.hold);
+    return end;
+}
+
+KeyScriptPlayer::KeyScriptPlayer(BoardSim& board, KeyScript script, SimClock clock)
+    : board_(board), script_(std::move(script)), clock_(std::move(clock))
+{
+}
+
+void KeyScriptPlayer::Begin()
+{
+    start_ = clock_();
+    lastWord_ = script_.WordAt(0);
+    board_.SetKeyWord(lastWord_);
+}
+
+bool KeyScriptPlayer::Step()
+{
+    const double t = clock_() - start_;
+    const uint32_t word = script_.WordAt(t);
+    if (word != lastWord_) {
+        lastWord_ = word;
+        board_.SetKeyWord(word);
+    }
+    return t < script_.End();
+}

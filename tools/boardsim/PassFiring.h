@@ -1,0 +1,32 @@
+#pragma once
+// What a simulated board prints: each pass command fires the band the board holds once (a second
+// command for the same band is only counted), and the media moves by the command's feed. The
+// printed-media model keeps every fired band with the media position it was fired at, so tests
+// can lay the frames back onto the paper.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct FiredPass {
+    uint32_t bandIndex = 0;
+    int direction = 0;          // "xdirection"
+    int64_t startPosition = 0;  // "startpose"
+    uint32_t columns = 0;       // "FireNO_1_pass"
+    double ystep = 0;           // feed after the pass, pulses
+    int ydirection = 1;
+    double mediaAt = 0;         // media position (pulses) while the band was fired
+    std::vector<std::vector<uint8_t>> frames;  // the band's frames, by frame index
+};
+
+struct PrintedMedia {
+    double mediaPulses = 0;     // media moved by pass feeds so far
+    std::vector<FiredPass> fired;
+    uint64_t repeatedCommands = 0;  // pass commands for a band already fired
+};
+
+// Fires a held band for a pass command (fields by name, as the board decoded them).
+void FirePass(PrintedMedia& media, uint32_t bandIndex, const std::vector<std::vector<uint8_t>>& frames,
+              const std::map<std::string, double>& fields);
+// A pass command for a band that has already been fired: only counted.
+void RepeatPass(PrintedMedia& media, const std::map<std::string, double>& fields);

@@ -1,0 +1,3 @@
+#include "tools/ripsend/RipSend.h"
+
+int main(int argc, char** argv) { return RipSendMain(argc, argv); }
