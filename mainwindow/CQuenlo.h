@@ -206,6 +206,8 @@ public:
     // True when the item name is known; fromMenuMessage: the kit's menu-click message.
     bool OnMenuItem(const std::string& name, bool fromMenuMessage);
     void StartHotFolderPrint(std::string path);
+    // The simulation print: a white band printed without end until it is cancelled.
+    void StartSimulationPrint();
     void WarningTimePauseThread();
     void RunLinkUpReloadThread();
     int PrintThreadStartCount() const;

@@ -46,15 +46,16 @@ void CQuenlo::StartPrintJobThread()
     // Claimed here, under the start-print lock of the callers, so a second start in the same
     // moment queues instead of starting another thread.
     state_.printJobRunning = 1;
-    std::thread previous;
-    {
-        std::lock_guard<std::mutex> hold(startJobParts_->threadLock);
-        previous = std::move(startJobParts_->jobThread);
-    }
-    if (previous.joinable())
-        previous.join();  // it ended: its flag was clear, or it was just now claimed by us
     std::lock_guard<std::mutex> hold(startJobParts_->threadLock);
-    startJobParts_->jobThread = std::thread([this] { PrintJobThread(); });
+    ++startJobParts_->waitingThreads;
+    // The thread before may still be in its last end steps: the new one waits for it, so the
+    // caller (often the UI thread, which those steps may need) never blocks.
+    startJobParts_->jobThread = std::thread([this, previous = std::move(startJobParts_->jobThread)]() mutable {
+        if (previous.joinable())
+            previous.join();
+        --startJobParts_->waitingThreads;
+        PrintJobThread();
+    });
 }
 
 void CQuenlo::StartHotFolderPrint(std::string path)

@@ -6,9 +6,15 @@
 
 #include "common/LangText.h"
 #include "common/ResString.h"
+#include "mainwindow/JobHeaderReader.h"
 #include "mainwindow/QuenloStartJobs.h"
+#include "printjob/BitmapToPrn.h"
 #include "platform/os/TextCodec.h"
 #include "platform/ui/UiList.h"
+
+namespace {
+constexpr int kSimulationPrintStringId = 325;  // "Simulation print" / "模拟打印"
+}
 
 void CQuenlo::StartPrint(bool useCheckedRows)
 {
@@ -276,4 +282,60 @@ int QuenloStartJobs::CurrentPrintListIndex()
     std::lock_guard<CriticalSection> hold(w.jobList_.Lock());
     const TaskInfo* job = w.GetCurrentTask();
     return job ? job->list_index : -1;
+}
+
+// ---- simulation print
+
+void CQuenlo::StartSimulationPrint()
+{
+    QuenloStartJobs services(*this);
+    if (!services.IsEnabled("Toolbar_CheckNozzle"))
+        return;  // the machine is busy
+    paper_.SetSimulationPrint(true);
+    std::vector<double> grilles;
+    for (int head = 0; head < patternHeadCount_.load(); ++head)
+        grilles.push_back(store_.GetHeadGrilleSpaceLeft(head));
+    const int width =
+        SimulationPrintWidth(grilles, store_.GetXResolution(), store_.GetTerminalPosition(), store_.GetAccDistance());
+    {
+        std::lock_guard<std::mutex> hold(startJobParts_->threadLock);
+        startJobParts_->patternPassSteps.fill(0);
+        // Bytes 4-7 of entry 0: the direction word.
+        startJobParts_->patternPassSteps[0] = uint64_t(PrintDirectionWord(services.PrintDirectionSelection())) << 32;
+    }
+    canvas_.CreateBitmap(width / 2, 1, false);
+    canvas_.SaveAsBmp("simprinter.bmp");
+    const std::string path = programFolder_ + "simprinter.bmp.prn";
+    TaskInfo job;
+    if (!ConvertBmpToPrn("simprinter.bmp", int(GetXPrintResolution()), 600) || !ReadJobHeader(path, job.header)) {
+        WriteLogText("simulation print: simprinter.bmp.prn not made");
+        paper_.SetSimulationPrint(false);
+        return;
+    }
+    job.file_path = path;
+    job.copies_x = 1;
+    job.copies_y = 1e13;  // ends only by a cancel
+    job.name = LoadResStringAsString(kSimulationPrintStringId);
+
+    std::lock_guard<CriticalSection> start(startPrintLock_);
+    if (state_.printJobRunning.load()) {
+        paper_.SetSimulationPrint(false);
+        return;
+    }
+    startJobParts_->patternPrinting = true;
+    {
+        std::lock_guard<CriticalSection> hold(jobList_.Lock());
+        job.list_index = jobList_.GetCount();
+        printQueue_.push_back(jobList_.Append(job));
+    }
+    auto row = std::make_shared<platform::ui::UiListRow>();
+    {
+        std::lock_guard<std::mutex> hold(startJobParts_->rowsLock);
+        startJobParts_->postedRows.push_back(row);
+    }
+    uiQueue_.PostAddListItem(row);
+    FillJobRow(row.get(), job);
+    ClearLastJobFlag();
+    UpdateTaskInfoPanel(job);
+    StartPrintJobThread();
 }

@@ -38,6 +38,11 @@ struct CQuenlo::WindowParts {
 
 namespace {
 constexpr uint32_t kWmUser = 0x0400;
+
+std::string SenderName(const platform::ui::UiNotify& n)
+{
+    return n.sender != nullptr ? platform::Utf16ToUtf8(n.sender->GetName()) : std::string();
+}
 constexpr int kInitOverLogCode = 11746;
 }  // namespace
 
@@ -130,17 +135,19 @@ NotifyDispatcher::Services CQuenlo::WindowParts::DispatcherServices()
     s.sendHost = [&w](uint32_t m, uintptr_t wp, intptr_t lp) {
         return w.setup_.hostDialog == 0 ? intptr_t{0} : w.setup_.loop->SendMessage(w.setup_.hostDialog, m, wp, lp);
     };
-    s.closeMenuAndCancel = [this](const platform::ui::UiNotify& n) {
+    s.closeMenuAndCancel = [this, &w](const platform::ui::UiNotify& n) {
         ++calls.closeMenuAndCancel;
-        if (auto f = Seams().closeMenuAndCancel) f(n);
+        if (auto f = Seams().closeMenuAndCancel) return f(n);
+        w.CancelAllJobs(SenderName(n));
     };
     s.openPopupMenu = [this](const platform::ui::UiNotify& n) {
         ++calls.openPopupMenu;
         if (auto f = Seams().openPopupMenu) f(n);
     };
-    s.menuItem = [this](const platform::ui::UiNotify& n) {
+    s.menuItem = [this, &w](const platform::ui::UiNotify& n) {
         ++calls.menuItem;
-        if (auto f = Seams().menuItem) f(n);
+        if (auto f = Seams().menuItem) return f(n);
+        w.OnMenuItem(SenderName(n), false);
     };
     s.jogButtonEvent = [this, &w](const platform::ui::UiNotify& n) {
         ++calls.jogButtonEvent;
@@ -148,9 +155,13 @@ NotifyDispatcher::Services CQuenlo::WindowParts::DispatcherServices()
         const std::string sender = n.sender != nullptr ? platform::Utf16ToUtf8(n.sender->GetName()) : std::string();
         w.OnJogButtonEvent(sender, n.type);
     };
-    s.toolbarClick = [this](const platform::ui::UiNotify& n) {
+    s.toolbarClick = [this, &w](const platform::ui::UiNotify& n) {
         ++calls.toolbarClick;
-        if (auto f = Seams().toolbarClick) f(n);
+        if (auto f = Seams().toolbarClick) return f(n);
+        // The kit's click carries the mouse position in lParam (x low, y high, signed 16 bits).
+        const int x = int16_t(uint16_t(uint32_t(n.lParam) & 0xFFFF));
+        const int y = int16_t(uint16_t((uint32_t(n.lParam) >> 16) & 0xFFFF));
+        w.OnToolbarClick(SenderName(n), x, y);
     };
     s.updatePreviewLayout = [&w] {
         platform::ui::UiRect rect;
@@ -173,9 +184,9 @@ NotifyDispatcher::Services CQuenlo::WindowParts::DispatcherServices()
     s.stopXJogOnRelease = [&w] { w.StopXJogOnRelease(); };
     s.stopYJogOnRelease = [&w] { w.StopYJogOnRelease(); };
     s.takeBindFailure = [&w] { return w.ripQueue_.TakeBindFailure(); };
-    s.findHotFolderJob = [this] {
+    s.findHotFolderJob = [this, &w] {
         auto f = Seams().findHotFolderJob;
-        return f ? f() : std::string();
+        return f ? f() : w.FindHotFolderJob();
     };
     s.ripRowsWaiting = [&w] { return w.ripQueue_.GetPendingCount() != 0 || w.ripQueue_.HasReceivedFile(); };
     s.ripJobActive = [&w] { return w.config_.IsRipCacheJob(); };
@@ -183,11 +194,8 @@ NotifyDispatcher::Services CQuenlo::WindowParts::DispatcherServices()
     s.startRipJob = [this](const NotifyDispatcher::RipJob& job) { StartRipJob(job); };
     s.startHotFolderPrint = [this, &w](const std::string& file) {
         ++calls.hotFolderPrint;
-        auto f = Seams().hotFolderPrint;
-        if (!f) {
-            w.state_.hotFolderStarted = 0;
-            return;
-        }
+        std::function<void(const std::string&)> f = Seams().hotFolderPrint;
+        if (!f) f = [&w](const std::string& path) { w.StartHotFolderPrint(path); };
         std::thread([f, file, &w] {
             f(file);
             w.state_.hotFolderStarted = 0;
@@ -228,7 +236,13 @@ void CQuenlo::WindowParts::StartRipJob(const NotifyDispatcher::RipJob& job)
     w.FillJobRow(row.get(), ripJob);
     w.ClearLastJobFlag();
     ++calls.printJobThread;
-    if (auto body = Seams().printJobThread) std::thread([body, &w] { body(w); }).detach();
+    if (auto body = Seams().printJobThread) {
+        std::thread([body, &w] { body(w); }).detach();
+        return;
+    }
+    // One print-job thread at a time: the start is claimed under the start-print lock.
+    std::lock_guard<CriticalSection> hold(w.StartPrintLock());
+    w.StartPrintJobThread();
 }
 
 std::shared_ptr<CQuenlo::WindowParts> CQuenlo::MakeWindowParts() { return std::make_shared<WindowParts>(*this); }

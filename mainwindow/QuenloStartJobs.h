@@ -28,6 +28,8 @@ struct CQuenlo::StartJobParts {
     std::mutex threadLock;
     std::thread jobThread;  // under threadLock
     std::atomic<int> threadStarts{0};
+    // Threads started that wait for the one before: its end must not clear the running flag.
+    std::atomic<int> waitingThreads{0};
     std::atomic<bool> operatorPause{false};
     std::atomic<bool> clothWrinkle{false};
     std::atomic<bool> patternPrinting{false};
@@ -70,7 +72,11 @@ public:
     void CountThreadStart() override { ++p.threadStarts; }
     bool HotFolderJobRunning() override { return w.state_.hotFolderJobRunning.load() != 0; }
     void SetHotFolderJobRunning(bool on) override { w.state_.hotFolderJobRunning = on ? 1 : 0; }
-    void SetPrintJobRunning(bool on) override { w.state_.printJobRunning = on ? 1 : 0; }
+    void SetPrintJobRunning(bool on) override
+    {
+        if (on || p.waitingThreads.load() == 0)
+            w.state_.printJobRunning = on ? 1 : 0;
+    }
     int PrintDirectionSelection() override;
     void SetPrintDirectionWord(uint32_t word) override { w.jobWindow_.directionWord = word; }
     void HoldRipReceiver() override { w.ripQueue_.HoldReceiver(); }

@@ -1,5 +1,6 @@
 #include "mainwindow/StartPrint.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -75,4 +76,16 @@ void RunWarningTimePause(WarningPauseServices& s)
     s.SetPauseTooltip(true);
     s.EnableButton("Toolbar_Clean", true);
     s.EnableButton("Toolbar_Clean2", true);
+}
+
+int SimulationPrintWidth(const std::vector<double>& grilleSpaceLeftMm, double xResolution, double terminalPosition,
+                         double accDistance)
+{
+    double widest = 0;  // signed: the value of the largest magnitude
+    for (double v : grilleSpaceLeftMm)
+        if (std::fabs(v) > widest)
+            widest = v;
+    const double s = std::fabs(widest) / 25.4 * xResolution;
+    const int w = int(terminalPosition - 2 * accDistance - s - 8 * xResolution);
+    return int(w - 4 * xResolution);
 }

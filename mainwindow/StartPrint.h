@@ -3,6 +3,7 @@
 // selected row) and starts the print-job thread when none runs; a running thread takes the new
 // queue entries itself. Also the small thread bodies for print-state changes.
 #include <string>
+#include <vector>
 
 constexpr int kStartPrintInkLogCode = 17738;
 constexpr int kWarningTimePauseLogCode = 16519;
@@ -61,3 +62,9 @@ public:
     virtual void EnableButton(const std::string& control, bool enable) = 0;
 };
 void RunWarningTimePause(WarningPauseServices& services);
+
+// Width in dots of the simulation print's band: the carriage's travel less twice the
+// acceleration distance, the left grille space kept over the heads (a value whose magnitude
+// exceeds the kept signed value replaces it) and 12 x the resolution.
+int SimulationPrintWidth(const std::vector<double>& grilleSpaceLeftMm, double xResolution, double terminalPosition,
+                         double accDistance);

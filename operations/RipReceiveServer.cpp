@@ -110,6 +110,11 @@ void RipReceiveServer::Serve(const WorkerThread::SleepFn& sleep)
                 return;
             continue;
         }
+        // A job may have started while the accept waited: the sender waits for it as in the backlog.
+        while (!ReadyForSender()) {
+            if (!sleep(1))
+                return;
+        }
         if (!loopback_ && options_.log)
             options_.log("Warning: RIP job stream from " + connection.Peer());
         queue_.Clear();

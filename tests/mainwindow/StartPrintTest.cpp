@@ -165,4 +165,13 @@ TEST(StartPrint, TickedJobWithoutFileIsSkippedAndQueuedAgainOnceCursorPassed)
     EXPECT_EQ(w.QueuedNames(), (std::vector<std::string>{"a", "a"}));
 }
 
+TEST(StartPrint, SimulationWidthKeepsTheGrilleSpaceSigned)
+{
+    // |-2.54| mm at 720 dpi is 72 dots: 20000 - 2 x 1000 - 72 - 8 x 720, then less 4 x 720.
+    EXPECT_EQ(SimulationPrintWidth({1.0, -2.54}, 720, 20000, 1000), 9288);
+    // The kept value is signed, so a later 2.0 beats -2.54: 2 mm is 56.7 dots.
+    EXPECT_EQ(SimulationPrintWidth({1.0, -2.54, 2.0}, 720, 20000, 1000), 9303);
+    EXPECT_EQ(SimulationPrintWidth({}, 720, 20000, 1000), 9360);
+}
+
 }  // namespace

@@ -287,7 +287,9 @@ TEST_F(RipServerTest, BadHeadersAreRefusedBeforeAnyRowAndBlockTheServerUntilClea
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TcpConnection sender = Connect();
-        Send(sender, c.job.Stream(2));
+        // The server may close once it has read the header, before the rows are all sent.
+        const Bytes stream = c.job.Stream(2);
+        (void)sender.SendAll(stream.data(), stream.size(), 5000);
         const auto result = NextResult();
         ASSERT_TRUE(result);
         EXPECT_EQ(result->end, RipStreamEnd::BadHeader);

@@ -121,4 +121,21 @@ TEST(JobRunFailure, CancelWhileSendingEndsWithoutHistoryOrEndFeed)
     EXPECT_EQ(rig.Count("endpose 65535"), 2);  // at the first pass and again for the cancel
 }
 
+TEST(JobRunFailure, CancelWhilePausedLeavesTheInkStackWhereItIs)
+{
+    JobRunRig rig;
+    rig.settings.endStep = true;
+    rig.cancelAfterSentPasses = 1;
+    rig.pauseBeforeCancel = true;
+    ListBlocks blocks;
+    AddPasses(blocks, 3);
+    EXPECT_TRUE(rig.Run(blocks));
+    EXPECT_TRUE(rig.cancelledWhilePaused);
+    EXPECT_EQ(rig.Count("ink stack home"), 1);  // the job start's only
+    EXPECT_EQ(rig.historyFinished, 0);
+    EXPECT_EQ(rig.commands.size(), 2u);         // the start's stop command and the one pass
+    EXPECT_EQ(rig.Count("move 2"), 0);
+    EXPECT_TRUE(blocks.closed);
+}
+
 }  // namespace

@@ -78,8 +78,10 @@ int32_t JobRunRig::SendPassCommand(int board, int32_t xdirection, int32_t firefr
     if (fireColumns != 0xFFFFFF && cancelAfterSentPasses >= 0 &&
         static_cast<int>(std::count_if(commands.begin(), commands.end(),
                                        [](const SentCommand& c) { return c.columns != 0xFFFFFF; })) >=
-            cancelAfterSentPasses)
+            cancelAfterSentPasses) {
+        paused = pauseBeforeCancel;
         cancel = true;
+    }
     return 0;
 }
 
@@ -123,6 +125,10 @@ void JobRunRig::JoinBandSenders()
 PauseCheckResult JobRunRig::FetchTimeCheck()
 {
     if (cancel.load()) {
+        if (paused.load()) {
+            cancelledWhilePaused = true;
+            paused = false;
+        }
         stopped = true;
         return PauseCheckResult::EndFetch;
     }

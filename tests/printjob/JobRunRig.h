@@ -66,6 +66,8 @@ public:
     bool sendersHang = false;             // senders end only on the cancel request
     std::atomic<bool> linkLost{false};
     int cancelAfterSentPasses = -1;       // cancel request once this many pass commands went out
+    bool pauseBeforeCancel = false;       // ... and the job paused just before it
+    std::atomic<bool> paused{false};
     std::vector<PatternStep> patternSteps;
 
     // --- what the test reads
@@ -125,9 +127,9 @@ public:
     void RequestCancel() override { cancel = true; }
     bool IsCancelledWhilePaused() override { return cancelledWhilePaused; }
     void SetCancelledWhilePaused() override { cancelledWhilePaused = true; }
-    bool IsPaused() override { return false; }
+    bool IsPaused() override { return paused.load(); }
     bool IsPauseRequested() override { return false; }
-    void ClearPause() override {}
+    void ClearPause() override { paused = false; }
     void SetJobRunning(bool running) override { jobRunning = running; }
     void SetPrintDryRequest(bool) override {}
     void SetJobStopped(bool s) override { stopped = s; }
@@ -147,7 +149,11 @@ public:
     bool WaitMotionComplete(int) override { return !linkLost.load(); }
     bool WaitYMotorStopped(int) override { return yMotorStops; }
     bool MoveMotor(int motor, int pulses, int direction, int maxSpeed, int minSpeed, double accTime) override;
-    bool MoveInkStackToOrigin(bool) override { return inkStackHomeOk; }
+    bool MoveInkStackToOrigin(bool) override
+    {
+        journal.push_back("ink stack home");
+        return inkStackHomeOk;
+    }
     bool IsInkStackAtOrigin() override { return true; }
     void ReturnCarriageToOrigin(bool, bool) override {}
     void CheckCarriageAtOrigin() override {}
@@ -181,7 +187,7 @@ public:
     void MarkJobInList(bool finished) override { listMarks.push_back(finished); }
 
     // Runs phases 5 to 7 over the blocks.
-    bool Run(ListBlocks& blocks) { return RunJobPhases(*this, blocks, inputs); }
+    bool Run(PassBlockSource& blocks) { return RunJobPhases(*this, blocks, inputs); }
 
 private:
     std::atomic<uint8_t> busy_[16]{};

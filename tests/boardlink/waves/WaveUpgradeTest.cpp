@@ -211,7 +211,9 @@ TEST_F(WaveUpgrade, SettlingWaitsWholeSecondsOfTheTimeSpan) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(CReadMIF::ParseTimeSpan(c.text), c.span);
         EXPECT_EQ(CReadMIF::SettleSeconds(c.span), c.seconds);
-        platform::FakeClock clock(1000);
+        // The link's receive thread reads the installed clock too: the clock outlives it.
+        static platform::FakeClock clock;
+        clock.SetSteady(1000);
         platform::ScopedClock use(clock);
         CReadMIF mif;
         mif.SetSleep([&](int ms) { clock.Advance(uint64_t(ms)); });
