@@ -31,7 +31,7 @@ public:
     virtual void ReturnCarriageToOrigin(bool stopMoisturising, bool confirmAtOrigin) = 0;
     virtual bool FlashSprayDuringPrint(unsigned value) = 0;
     virtual double JobSeconds() = 0;
-    // A pass command (Part of the print path); negative: not sent.
+    // Sends one pass command through the print path; negative: not sent.
     virtual int32_t SendPassCommand(const PRINTCMDINFO& command, int32_t step) = 0;
     virtual void SetPassCommandFailed() = 0;
     virtual void SetPrintedArea(double area) = 0;

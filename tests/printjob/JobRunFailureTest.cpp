@@ -12,7 +12,7 @@ namespace {
 void AddPasses(ListBlocks& blocks, int passes)
 {
     for (int i = 0; i < passes; ++i) {
-        BlockSpec b;
+        BlockShape b;
         b.passIndex = i;
         b.passTotal = passes;
         b.bandIndex = i;

@@ -3,28 +3,28 @@
 #include <algorithm>
 #include <cstring>
 
-void ListBlocks::Add(const BlockSpec& spec, int heads)
+void ListBlocks::Add(const BlockShape& shape, int heads)
 {
-    const size_t frames = static_cast<size_t>(heads) * static_cast<size_t>(spec.columns);
+    const size_t frames = static_cast<size_t>(heads) * static_cast<size_t>(shape.columns);
     std::vector<uint8_t> bytes(kPassBlockHeaderBytes + frames * 848, 0);
     PassBlockHeader h{};
     h.headerSize = 192;
-    h.passIndex = spec.passIndex;
-    h.passTotal = spec.passTotal;
+    h.passIndex = shape.passIndex;
+    h.passTotal = shape.passTotal;
     h.yMultiple = 1;
     h.dataBytes = static_cast<int32_t>(frames * 800);
-    h.imageWidth = spec.columns;
-    h.xOffset = spec.xOffset;
-    h.firstRow = spec.firstRow;
-    h.lastRow = spec.lastRow;
-    h.direction = spec.direction;
-    h.blank = spec.blank ? 1 : 0;
-    h.firstColumn = spec.firstColumn;
-    h.lastColumn = spec.lastColumn;
-    h.noFeed = spec.noFeed ? 1 : 0;
-    h.lastPassRows = spec.lastPassRows;
-    h.passHeight = spec.passHeight;
-    h.bandIndex = spec.bandIndex;
+    h.imageWidth = shape.columns;
+    h.xOffset = shape.xOffset;
+    h.firstRow = shape.firstRow;
+    h.lastRow = shape.lastRow;
+    h.direction = shape.direction;
+    h.blank = shape.blank ? 1 : 0;
+    h.firstColumn = shape.firstColumn;
+    h.lastColumn = shape.lastColumn;
+    h.noFeed = shape.noFeed ? 1 : 0;
+    h.lastPassRows = shape.lastPassRows;
+    h.passHeight = shape.passHeight;
+    h.bandIndex = shape.bandIndex;
     std::memcpy(bytes.data(), &h, sizeof h);
     for (size_t f = 0; f < frames; ++f)
         bytes[kPassBlockHeaderBytes + f * 848] = static_cast<uint8_t>(f + 1);  // marks each record

@@ -11,7 +11,7 @@
 
 #include "printjob/JobRun.h"
 
-struct BlockSpec {
+struct BlockShape {
     int passIndex = 0;
     int passTotal = 1;
     int bandIndex = 0;
@@ -30,7 +30,7 @@ struct BlockSpec {
 
 class ListBlocks : public PassBlockSource {
 public:
-    void Add(const BlockSpec& spec, int heads);
+    void Add(const BlockShape& shape, int heads);
     PassBlockHeader* NextBlock() override;
     void Close() override { closed = true; }
     std::deque<std::vector<uint8_t>> pending;

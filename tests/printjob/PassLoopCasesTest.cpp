@@ -18,10 +18,10 @@ std::vector<SentCommand> PassCommands(const JobRunRig& rig)
     return out;
 }
 
-void AddJob(ListBlocks& blocks, int passes, int heads, const std::function<void(BlockSpec&)>& edit = {})
+void AddJob(ListBlocks& blocks, int passes, int heads, const std::function<void(BlockShape&)>& edit = {})
 {
     for (int i = 0; i < passes; ++i) {
-        BlockSpec b;
+        BlockShape b;
         b.passIndex = i;
         b.passTotal = passes;
         b.bandIndex = i;
@@ -44,7 +44,7 @@ TEST(PassLoop, SimpleJobFeedsEachPassAndEndsWithEndFeed)
     rig.settings.endJobSpaceMm = 10;
     rig.settings.yJobSpaceMm = 5;
     ListBlocks blocks;
-    AddJob(blocks, 3, 1, [](BlockSpec& b) { b.lastPassRows = 300; });
+    AddJob(blocks, 3, 1, [](BlockShape& b) { b.lastPassRows = 300; });
     ASSERT_TRUE(rig.Run(blocks));
 
     const auto sent = PassCommands(rig);
@@ -93,7 +93,7 @@ TEST_P(PassLoopCases, Run)
 const LoopCase kLoopCases[] = {
     {"BlankFirstBlockSummedBeforeFirstInkedPass",
      [](JobRunRig&, ListBlocks& blocks) {
-         AddJob(blocks, 3, 1, [](BlockSpec& b) {
+         AddJob(blocks, 3, 1, [](BlockShape& b) {
              b.blank = b.passIndex == 0;
              b.bandIndex = b.passIndex - 1;
              b.direction = 1;
@@ -109,7 +109,7 @@ const LoopCase kLoopCases[] = {
     {"BlankBlocksOnDaiMovedAtOnceWithDriveValue",
      [](JobRunRig& rig, ListBlocks& blocks) {
          rig.settings.printerDai = true;
-         AddJob(blocks, 3, 1, [](BlockSpec& b) {
+         AddJob(blocks, 3, 1, [](BlockShape& b) {
              b.blank = b.passIndex == 0;
              b.bandIndex = b.passIndex - 1;
              b.direction = 1;
@@ -126,7 +126,7 @@ const LoopCase kLoopCases[] = {
      }},
     {"FirstPrintedPassInDirectionZeroPrintedTwice",
      [](JobRunRig&, ListBlocks& blocks) {
-         AddJob(blocks, 2, 1, [](BlockSpec& b) { b.direction = b.passIndex == 0 ? 0 : 1; });
+         AddJob(blocks, 2, 1, [](BlockShape& b) { b.direction = b.passIndex == 0 ? 0 : 1; });
      },
      [](const JobRunRig& rig) {
          const auto sent = PassCommands(rig);
@@ -143,7 +143,7 @@ const LoopCase kLoopCases[] = {
     {"SkipBlankXFiresInkedColumnsOnly",
      [](JobRunRig& rig, ListBlocks& blocks) {
          rig.settings.skipBlankX = 1;
-         AddJob(blocks, 2, 1, [](BlockSpec& b) {
+         AddJob(blocks, 2, 1, [](BlockShape& b) {
              b.firstColumn = 1;
              b.lastColumn = 1;
              b.direction = 1;
@@ -161,7 +161,7 @@ const LoopCase kLoopCases[] = {
      [](JobRunRig& rig, ListBlocks& blocks) {
          rig.inputs.pattern = true;
          rig.patternSteps = {{true, -300}, {true, 200}};
-         AddJob(blocks, 2, 1, [](BlockSpec& b) { b.direction = 1; });
+         AddJob(blocks, 2, 1, [](BlockShape& b) { b.direction = 1; });
      },
      [](const JobRunRig& rig) {
          const auto sent = PassCommands(rig);
@@ -190,7 +190,7 @@ const LoopCase kLoopCases[] = {
      [](JobRunRig& rig, ListBlocks& blocks) {
          rig.settings.continuePrint = true;
          rig.endPose = 65535;
-         AddJob(blocks, 1, 1, [](BlockSpec& b) { b.lastPassRows = 300; });
+         AddJob(blocks, 1, 1, [](BlockShape& b) { b.lastPassRows = 300; });
      },
      [](const JobRunRig& rig) {
          EXPECT_EQ(rig.Count("endpose 300"), 1);
@@ -202,7 +202,7 @@ const LoopCase kLoopCases[] = {
      [](JobRunRig& rig, ListBlocks& blocks) {
          rig.settings.continuePrint = true;
          rig.endPose = 500;
-         AddJob(blocks, 1, 1, [](BlockSpec& b) { b.lastPassRows = 300; });
+         AddJob(blocks, 1, 1, [](BlockShape& b) { b.lastPassRows = 300; });
      },
      [](const JobRunRig& rig) { EXPECT_EQ(rig.Count("move 2 423 1"), 1); }},
     {"SpanSevenCleansBeforePassesSixTwelveEighteen",
@@ -210,7 +210,7 @@ const LoopCase kLoopCases[] = {
          rig.settings.autoClean = true;
          rig.settings.autoPrintClean = true;
          rig.settings.autoCleanPassSpan = 7;
-         AddJob(blocks, 20, 1, [](BlockSpec& b) { b.direction = 1; });
+         AddJob(blocks, 20, 1, [](BlockShape& b) { b.direction = 1; });
      },
      [](const JobRunRig& rig) {
          // Pass commands sent before each cleaning (the first stop command is not a pass).
@@ -248,7 +248,7 @@ const LoopCase kLoopCases[] = {
          rig.settings.autoClean = true;
          rig.settings.autoCleanMode = 1;
          rig.settings.autoCleanPassSpan = 2;
-         AddJob(blocks, 4, 1, [](BlockSpec& b) { b.direction = 1; });
+         AddJob(blocks, 4, 1, [](BlockShape& b) { b.direction = 1; });
      },
      [](const JobRunRig& rig) {
          EXPECT_EQ(rig.queued.size(), 4u);
@@ -261,7 +261,7 @@ const LoopCase kLoopCases[] = {
          rig.inputs.pattern = true;
          rig.patternSteps.assign(1000, PatternStep{true, 10});
          rig.patternSteps[999].step = 77;
-         AddJob(blocks, 1003, 1, [](BlockSpec& b) { b.direction = 1; });
+         AddJob(blocks, 1003, 1, [](BlockShape& b) { b.direction = 1; });
      },
      [](const JobRunRig& rig) {
          EXPECT_EQ(rig.maxPatternIndex, 999);

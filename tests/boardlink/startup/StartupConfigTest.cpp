@@ -475,3 +475,18 @@ TEST_F(StartupRead, ASecondReadWhileOneRunsReturnsAtOnce) {
 }
 
 }  // namespace
+
+// The panel's line count from "m_led_line_count": 2 n + 2 lines, more than four and the blank 255
+// fall back to two.
+TEST_F(StartupRead, PanelLineCountFollowsTheLedSetting) {
+    StartBoards({0x9100});
+    const std::pair<double, int> cases[] = {{0, 2}, {1, 4}, {2, 2}, {255, 2}};
+    for (const auto& [setting, lines] : cases) {
+        SCOPED_TRACE(setting);
+        std::vector<std::string> changes;
+        rig_->store->SetParam("m_led_line_count", setting, changes);
+        ASSERT_EQ(rig_->store->GetValue("m_led_line_count"), setting);
+        rig_->config->ReloadLedLineCount();
+        EXPECT_EQ(rig_->config->GetLedLineCount(), lines);
+    }
+}
