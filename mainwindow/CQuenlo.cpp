@@ -79,6 +79,9 @@ CQuenlo::CQuenlo(Setup setup)
 
 CQuenlo::~CQuenlo()
 {
+    // The kit timer and other notifications must not reach the window's parts while they go:
+    // on the UI thread, after this, no handler of ours runs.
+    setup_.loop->Send([this] { window_->ClearNotifiers(); });
     // The read must not run while the statistics are written; with the links already stopped
     // nothing could reach the boards.
     if (!threadsStopped_.load()) {

@@ -102,6 +102,12 @@ void UiWindowModel::AddNotifier(Handler handler) {
   handlers_.push_back(std::move(handler));
 }
 
+void UiWindowModel::ClearNotifiers() {
+  CheckChange("ClearNotifiers");
+  std::lock_guard<ModelLock> guard(lock_);
+  handlers_.clear();
+}
+
 void UiWindowModel::Dispatch(ControlId senderId, const std::string& type, uintptr_t wParam, intptr_t lParam) {
   UiNotify notify;
   std::vector<Handler> handlers;

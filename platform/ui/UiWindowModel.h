@@ -63,6 +63,8 @@ class UiWindowModel {
 
   // Handlers get every notification, in the order added, on the UI thread.
   void AddNotifier(Handler handler);
+  // Drops every handler: once it returns on the UI thread, no notification reaches them.
+  void ClearNotifiers();
   // Synchronous: the handlers run before it returns, on the UI thread (a call from another
   // thread is carried there and waits). Asynchronous: queued on the UI loop. Dropped when the
   // control has left the window by then.

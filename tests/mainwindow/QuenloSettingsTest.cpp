@@ -31,6 +31,8 @@ TEST_F(QuenloSettings, ChangedSettingsBoardTableAndVoltageFile)
     EXPECT_TRUE(Eventually([&] { return sims_[0]->EepromByte(uint32_t(at)) == 42 && sims_[1]->EepromByte(uint32_t(at)) == 42; }));
 
     codec->setValue(window_->Shortcuts().boardInfo[0], "m_board_id", 321);
+    // The head-board type comes with the boards' own reports.
+    ASSERT_TRUE(Eventually([&] { return window_->Links().Board(0)->GetParamValue("头板信息", "HeaderType") == 0x1008; }));
     window_->Config().LogBoardInformation();  // the start-up read's step uses the window's table
     const std::string log = ReadTextFile(GetDayLogPath());
     EXPECT_NE(log.find("主板编号:321"), std::string::npos);
