@@ -22,7 +22,7 @@ protected:
     {
         ProgramFolderTest::SetUp();
         ASSERT_TRUE(platform::MakeDir(Exe("Log")));
-        rig_ = std::make_unique<ProcedureRig>(1, 16.0);
+        rig_ = std::make_unique<ProcedureRig>(1, 4.0);  // slow enough for the sensor samples under sanitizers
         ASSERT_TRUE(rig_->Connect());
         rig_->Set("y_test_paper", 2);  // state 2: media under the sensor
         rig_->Set("m_senser_printer_length", 50);
