@@ -43,10 +43,14 @@ void ApplicationStartup::Print(const std::string& chinese, const std::string& en
     if (window_) window_->WriteLog(logCode, text);
 }
 
-ApplicationStartup::Result ApplicationStartup::Run(const std::atomic<bool>& stop) {
+ApplicationStartup::Result ApplicationStartup::Prepare() {
     language_ = ReadLanguage();
     for (const char* folder : {"temp", "preview", "Log"}) platform::MakeDir(GetExeDir() + folder);
-    if (ExitIfAlreadyRunning()) {
+    return ExitIfAlreadyRunning() ? Result::AlreadyRunning : Result::Ready;
+}
+
+ApplicationStartup::Result ApplicationStartup::Run(const std::atomic<bool>& stop) {
+    if (Prepare() == Result::AlreadyRunning) {
         Print("软件已经打开!", "The software is already open!");
         return Result::AlreadyRunning;
     }
@@ -79,13 +83,19 @@ bool ApplicationStartup::ExitIfAlreadyRunning() {
     return !instanceMutex_.TryCreate(kInstanceMutexName);
 }
 
-void ApplicationStartup::BuildMainWindowParts() {
-    ui_ = std::make_unique<platform::ui::UiThread>();
-    promptBackend_ = std::make_unique<ConsolePrompts>(options_.print);
-    prompts_ = std::make_unique<platform::ui::UiPrompts>(ui_->Loop(), *promptBackend_);
+void ApplicationStartup::BuildMainWindowParts(uint64_t hostDialog) {
     CQuenlo::Setup setup;
-    setup.loop = &ui_->Loop();
-    setup.prompts = prompts_.get();
+    if (options_.loop != nullptr && options_.prompts != nullptr) {
+        setup.loop = options_.loop;
+        setup.prompts = options_.prompts;
+    } else {
+        ui_ = std::make_unique<platform::ui::UiThread>();
+        promptBackend_ = std::make_unique<ConsolePrompts>(options_.print);
+        prompts_ = std::make_unique<platform::ui::UiPrompts>(ui_->Loop(), *promptBackend_);
+        setup.loop = &ui_->Loop();
+        setup.prompts = prompts_.get();
+    }
+    setup.hostDialog = hostDialog;
     setup.kitLanguage = language_ == kEnglish ? "en" : "cn";
     setup.setupLinks = options_.setupLinks;
     setup.settleWaits = options_.settleWaits;

@@ -26,6 +26,7 @@ class ConsolePrompts;
 class CQuenlo;
 class StartupConfig;
 namespace platform::ui {
+class UiLoop;
 class UiPrompts;
 class UiThread;
 }  // namespace platform::ui
@@ -49,6 +50,10 @@ public:
         bool settleWaits = true;
         // Seconds per board link to wait for the links; the machine waits one second per board.
         double linkWaitPerBoard = 1.0;
+        // The windowed program's UI loop and message boxes; without them the start-up makes a
+        // windowless UI thread and answers boxes on the status output.
+        platform::ui::UiLoop* loop = nullptr;
+        platform::ui::UiPrompts* prompts = nullptr;
     };
 
     explicit ApplicationStartup(Options options);
@@ -62,13 +67,18 @@ public:
     // Stops and joins every thread the start-up started and closes the links.
     void Shutdown();
 
+    // The steps before any link or thread: the language, the folders and the single-copy test.
+    // Ready, or AlreadyRunning when another copy holds the program's lock.
+    Result Prepare();
+
     // ---- steps (Run calls them in this order)
     // Reads "Language.ini" (2052 when missing), sets the thread UI language and the English flag.
     static int ReadLanguage();
     // The single-copy test: true when another copy holds the program's named mutex.
     bool ExitIfAlreadyRunning();
-    // Builds the main window (which starts the links' receive threads).
-    void BuildMainWindowParts();
+    // Builds the main window (which starts the links' receive threads); hostDialog: the main
+    // dialog that the window's requests go to (0 without one).
+    void BuildMainWindowParts(uint64_t hostDialog = 0);
     // Starts the window's other threads (link watchdog, EEPROM write queue, ...); the board count.
     int StartBoardLinks();
     // True when every used link is open.

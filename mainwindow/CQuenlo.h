@@ -57,6 +57,7 @@
 #include "mainwindow/JobListView.h"
 #include "mainwindow/FieldEvents.h"
 #include "mainwindow/NotifyDispatcher.h"
+#include "mainwindow/PatternPassStep.h"
 #include "mainwindow/SettingsEcho.h"
 #include "mainwindow/SkinControls.h"
 #include "operations/CarriagePosition.h"
@@ -145,7 +146,8 @@ public:
     intptr_t OnClose(uint32_t message, uintptr_t wParam, intptr_t lParam, bool& handled);
     // Asks "退出打印软件？"; No returns 0 and the program runs on; Yes logs and runs the close procedure.
     intptr_t OnDestroy(uint32_t message, uintptr_t wParam, intptr_t lParam, bool& handled);
-    // WM_USER+3 from the kit's menus; the handled flag stays clear.
+    // WM_USER+3 from the kit's menus (lParam: the chosen item's UiNotify) goes to OnMenuItem; the
+    // handled flag stays clear.
     intptr_t HandleCustomMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, bool& handled);
     // The main dialog installs its shut-down here; the default ends this process only.
     void SetCloseProcedure(CloseProcedure procedure);
@@ -378,6 +380,29 @@ public:
     WString FormatTrimKey() const;
     bool IsInkStackNotAtOrigin() { return !motion_.IsInkStackAtOrigin(); }
 
+    // ---- pattern printing (CQuenloPatterns.cpp): the pending flag (state().patternJob, also the
+    // job thread's own copy), the pass table of the calibration job, its x resolution and copies,
+    // and the head colour list.
+    bool IsPatternPending() const { return state_.patternJob.load() != 0; }
+    void SetPatternPending(bool on);
+    void SetPatternPassStep(int index, const PatternPassStep& step);
+    PatternPassStep GetPatternPassStep(int index);
+    void ClearPatternPassTable();
+    void SetPatternXResolution(int dpi);
+    // UI thread: the copies along x of the next calibration job (the job start resets them to 1).
+    void SetCalibrationCopies(int copies);
+    int GetCalibrationCopies();
+    void BuildHeadColorList();
+    std::vector<uint32_t> GetHeadColorList();
+    // Pattern starts from outside the request table (toolbar, hot folder, panel, step test
+    // series). The pattern printing registers them; unset ones only log.
+    struct PatternStarts {
+        std::function<void()> nozzleCheck, stepExactSeries;
+    };
+    void SetPatternStarts(PatternStarts starts);
+    void StartNozzleCheckPrint();
+    void StartStepExactSeriesPrint();
+
     // ---- settings and head data on the boards (CQuenloSettings.cpp, operations/)
     // Changed "EEPROM设置" fields queued for the boards ("recv" for every board); 0.
     int ApplyChangedSettings(const std::vector<std::string>& names);
@@ -574,6 +599,8 @@ public:
     void PausePrintProcedure();
     void CancelPrintProcedure();
     void CheckWarningTime();
+    // Restarts the Y-movement watch of the paper-stall test (a Y move begins).
+    void RestartYMovementWatch();
     // FullFlag flow control: only the pass thread's deferred request; otherwise the procedure on
     // a thread of its own.
     void PausePrintAsyncNow();
@@ -656,6 +683,21 @@ public:
     void StartStatusUiThread();
     void StopPanelThreads();
     void SetBoardUpgradeWindowOpen(bool open);
+    // ---- board upgrade window (CQuenloUpgrade.cpp): one opener thread at a time holds the
+    // window-open flag while the opener (the upgrade dialog, above this folder) runs.
+    struct BoardUpgradeHandOver {
+        std::vector<Cwinpcap*> boards;
+        uint16_t headBoardVersion = 0;
+        uint32_t userId = 0;
+        CriticalSection* logLock = nullptr;
+        std::function<bool()> isPrinting;
+        std::function<void()> clearWavesVerified;
+        std::function<void()> recheckWaveforms;  // message 1226 to the main dialog
+    };
+    using BoardUpgradeOpener = std::function<void(const BoardUpgradeHandOver&)>;
+    // False (nothing started) while the window is open.
+    bool BoardUpgradeWindowThread(BoardUpgradeOpener opener);
+    bool IsBoardUpgradeWindowOpen() const;
     // The toolbar's panel cancel (CancelFromPanel); until set, the stop request and the print
     // path's cancel.
     void SetCancelFromPanel(std::function<void()> cancel);
@@ -852,4 +894,13 @@ private:
     struct StartJobParts;
     std::shared_ptr<StartJobParts> MakeStartJobParts();
     std::shared_ptr<StartJobParts> startJobParts_{MakeStartJobParts()};
+
+    std::mutex headColorLock_;
+    std::vector<uint32_t> headColors_;  // under headColorLock_
+    PatternStarts patternStarts_;       // under headColorLock_
+
+    // The board upgrade opener (CQuenloUpgrade.cpp): last, so its thread is joined first.
+    struct UpgradeParts;
+    std::shared_ptr<UpgradeParts> MakeUpgradeParts();
+    std::shared_ptr<UpgradeParts> upgradeParts_{MakeUpgradeParts()};
 };

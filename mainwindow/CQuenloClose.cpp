@@ -5,6 +5,9 @@
 #include "mainwindow/CQuenlo.h"
 #include "platform/os/ProcessExit.h"
 #include "platform/os/TextCodec.h"
+#include "platform/ui/UiControl.h"
+#include "platform/ui/UiLoop.h"
+#include "platform/ui/UiWindowModel.h"
 
 intptr_t CQuenlo::HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
@@ -37,10 +40,14 @@ intptr_t CQuenlo::OnDestroy(uint32_t, uintptr_t, intptr_t, bool& handled)
     return 0;
 }
 
-intptr_t CQuenlo::HandleCustomMessage(uint32_t, uintptr_t, intptr_t, bool&)
+intptr_t CQuenlo::HandleCustomMessage(uint32_t message, uintptr_t, intptr_t lParam, bool&)
 {
-    // Menu items (WM_USER+3) reach the menu command handler once the window has its menus; the
-    // message then goes on to the kit as well, so the handled flag stays clear.
+    // A menu item (WM_USER+3, lParam: the item's notification) goes to the menu command handler;
+    // the message then goes on to the kit as well, so the handled flag stays clear.
+    if (message == platform::ui::WM_USER + 3 && lParam != 0) {
+        const auto* item = reinterpret_cast<const platform::ui::UiNotify*>(lParam);
+        if (item->sender != nullptr) OnMenuItem(platform::Utf16ToUtf8(item->sender->GetName()), true);
+    }
     return 0;
 }
 

@@ -13,10 +13,12 @@
 #include "codec/Decode.h"
 #include "common/FileIO.h"
 #include "mainwindow/CQuenlo.h"
+#include "mainwindow/CQuenloJobRun.h"
 #include "printdata/PrnLabel.h"
 #include "printjob/JobLabelColorStrip.h"
 #include "printjob/JobRoutine.h"
 #include "printjob/JobRoutineServices.h"
+#include "printjob/JobRunServices.h"
 #include "printjob/PrnConvertMarkLines.h"
 
 namespace {
@@ -36,7 +38,7 @@ void ViewOf(const PrnImage& image, PrnLabel& label)
 
 class CQuenloJobRoutine : public JobRoutineServices {
 public:
-    explicit CQuenloJobRoutine(CQuenlo& q) : q_(q) {}
+    explicit CQuenloJobRoutine(CQuenlo& q) : q_(q), run_(MakeQuenloJobRun(q)) {}
     ~CQuenloJobRoutine() override { strip_.reset(); }
 
     // --- PrnConvertServices
@@ -129,11 +131,14 @@ public:
         return ::GetStepFactorForNozzles(q_.Store(), 0, stepFactor_, [this](int code, const std::string& text) { WriteLog(code, text); });
     }
     void ResetPrintedArea() override { q_.SetPrintedArea(0.0); }
-    uint32_t PatternDirectionWord() override { return 1; }
+    uint32_t PatternDirectionWord() override { return q_.GetPatternPassStep(0).direction; }
     const int32_t* TakePatternPassDirections() override { return nullptr; }
+
+    JobRunServices* RunServices() override { return run_.get(); }
 
 private:
     CQuenlo& q_;
+    std::unique_ptr<JobRunServices> run_;
     MarkRowList markRows_;
     PrnLabel jobLabel_;
     PrnImage twoPassBlack_;

@@ -2,13 +2,11 @@
 // own, started per pass and joined by the pass loop; their busy flags are the window's per-board
 // flags and the cancel request is the window's.
 //
-// Not handed to the routine yet (CQuenloJobRoutine's RunServices stays null): over the simulated
-// board a whole job stops at the end of job, because the board's "BufferFlag" stays 1 while it
-// holds a band, and both the pass loop and the pass-command thread wait for 0 before they send
-// that band's pass command.
+// Two flags: `printJobRunning` is the print-job thread's (held for its whole run, what the pass
+// command's paper-stall exit reads); `printing` is the job routine's, from its job start to its
+// return.
 //
-// Answered neutrally until their work lands: the step label (none), the pattern pass table (no
-// entries), the colour-strip width and the fired width (kept only here), the area speed (0).
+// Answered neutrally until their work lands: the step label (none), the colour-strip width and the fired width (kept only here), the area speed (0).
 #include "mainwindow/CQuenloJobRun.h"
 
 #include <chrono>
@@ -49,7 +47,7 @@ public:
     bool IsLinkLost() override { return w_.IsLinkLost(); }
     void RestartPaperStallWatch() override { w_.StatusLoop().RestartPaperMonitor(); }
     bool IsPaperStalled() override { return w_.Motion().IsPaperStalled(); }
-    bool IsPrinting() override { return w_.State().printing.load() != 0; }
+    bool IsPrinting() override { return w_.State().printJobRunning.load() != 0; }
     bool IsCancelRequested() override { return w_.IsCancelRequested(); }
     void RequestCancel() override { w_.State().cancelRequest = 1; }
     void StartPaperMovementAlarm() override
@@ -397,8 +395,8 @@ public:
         w_.UpdatePrintProgress(passesDone, passTotal, seconds);
     }
     const PrnLabel* MakeStepLabel(int, int, int) override { return nullptr; }
-    int PatternStepCount() override { return 0; }
-    PatternStep PatternPassStep(int) override { return {}; }
+    int PatternStepCount() override { return kPatternPassSteps; }
+    PatternStep PatternPassStep(int index) override { return {false, w_.GetPatternPassStep(index).feed}; }
 
     void FinishHistoryRecord() override
     {

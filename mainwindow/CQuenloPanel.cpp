@@ -150,11 +150,7 @@ struct CQuenlo::PanelParts {
         }
         void StartLinkUpReload() override
         {
-            parts_.jog.StartThread([this] {
-                TakeLinkUpEvents();
-                w_.LoadConfiguration();
-                TakeLinkUpEvents();
-            });
+            parts_.jog.StartThread([this] { w_.RunLinkUpReloadThread(); });
         }
         double Seconds() override { return w_.motion_.Clock().Seconds(); }
         void SleepMs(int ms) override { w_.motion_.Clock().SleepMs(ms); }

@@ -131,7 +131,7 @@ void QuenloStartJobs::SetCurrentTask(int index)
 void QuenloStartJobs::ClearPauseFlags()
 {
     w.state_.paused = 0;
-    p.operatorPause = false;
+    w.state_.operatorPause = 0;
 }
 
 void QuenloStartJobs::MakeJobStatisticsCurrent(const TaskInfo& job)
@@ -166,6 +166,7 @@ void QuenloStartJobs::ClearPrintQueue()
 
 void QuenloStartJobs::ResetRipQueueAfterJob()
 {
+    g_stopPatternFeed = 1;  // first, so a pattern thread still feeding leaves at most one row
     w.ripQueue_.Clear();
     w.ripQueue_.ResetAfterJob();
 }
@@ -180,7 +181,7 @@ void QuenloStartJobs::ClearPreviewPrintingMark()
 void QuenloStartJobs::ClearSimulationAndPattern()
 {
     w.paper_.SetSimulationPrint(false);
-    p.patternPrinting = false;
+    w.SetPatternPending(false);
 }
 
 void QuenloStartJobs::ResetRipJobCopies()

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "boardlink/store/MachineTables.h"
 #include "common/LangText.h"
 #include "common/ResString.h"
 #include "mainwindow/JobHeaderReader.h"
@@ -176,7 +177,7 @@ void QuenloStartJobs::PrepareNewRun()
     EnableButton("Toolbar_StartPrint", false);
     w.state_.panelCancelConfirm = 0;
     p.printProgress = 0;
-    p.operatorPause = false;
+    w.state_.operatorPause = 0;
     w.state_.pauseRequest = 0;
     w.state_.resumeRequest = 0;
 }
@@ -229,8 +230,21 @@ void QuenloStartJobs::StartYEnd()
 
 void QuenloStartJobs::RunYStepMove()
 {
-    // The stepped continuous Y move waits for the step settings of the print path.
-    w.WriteLogText("y_move_btn: stepped Y move not available");
+    // The drive value carries the Y-move bit while the flag is up, so it is resent around the move.
+    struct Lowered {
+        MachineState::Flag& flag;
+        ~Lowered() { flag = 0; }
+    } lowered{w.state_.continuousYMove};
+    w.state_.continuousYMove = 1;
+    w.SetPeripheralDriveValue(0, false, 0, false);
+    w.Motion().WaitYMotorStopped(0);
+    w.RestartYMovementWatch();
+    const double unit = w.jobWindow_.stepFactor.load();
+    const int pulses = unit > 0 ? static_cast<int>(ReadYMoveValue() / unit) : 0;
+    w.MoveMotor(2, pulses, 1, static_cast<int>(w.store_.GetManualStepSpeed() / 2), 50, 0.4);
+    w.Motion().WaitYMotorStopped(0);
+    w.state_.continuousYMove = 0;
+    w.SetPeripheralDriveValue(0, false, 0, false);
 }
 
 void QuenloStartJobs::SendMouseWheel(const std::string& control, bool up)

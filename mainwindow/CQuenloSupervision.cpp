@@ -11,6 +11,7 @@
 #include "common/LangText.h"
 #include "common/ScopedLock.h"
 #include "mainwindow/CQuenlo.h"
+#include "mainwindow/CQuenloJobRun.h"
 #include "operations/BoardStatusLoop.h"
 #include "operations/InkSafetyAlarms.h"
 #include "operations/MachineGetters.h"
@@ -20,6 +21,7 @@
 #include "platform/os/Clock.h"
 #include "platform/os/TextCodec.h"
 #include "printjob/JobPauseChecks.h"
+#include "printjob/JobRunServices.h"
 #include "printjob/PassCommand.h"
 #include "printjob/PrintBusyGuard.h"
 
@@ -46,6 +48,8 @@ struct CQuenlo::Supervision : PassLoopServices, PauseCancelServices, BoardStatus
     bool repeatFromStart = true;  // under repeatLock
     std::atomic<int> warnSpan{0};
     std::atomic<bool> started{false};  // the threads were started
+    std::mutex procedureBusyLock;
+    std::unique_ptr<PrintBusyGuard> procedureBusy;  // under procedureBusyLock
 
     PassCommandLoop passLoop{*this};
     PauseCancel pauseCancel{*this};
@@ -75,6 +79,7 @@ struct CQuenlo::Supervision : PassLoopServices, PauseCancelServices, BoardStatus
     bool IsMMotorUsed() override { return w.Motion().IsMMotorUsed(); }
     void DisableToolbar() override { w.DisableToolbar(); }
     void PausePrintAsync() override { w.PausePrintAsync(); }
+    void WarningTimePause() override { w.WarningTimePauseThread(); }
     void ShowMessage(const std::string& chinese, const std::string& english) override
     {
         w.ShowMessage(chinese, english, -1, false);
@@ -287,7 +292,15 @@ struct CQuenlo::Supervision : PassLoopServices, PauseCancelServices, BoardStatus
     double BufferFlag() override { return w.BoardStatus(0, "BufferFlag"); }
     void SetProcedureBusy(bool busy) override
     {
-        if (auto seam = Seams().procedureBusy) seam(busy);
+        if (auto seam = Seams().procedureBusy) {
+            seam(busy);
+            return;
+        }
+        std::lock_guard<std::mutex> hold(procedureBusyLock);
+        if (busy && !procedureBusy)
+            procedureBusy = std::make_unique<PrintBusyGuard>(w, w.State().busy, 1);
+        else if (!busy)
+            procedureBusy.reset();
     }
     int JobSequence() override
     {
@@ -344,6 +357,18 @@ std::shared_ptr<CQuenlo::Supervision> CQuenlo::MakeSupervision()
         if (auto held = weak.lock()) held->pauseCancel.CancelPrintProcedure();
     });
     Supervision* s = supervision.get();
+    // The print path's pass command and the job routine's side of pause and resume; tests may
+    // put others in their place.
+    s->passCommandSender = [this](Cwinpcap* board, const PRINTCMDINFO& command, int32_t step) {
+        return SendQuenloPassCommand(*this, board, command, step);
+    };
+    s->jobSeams.resumeSpray = [this](bool codeLogging) {
+        auto run = MakeQuenloJobRun(*this);
+        RunResumeSpray(*run, *this, codeLogging);
+    };
+    s->jobSeams.resumeJobClock = [this] { jobWindow_.jobClock.Resume(); };
+    s->jobSeams.inkStackPrompt = [this] { return MakeQuenloJobRun(*this)->InkStackPrompt(); };
+    s->jobSeams.historyCancelMark = [this](char mark) { historyRecord_.cancelMark = mark; };
     carriage_.SetYMovementRestart([s] { s->monitors.YMovementWatch().Restart(); });
     // The paper-stop test reads the watches only once the threads that restart them run.
     motion_.SetPaperTimers([s] { return s->started.load() ? s->statusLoop.PaperMonitorSeconds() : 0.0; },
@@ -377,6 +402,7 @@ void CQuenlo::SetJobRoutineSeams(JobRoutineSeams seams)
 void CQuenlo::PausePrintProcedure() { supervision_->pauseCancel.PausePrintProcedure(); }
 void CQuenlo::CancelPrintProcedure() { supervision_->pauseCancel.CancelPrintProcedure(); }
 void CQuenlo::CheckWarningTime() { supervision_->pauseCancel.CheckWarningTime(); }
+void CQuenlo::RestartYMovementWatch() { supervision_->monitors.YMovementWatch().Restart(); }
 
 void CQuenlo::PausePrintAsyncNow()
 {

@@ -304,9 +304,10 @@ void CQuenlo::SetupStatusLeds() { windowParts_->lights.SetupStatusLeds(); }
 
 void CQuenlo::PrintNozzleCheck()
 {
-    // The nozzle check pattern comes with the pattern drawers.
+    // Drawn and started by the pattern printing, inside its gate.
     ++windowParts_->calls.nozzleCheck;
     WriteLogText("PrintNozzleCheck");
+    StartNozzleCheckPrint();
 }
 
 void CQuenlo::StartPrinterTestPrint()

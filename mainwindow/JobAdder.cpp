@@ -48,7 +48,7 @@ void JobAdder::AddPrintJobs()
         return;
     FlagGuard plainLook(&g_skinSuppressed, true, false);
     WString answer;
-    FilePromptRequest request{FilePromptRequest::Kind::Open, u"", u"", kFilter, nullptr, kSelectionChars, false};
+    FilePromptRequest request{FilePromptRequest::Kind::Open, u"", u"", kFilter, nullptr, kSelectionChars, false, true};
     const std::optional<WString> chosen = s_.askForFile ? s_.askForFile(request) : std::nullopt;
     if (!chosen)
         return;

@@ -17,6 +17,7 @@
 #include "boardlink/records/TaskInfo.h"
 #include "common/CriticalSection.h"
 #include "platform/ui/UiControl.h"
+#include "platform/ui/UiOwnerDraw.h"
 
 // One thing to draw, in window pixels.
 struct PreviewDraw {
@@ -32,7 +33,7 @@ struct PreviewDraw {
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
-class CPreviewUI : public platform::ui::UiControl {
+class CPreviewUI : public platform::ui::UiControl, public platform::ui::UiOwnerDraw {
 public:
     static constexpr uint32_t kProgressOutline = 0x200080C0;  // ARGB: alpha 32, 0, 128, 192
     static constexpr int kNear = 9;                           // pixels that count as on an edge
@@ -73,6 +74,8 @@ public:
 
     // What to draw now (UI thread).
     std::vector<PreviewDraw> PaintForeImage();
+    // The same for the display backend (PreviewDrawCommands.cpp).
+    std::vector<platform::ui::UiDrawCommand> DrawCommands() override;
     void DoEvent(const platform::ui::UiEvent& event) override;
 
 private:

@@ -30,7 +30,6 @@ struct CQuenlo::StartJobParts {
     std::atomic<int> threadStarts{0};
     // Threads started that wait for the one before: its end must not clear the running flag.
     std::atomic<int> waitingThreads{0};
-    std::atomic<bool> operatorPause{false};
     std::atomic<bool> clothWrinkle{false};
     std::atomic<bool> patternPrinting{false};
     std::atomic<bool> voltagePatternMark{false};
@@ -139,7 +138,7 @@ public:
     // ---- StartPrintServices (CQuenloStartPrint.cpp)
     void Lock() override { w.startPrintLock_.lock(); }
     void Unlock() override { w.startPrintLock_.unlock(); }
-    void ClearPatternPrinting() override { p.patternPrinting = false; }
+    void ClearPatternPrinting() override { w.SetPatternPending(false); }
     bool IsQueueEmpty() override;
     bool IsLinkLost() override { return w.IsLinkLost(); }
     int JobCount() override { return w.jobList_.GetCount(); }
@@ -165,8 +164,8 @@ public:
     bool PauseBusy() override { return w.state_.pauseBusy.load() != 0; }
     bool PauseRequested() override { return w.state_.pauseRequest.load() != 0; }
     bool ResumeRequested() override { return w.state_.resumeRequest.load() != 0; }
-    bool OperatorPause() override { return p.operatorPause.load(); }
-    void SetOperatorPause(bool on) override { p.operatorPause = on; }
+    bool OperatorPause() override { return w.state_.operatorPause.load() != 0; }
+    void SetOperatorPause(bool on) override { w.state_.operatorPause = on ? 1 : 0; }
     void SetPauseRequest() override { w.state_.pauseRequest = 1; }
     void SetResumeRequest() override { w.state_.resumeRequest = 1; }
     bool PrintJobRunning() override { return IsPrintJobRunning(); }

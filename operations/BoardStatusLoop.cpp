@@ -43,6 +43,7 @@ bool BoardStatusLoop::IsCappingDue()
     MachineState& s = window_.State();
     if (window_.IsAnyMBConnectStatusSet() || window_.IsLinkLost() || window_.HasBoardFault()) return false;
     if (s.cleaningRunning.load() || s.cleaningState.load()) return false;
+    if (!s.autoInkStack.load() || s.motionTest.load()) return false;
     if (window_.BoardStatus(0, "ConnectStatus") == 0.0 || window_.BoardStatus(0, "InitStatus") == 0.0) return false;
     if (window_.IsMMotorUsed() && window_.AutoWetType() == 0) return false;
     if (s.jogRunning.load() || s.xJogStarting.load() || !s.panelReady.load() || window_.IsInkStackHoming() ||

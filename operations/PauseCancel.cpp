@@ -106,16 +106,11 @@ void PauseCancel::CheckWarningTime()
     if (t <= GetWarnPauseTimeout() || !s.printJobRunning.load()) return;
     // One warning pause per job: the operator pause stays set until the job's next start or a
     // continue, and only the caller that sets it starts the pause.
-    if (!MachineState::Claim(s.alarmPause)) return;
+    if (!MachineState::Claim(s.operatorPause)) return;
     window_.DisableToolbar();
     helpers_.Start([this] {
         MachineState& st = window_.State();
-        window_.WriteLog(16519, "警告时间过长,打印暂停!");
-        st.busy = 0;
-        st.alarm = 0;
-        st.pauseRequest = 1;
-        window_.PausePrintAsync();
-        window_.ShowPausedToolbar();
+        window_.WarningTimePause();
         if (!st.messageBoxShown.load())
             window_.ShowMessage("警告时间过长,打印暂停!", "Warning time is too long, printing is paused!");
         warningWatch_.Restart();

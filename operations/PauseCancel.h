@@ -27,8 +27,10 @@ public:
     virtual bool WaitMotionComplete(int delayMs) = 0;
     virtual void CheckCarriageAtOrigin() = 0;
     virtual void ClearPassCommands() = 0;
-    // The warning-time pause.
+    // The warning-time pause: the toolbar off, then on a thread of its own the pause body (log,
+    // alarm lamps off, pause request, pause procedure, pause button relabelled).
     virtual void DisableToolbar() = 0;
+    virtual void WarningTimePause() = 0;
     virtual void PausePrintAsync() = 0;
     // Pause button relabelled "Continue printing" / "继续打印", cleaning enabled.
     virtual void ShowPausedToolbar() = 0;

@@ -129,6 +129,9 @@ int RunPrintJobThread(PrintJobThreadServices& s)
             if (s.HotFolderJobRunning() && job->hot_folder_job == 1 && !job->file_path.empty())
                 s.DeleteFile(job->file_path);
             s.DisableToolbar();
+            // Whichever way it was cancelled (button, panel, lost link, paper), the record says so.
+            if (s.StopRequested())
+                s.HistoryRecord().cancelMark = 'Y';
             s.AddHistoryRecord(s.HistoryRecord(), false);
 
             // The routine marks the job list's record completed; read it back.

@@ -2,6 +2,7 @@
 
 #include "printdata/CpuFeatures.h"
 
+#include <atomic>
 #include <cstring>
 
 #ifdef ZORVIK_HAVE_SSE2
@@ -13,7 +14,15 @@
 
 namespace {
 
-void Merge(uint8_t* d, uint8_t bits, uint8_t mask) { *d = static_cast<uint8_t>((*d & ~mask) | (bits & mask)); }
+// A partly written byte may be shared with another worker writing the neighbouring bits of the
+// same row (channels placed side by side), so its bits are changed by atomic operations that
+// leave the other bits alone; whole bytes belong to one writer.
+void Merge(uint8_t* d, uint8_t bits, uint8_t mask) {
+    std::atomic_ref<uint8_t> byte(*d);
+    const auto set = static_cast<uint8_t>(bits & mask);
+    byte.fetch_and(static_cast<uint8_t>(~mask | set), std::memory_order_relaxed);
+    byte.fetch_or(set, std::memory_order_relaxed);
+}
 
 // `count` (1..8) bits starting at bit `offset` of s, aligned to the most significant bit. Touches
 // the second byte only when the bits reach into it.

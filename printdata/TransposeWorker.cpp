@@ -8,6 +8,11 @@
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
+#endif
+#ifdef ZORVIK_X86_DISPATCH
+#include <immintrin.h>
+#endif
+#if defined(__SSE2__) || defined(_M_X64)
 #define ZORVIK_TRANSPOSE_SSE2 1
 #endif
 
@@ -80,6 +85,82 @@ inline void TransposeBlock16(const uint8_t* in, size_t rowBytes, Tile& tile, int
 }
 #endif
 
+#ifdef ZORVIK_X86_DISPATCH
+// Four row groups (32 rows) at 16 input bytes: the two-group block above in each 128-bit lane, the
+// low lane for groups g and g + 1, the high lane for g + 2 and g + 3, so one movemask gives four
+// output bytes.
+ZORVIK_TARGET_AVX2 void TransposeBlock32(const uint8_t* in, size_t rowBytes, Tile& tile, int xt, int gl) {
+    __m256i a[16];
+    __m256i any = _mm256_setzero_si256();
+    for (int l = 0; l < 16; ++l) {
+        const size_t row = static_cast<size_t>(l < 8 ? 7 - l : 23 - l);
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + row * rowBytes));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + (row + 16) * rowBytes));
+        a[l] = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+        any = _mm256_or_si256(any, a[l]);
+    }
+    if (_mm256_testz_si256(any, any)) {
+        for (int t = 8 * xt; t < 8 * (xt + 16); ++t) std::memset(&tile.out[t][gl], 0, 4);
+        return;
+    }
+    for (int stage = 0; stage < 4; ++stage) {
+        __m256i b[16];
+        for (int i = 0; i < 8; ++i) {
+            b[2 * i] = _mm256_unpacklo_epi8(a[i], a[i + 8]);
+            b[2 * i + 1] = _mm256_unpackhi_epi8(a[i], a[i + 8]);
+        }
+        for (int i = 0; i < 16; ++i) a[i] = b[i];
+    }
+    for (int c = 0; c < 16; ++c) {
+        __m256i v = a[c];
+        uint8_t* out = &tile.out[8 * (xt + c)][gl];
+        for (int j = 0; j < 8; ++j) {
+            const uint32_t m = static_cast<uint32_t>(_mm256_movemask_epi8(v));
+            std::memcpy(out + static_cast<size_t>(j) * kTileGroups, &m, 4);  // groups gl .. gl + 3
+            v = _mm256_add_epi8(v, v);
+        }
+    }
+}
+
+// Eight row groups (64 rows) at 16 input bytes: group pairs in the four 128-bit lanes, one mask
+// gives eight output bytes.
+ZORVIK_TARGET_AVX512 void TransposeBlock64(const uint8_t* in, size_t rowBytes, Tile& tile, int xt, int gl) {
+    __m512i a[16];
+    __m512i any = _mm512_setzero_si512();
+    const size_t pair = 16 * rowBytes;
+    for (int l = 0; l < 16; ++l) {
+        const uint8_t* r = in + static_cast<size_t>(l < 8 ? 7 - l : 23 - l) * rowBytes;
+        __m512i v = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r)));
+        v = _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + pair)), 1);
+        v = _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 2 * pair)), 2);
+        v = _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 3 * pair)), 3);
+        a[l] = v;
+        any = _mm512_or_si512(any, v);
+    }
+    if (_mm512_test_epi64_mask(any, any) == 0) {
+        for (int t = 8 * xt; t < 8 * (xt + 16); ++t) std::memset(&tile.out[t][gl], 0, 8);
+        return;
+    }
+    for (int stage = 0; stage < 4; ++stage) {
+        __m512i b[16];
+        for (int i = 0; i < 8; ++i) {
+            b[2 * i] = _mm512_unpacklo_epi8(a[i], a[i + 8]);
+            b[2 * i + 1] = _mm512_unpackhi_epi8(a[i], a[i + 8]);
+        }
+        for (int i = 0; i < 16; ++i) a[i] = b[i];
+    }
+    for (int c = 0; c < 16; ++c) {
+        __m512i v = a[c];
+        uint8_t* out = &tile.out[8 * (xt + c)][gl];
+        for (int j = 0; j < 8; ++j) {
+            const uint64_t m = _mm512_movepi8_mask(v);
+            std::memcpy(out + static_cast<size_t>(j) * kTileGroups, &m, 8);  // groups gl .. gl + 7
+            v = _mm512_add_epi8(v, v);
+        }
+    }
+}
+#endif
+
 inline bool IsLittleEndian() {
     const uint16_t one = 1;
     uint8_t first;
@@ -102,13 +183,41 @@ void TransposeWorker(const TransposeParams& p) {
 #ifdef ZORVIK_TRANSPOSE_SSE2
     const bool wide = IsLittleEndian() && ActiveSimdLevel() != SimdLevel::Portable;
 #endif
+#ifdef ZORVIK_X86_DISPATCH
+    const bool wider = IsLittleEndian() && ActiveSimdLevel() >= SimdLevel::Avx2;
+    const bool widest = IsLittleEndian() && ActiveSimdLevel() >= SimdLevel::Avx512;
+#endif
     Tile tile;
-    for (int g0 = 0; g0 < groups; g0 += kTileGroups) {
-        const int tileGroups = groups - g0 < kTileGroups ? groups - g0 : kTileGroups;
-        const uint8_t* block = first + static_cast<size_t>(g0) * groupStride;
-        for (int x0 = 0; x0 < columns; x0 += kTileBytes) {
-            const int tileBytes = columns - x0 < kTileBytes ? columns - x0 : kTileBytes;
+    // Column tiles outside, row groups inside: the stream rows of one column tile are written
+    // whole while they are in cache, instead of once per group tile.
+    for (int x0 = 0; x0 < columns; x0 += kTileBytes) {
+        const int tileBytes = columns - x0 < kTileBytes ? columns - x0 : kTileBytes;
+        for (int g0 = 0; g0 < groups; g0 += kTileGroups) {
+            const int tileGroups = groups - g0 < kTileGroups ? groups - g0 : kTileGroups;
+            const uint8_t* block = first + static_cast<size_t>(g0) * groupStride;
             int g = 0;
+#ifdef ZORVIK_X86_DISPATCH
+            if (widest) {
+                const int wideBytes = tileBytes / 16 * 16;
+                for (; g + 7 < tileGroups; g += 8) {
+                    const uint8_t* in = block + static_cast<size_t>(g) * groupStride + x0;
+                    for (int xt = 0; xt < wideBytes; xt += 16) TransposeBlock64(in + xt, rowBytes, tile, xt, g);
+                    for (int xt = wideBytes; xt < tileBytes; ++xt)
+                        for (int k = 0; k < 8; ++k)
+                            TransposeByte(in + k * groupStride + xt, rowBytes, &tile.out[8 * xt][g + k], kTileGroups);
+                }
+            }
+            if (wider) {
+                const int wideBytes = tileBytes / 16 * 16;
+                for (; g + 3 < tileGroups; g += 4) {
+                    const uint8_t* in = block + static_cast<size_t>(g) * groupStride + x0;
+                    for (int xt = 0; xt < wideBytes; xt += 16) TransposeBlock32(in + xt, rowBytes, tile, xt, g);
+                    for (int xt = wideBytes; xt < tileBytes; ++xt)
+                        for (int k = 0; k < 4; ++k)
+                            TransposeByte(in + k * groupStride + xt, rowBytes, &tile.out[8 * xt][g + k], kTileGroups);
+                }
+            }
+#endif
 #ifdef ZORVIK_TRANSPOSE_SSE2
             const int wideBytes = wide ? tileBytes / 16 * 16 : 0;
             for (; g + 1 < tileGroups; g += 2) {
@@ -125,11 +234,21 @@ void TransposeWorker(const TransposeParams& p) {
                 for (int xt = 0; xt < tileBytes; ++xt)
                     TransposeByte(in + xt, rowBytes, &tile.out[8 * xt][g], kTileGroups);
             }
+            uint8_t* outBase = p.stream + p.firstOutByte + g0;
+            const size_t outStride = static_cast<size_t>(p.streamRowBytes);
             for (int t = 0; t < 8 * tileBytes; ++t) {
                 const int x = x0 + t / 8, j = t % 8;
                 const int row = p.direction == 0 ? 8 * x + j : B - 8 * x - 1 - (j ^ 1);
-                std::memcpy(p.stream + static_cast<size_t>(row) * p.streamRowBytes + p.firstOutByte + g0, tile.out[t],
-                            static_cast<size_t>(tileGroups));
+                uint8_t* out = outBase + static_cast<size_t>(row) * outStride;
+                // Copies of constant size are inlined; a library call per row would cost more than
+                // the copy.
+                if (tileGroups == kTileGroups) {
+                    std::memcpy(out, tile.out[t], kTileGroups);
+                } else {
+                    int k = 0;
+                    for (; k + 16 <= tileGroups; k += 16) std::memcpy(out + k, tile.out[t] + k, 16);
+                    for (; k < tileGroups; ++k) out[k] = tile.out[t][k];
+                }
             }
         }
     }

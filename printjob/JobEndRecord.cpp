@@ -6,11 +6,6 @@
 #include "history/PrintHistoryRecord.h"
 #include "printjob/PrintJobServices.h"
 
-double InkMillilitres(double big, double middle, double small, double k)
-{
-    return (big * k + middle * k * 0.648936170212766 + small * k * 0.4042553191489362) / 1e9;
-}
-
 bool FinishPrintHistoryRecord(PrintJobServices& window, const TaskStatistics& statistics)
 {
     PrintHistoryRecord& record = window.GetPrintHistoryRecord();

@@ -43,6 +43,23 @@ JobRunInputs InputsOf(JobRoutineServices& services, JobContext& job)
     return in;
 }
 
+// The pattern flags a pattern start sets for its one job: read by the set-up, cleared on every
+// way out of the routine, so the jobs after it load their row offsets and ink order again.
+class PatternFlagsGuard {
+public:
+    explicit PatternFlagsGuard(JobWindowState& window) : window_(window) {}
+    ~PatternFlagsGuard()
+    {
+        window_.patternInkByGroup = false;
+        window_.patternNoRowOffsets = false;
+    }
+    PatternFlagsGuard(const PatternFlagsGuard&) = delete;
+    PatternFlagsGuard& operator=(const PatternFlagsGuard&) = delete;
+
+private:
+    JobWindowState& window_;
+};
+
 }  // namespace
 
 bool PrepareJob(JobRoutineServices& services, JobContext& job)
@@ -53,6 +70,7 @@ bool PrepareJob(JobRoutineServices& services, JobContext& job)
 
 uint8_t RunJobRoutine(JobRoutineServices& services)
 {
+    const PatternFlagsGuard patternFlags(services.Window());
     JobContext job;
     if (!PrepareJob(services, job))
         return 0;

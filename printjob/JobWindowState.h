@@ -49,7 +49,8 @@ struct JobWindowState {
     unsigned totalHeadCount = 0;
     int scaledYDpi = 0;
     int passesPerGroup = 1;
-    double stepFactor = 0.0;
+    // The Y step unit: the y_move button's distance is divided by it (read on its own thread).
+    std::atomic<double> stepFactor{0.001};
     std::string statusText;                       // feather percent and pass count
     StopWatch jobClock;                           // started by the machine checks
 };

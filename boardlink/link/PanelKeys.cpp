@@ -7,6 +7,7 @@ bool BitSet(uint32_t word, int bit) { return bit >= 0 && bit < 32 && ((word >> b
 PanelKeys::PanelKeys() {
     for (auto& s : states_) s = 0;
     for (auto& j : jog_) j = 0;
+    for (auto& c : counted_) c = false;
     InitKeyMap();
 }
 
@@ -21,23 +22,24 @@ int PanelKeys::Bit(const char* name) const {
     return it == keyMap_.end() ? -1 : it->second;
 }
 
-// Bit clear: pressed (1); bit set while pressed: released (2).
+// Bit clear: pressed (1); bit set while pressed: released (2). A screen that clears a held key
+// between two frames does not lose its release: a press counted during this hold still ends in 2.
 void PanelKeys::Press(PanelKey key, uint32_t word, int bit) {
-    auto& s = states_[size_t(key)];
-    if (!BitSet(word, bit)) {
-        s = 1;
-    } else if (s.load() == 1) {
-        s = 2;
-    }
+    PressIf(key, word, bit, true);
 }
 
 // As Press, but a press only counts while `allowed`.
 void PanelKeys::PressIf(PanelKey key, uint32_t word, int bit, bool allowed) {
     auto& s = states_[size_t(key)];
+    auto& counted = counted_[size_t(key)];
     if (!BitSet(word, bit)) {
-        if (allowed) s = 1;
-    } else if (s.load() == 1) {
-        s = 2;
+        if (allowed) {
+            s = 1;
+            counted = true;
+        }
+    } else {
+        if (s.load() == 1 || (counted.load() && s.load() == 0)) s = 2;
+        counted = false;
     }
 }
 

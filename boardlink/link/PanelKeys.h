@@ -35,4 +35,5 @@ private:
     std::map<std::string, int> keyMap_;
     std::array<std::atomic<int32_t>, kKeyCount> states_{};
     std::array<std::atomic<uint8_t>, 4> jog_{};
+    std::array<std::atomic<bool>, kKeyCount> counted_{};  // a press was counted in the current hold
 };

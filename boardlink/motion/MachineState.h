@@ -17,6 +17,7 @@ struct MachineState {
     Flag pauseRequest{0};
     Flag resumeRequest{0};
     Flag alarmPause{0};             // the job was paused by an alarm
+    Flag operatorPause{0};          // paused by the operator or the warning-time check; cleared per job and by continue
     Flag cancelRequest{0};
     Flag cleaningRunning{0};
     Flag raiseInProgress{0};        // the toolbar's raise procedure
@@ -68,6 +69,11 @@ struct MachineState {
     Flag boardInitialising{0};
     Flag settingsWriteBusy{0};      // a settings window writes the boards' settings
     Flag statusLoopEnabled{1};      // the board status loop acts only while set
+    // Set by the setup wizard: automatic ink-stack raises only while autoInkStack is set (clear
+    // while its cleaning page is current); motionTest is set while its move or I/O test page is
+    // current and holds back the automatic capping and the Y-jog release stop.
+    Flag autoInkStack{1};
+    Flag motionTest{0};
 
     // Takes a flag that claims a procedure: true for the one caller that found it clear.
     static bool Claim(Flag& flag)

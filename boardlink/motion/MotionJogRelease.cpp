@@ -32,7 +32,8 @@ void MotionControl::StopXJogOnRelease()
 
 void MotionControl::StopYJogOnRelease()
 {
-    if (LinkLost() || state_.continuousYMove.load() || (yMoveOwned_ && yMoveOwned_()) || state_.printing.load())
+    if (LinkLost() || state_.continuousYMove.load() || (yMoveOwned_ && yMoveOwned_()) || state_.printing.load() ||
+        state_.motionTest.load())
         return;
     if (JogButtonHeld(JogButton::MoveDownY) || JogButtonHeld(JogButton::MoveUpY)) return;
     if (PanelJogKeyHeld(kPanelDown) || PanelJogKeyHeld(kPanelUp)) return;

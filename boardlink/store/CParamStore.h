@@ -246,6 +246,14 @@ public:
     bool GetCompensateAdvancedMode();
     int GetCompensateAdvancedModeColor();
     int GetPrinterCount();
+    // Pattern settings with their defaults for blank or out-of-range values (CParamStorePatterns.cpp).
+    double GetHorCalibrationNumber();
+    uint32_t GetHorColor();          // ARGB of "K", "C", "M", "Y" (0..3), else black
+    uint32_t GetStepPatternColor();
+    double GetVerticalNumber();
+    double GetPrinterTestNozzleCount();  // a divisor of 400
+    double GetPrinterTestWidth();        // mm
+    bool IsPrinterTestEnabled();         // "m_printer_test.txt" holds 1
 
     // ---- resolution, geometry and motion
     double GetXResolution();

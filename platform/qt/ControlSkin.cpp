@@ -17,6 +17,7 @@
 #include <QTreeView>
 
 #include "platform/ui/DpiScale.h"
+#include "platform/qt/DialogControlLook.h"
 #include "platform/qt/SkinLook.h"
 #include "platform/qt/SkinPainting.h"
 #include "platform/ui/ControlSkinFlag.h"
@@ -117,6 +118,7 @@ class SkinPainter : public QObject {
       case SkinProc::Static: {
         auto& label = static_cast<QLabel&>(control_);
         if (!label.pixmap().isNull() || label.movie() != nullptr) return false;  // icons paint themselves
+        if (HasOwnLook(label)) return false;  // its own colour or font: the plain label shows them
         QPainter painter(target);
         skin::PaintStatic(painter, label.rect(), label.text(), style_);
         return true;

@@ -22,6 +22,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "platform/qt/DialogControlLook.h"
+#include "platform/qt/OwnerDrawInput.h"
 #include "platform/qt/SkinClasses.h"
 #include "platform/ui/DialogControls.h"
 #include "platform/ui/DialogInput.h"
@@ -79,14 +81,39 @@ class TabFrame : public QWidget {
   explicit TabFrame(QWidget* parent) : QWidget(parent), bar(new QTabBar(this)) { bar->setDrawBase(false); }
   QTabBar* bar;
 
+  // The strip of the tabs as the model places them (TabControl::GetItemRect); empty until known.
+  QRect strip;
+
  protected:
-  void resizeEvent(QResizeEvent*) override { bar->setGeometry(0, 0, width(), bar->sizeHint().height()); }
+  void resizeEvent(QResizeEvent*) override { PlaceBar(); }
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     QStyleOptionTabWidgetFrame frame;
     frame.initFrom(this);
-    frame.rect = rect().adjusted(0, bar->sizeHint().height() - 1, 0, 0);
+    frame.rect = strip.isEmpty() ? rect().adjusted(0, bar->sizeHint().height() - 1, 0, 0) : FrameRect();
     style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &painter, this);
+  }
+
+ public:
+  void PlaceBar() {
+    if (strip.isEmpty()) {
+      bar->setGeometry(0, 0, width(), bar->sizeHint().height());
+      return;
+    }
+    switch (bar->shape()) {
+      case QTabBar::RoundedSouth: bar->setGeometry(0, strip.top(), width(), height() - strip.top()); break;
+      case QTabBar::RoundedWest: bar->setGeometry(0, 0, strip.right() + 1, height()); break;
+      case QTabBar::RoundedEast: bar->setGeometry(strip.left(), 0, width() - strip.left(), height()); break;
+      default: bar->setGeometry(0, 0, width(), strip.bottom() + 1); break;
+    }
+  }
+  QRect FrameRect() const {
+    switch (bar->shape()) {
+      case QTabBar::RoundedSouth: return QRect(0, 0, width(), strip.top() + 1);
+      case QTabBar::RoundedWest: return rect().adjusted(strip.right(), 0, 0, 0);
+      case QTabBar::RoundedEast: return QRect(0, 0, strip.left() + 1, height());
+      default: return rect().adjusted(0, strip.bottom(), 0, 0);
+    }
   }
 };
 
@@ -102,6 +129,27 @@ QWidget* MakeStatic(DialogWidgetContext& context, DialogControl& control, QWidge
     label->installEventFilter(new StaticClicks(context, control.GetDlgCtrlID(), label));
   return label;
 }
+
+// An owner-drawn push button: the model's drawer paints it (the display's face without one).
+class OwnerDrawButton : public QPushButton {
+ public:
+  OwnerDrawButton(QWidget* parent, const ButtonControl& model) : QPushButton(parent), model_(model) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    const platform::gfx::Bitmap picture = model_.DrawItem(OwnerDrawState{width(), height(), !isEnabled(), isDown()});
+    if (picture.IsNull()) {
+      QPushButton::paintEvent(event);
+      return;
+    }
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, picture.Image());
+  }
+
+ private:
+  const ButtonControl& model_;
+};
 
 QWidget* MakeButton(DialogWidgetContext& context, DialogControl& control, QWidget* parent) {
   const int id = control.GetDlgCtrlID();
@@ -120,7 +168,10 @@ QWidget* MakeButton(DialogWidgetContext& context, DialogControl& control, QWidge
       break;
     }
     default: {
-      auto* push = new QPushButton(parent);
+      auto* push = (control.GetStyle() & BS_TYPEMASK) == BS_OWNERDRAW
+                       ? new OwnerDrawButton(parent, static_cast<const ButtonControl&>(control))
+                       : new QPushButton(parent);
+      if (dynamic_cast<OwnerDrawButton*>(push) != nullptr) ForwardOwnerDrawInput(context, id, *push);
       push->setAutoDefault(false);  // Enter goes to the dialog
       push->setDefault((control.GetStyle() & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
       button = push;
@@ -382,7 +433,17 @@ void UpdateTab(TabFrame& tab, const TabControl& model) {
     if (bar.tabText(i) != text) bar.setTabText(i, text);
   }
   if (model.GetCurSel() >= 0 && bar.currentIndex() != model.GetCurSel()) bar.setCurrentIndex(model.GetCurSel());
-  bar.setGeometry(0, 0, tab.width(), bar.sizeHint().height());
+  const uint32_t style = model.GetStyle();
+  const QTabBar::Shape shape = (style & TCS_VERTICAL) ? ((style & TCS_RIGHT) ? QTabBar::RoundedEast : QTabBar::RoundedWest)
+                               : (style & TCS_BOTTOM) ? QTabBar::RoundedSouth
+                                                      : QTabBar::RoundedNorth;
+  if (bar.shape() != shape) bar.setShape(shape);
+  if (model.GetItemCount() > 0) {
+    const UiRect item = model.GetItemRect(0);
+    tab.strip = QRect(item.left, item.top, item.right - item.left, item.bottom - item.top);
+  }
+  tab.PlaceBar();
+  tab.update();
 }
 
 void UpdateDate(QDateTimeEdit& edit, const DatePickerControl& model) {
@@ -467,6 +528,7 @@ QWidget* MakeDialogWidget(DialogWidgetContext& context, DialogControl& control, 
 void UpdateDialogWidget(DialogWidgetContext& context, QWidget& widget, const DialogControl& control) {
   Syncing syncing(context);
   if (widget.isEnabled() != control.IsWindowEnabled()) widget.setEnabled(control.IsWindowEnabled());
+  ApplyControlLook(widget, control);
   const QString text = Q(control.GetWindowText());
   switch (control.GetKind()) {
     case ControlKind::Static: {
@@ -479,6 +541,7 @@ void UpdateDialogWidget(DialogWidgetContext& context, QWidget& widget, const Dia
     case ControlKind::RadioButton: {
       auto& button = static_cast<QAbstractButton&>(widget);
       if (button.text() != text) button.setText(text);
+      if (dynamic_cast<OwnerDrawButton*>(&button) != nullptr) button.update();  // the drawer may have changed
       const int state = static_cast<const ButtonControl&>(control).GetCheck();
       if (auto* check = qobject_cast<QCheckBox*>(&button)) {
         const Qt::CheckState wanted = state == BST_CHECKED ? Qt::Checked : state == BST_INDETERMINATE ? Qt::PartiallyChecked : Qt::Unchecked;

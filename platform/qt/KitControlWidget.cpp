@@ -8,6 +8,7 @@
 
 #include "platform/os/TextCodec.h"
 #include "platform/qt/CAScanDisplay.h"
+#include "platform/qt/OwnerDrawPainting.h"
 #include "platform/ui/UiOption.h"
 
 namespace platform::qt {
@@ -111,7 +112,7 @@ void KitControlWidget::mouseReleaseEvent(QMouseEvent* event) { event->accept(); 
 void KitControlWidget::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
 
 void KitControlWidget::paintEvent(QPaintEvent*) {
-  const UiControl* control = context_.ControlOf(this);
+  UiControl* control = context_.ControlOf(this);
   if (control == nullptr) return;
   QPainter painter(this);
   const QRect r = rect();
@@ -127,6 +128,15 @@ void KitControlWidget::paintEvent(QPaintEvent*) {
 
   if (control->GetBkColor() != 0) painter.fillRect(r, QColor::fromRgba(control->GetBkColor()));
   DrawImageAttribute(painter, images, control->GetAttribute(u"bkimage"), r);
+
+  if (auto* owner = dynamic_cast<platform::ui::UiOwnerDraw*>(control)) {
+    const QPoint origin = context_.Window() != nullptr ? mapTo(context_.Window(), QPoint(0, 0)) : QPoint(0, 0);
+    const bool plainForeImage = PaintDrawCommands(painter, images, owner->DrawCommands(), r, origin);
+    // A fore image painted plainly is cached now: one more paint lets the control fit it.
+    if (plainForeImage && !refitAsked_) QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+    refitAsked_ = plainForeImage;
+    return;
+  }
 
   QRect textRect = Inset(r, control->GetAttribute(u"textpadding"));
   if (IsClickable(*control) && !DrawStateImage(painter, images, *control, hover_, pressed_, r)) {

@@ -5,7 +5,8 @@
 // ("normalimage", "hotimage", "pushedimage", "disabledimage", "selectedimage"), "foreimage",
 // the text ("textcolor", "disabledtextcolor", "align", "textpadding") and the border
 // ("bordercolor", "bordersize"). Border containers ("CircleProgress") paint through
-// CAScanDisplay. Buttons and options without images get a plain face so they can be seen.
+// CAScanDisplay, controls that draw themselves (UiOwnerDraw) through their draw commands.
+// Buttons and options without images get a plain face so they can be seen.
 #include <QWidget>
 
 #include "platform/qt/KitContext.h"
@@ -33,6 +34,7 @@ class KitControlWidget : public QWidget {
   KitContext& context_;
   bool hover_ = false;
   bool pressed_ = false;
+  bool refitAsked_ = false;
 };
 
 // Whether the class is a button or an option as far as clicks go.

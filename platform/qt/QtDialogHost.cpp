@@ -59,6 +59,7 @@ class DialogWindow : public QObject {
  private:
   bool IsChild() const { return (dialog_.GetStyle() & WS_CHILD) != 0; }
   void ScheduleSync();
+  void MakeWidget(DialogControl& control);
   void TellSkinnedRects();
   bool Key(QKeyEvent& key);
 
@@ -94,16 +95,7 @@ void DialogWindow::Build() {
   window_->setFont(qfont);
   window_->installEventFilter(this);
 
-  for (DialogControl* control : dialog_.GetControls()) {
-    QWidget* widget = MakeDialogWidget(context_, *control, window_);
-    widget->setGeometry(ToQRect(control->GetRect()));
-    // A drop-down combo's rectangle includes its list; the field is as high as the widget wants.
-    if (control->GetKind() == ControlKind::ComboBox && (control->GetStyle() & CBS_TYPEMASK) != CBS_SIMPLE)
-      widget->resize(widget->width(), std::min(widget->height(), widget->sizeHint().height()));
-    widget->installEventFilter(this);
-    for (QWidget* part : widget->findChildren<QWidget*>()) part->installEventFilter(this);
-    widgets_[control] = widget;
-  }
+  for (DialogControl* control : dialog_.GetControls()) MakeWidget(*control);
   // The skin takes the controls now, as they are made; the model learns their new places.
   window_->ensurePolished();
   TellSkinnedRects();
@@ -120,6 +112,17 @@ void DialogWindow::Build() {
   }
   dialog_.SetChangeObserver([this](const Dialog&, const DialogControl*) { ScheduleSync(); });
   Sync();
+}
+
+void DialogWindow::MakeWidget(DialogControl& control) {
+  QWidget* widget = MakeDialogWidget(context_, control, window_);
+  widget->setGeometry(ToQRect(control.GetRect()));
+  // A drop-down combo's rectangle includes its list; the field is as high as the widget wants.
+  if (control.GetKind() == ControlKind::ComboBox && (control.GetStyle() & CBS_TYPEMASK) != CBS_SIMPLE)
+    widget->resize(widget->width(), std::min(widget->height(), widget->sizeHint().height()));
+  widget->installEventFilter(this);
+  for (QWidget* part : widget->findChildren<QWidget*>()) part->installEventFilter(this);
+  widgets_[&control] = widget;
 }
 
 void DialogWindow::TellSkinnedRects() {
@@ -153,7 +156,14 @@ void DialogWindow::Sync() {
     shownRect_ = rect;
     window_->setGeometry(ToQRect(rect));
   }
+  bool made = false;
   for (DialogControl* control : dialog_.GetControls()) {
+    // Controls made at run time get their widget at the first sync after them.
+    if (widgets_.find(control) == widgets_.end()) {
+      MakeWidget(*control);
+      widgets_[control]->ensurePolished();
+      made = true;
+    }
     QWidget* widget = WidgetOf(control);
     if (widget == nullptr) continue;
     const QRect geometry = ToQRect(control->GetRect());
@@ -161,6 +171,8 @@ void DialogWindow::Sync() {
     UpdateDialogWidget(context_, *widget, *control);
     if (widget->isHidden() == control->IsWindowVisible()) widget->setVisible(control->IsWindowVisible());
   }
+  // The skin may have resized the new widgets: the model learns their places.
+  if (made) TellSkinnedRects();
   if (window_->isHidden() == dialog_.IsWindowVisible()) window_->setVisible(dialog_.IsWindowVisible());
   // The keyboard focus follows the model's.
   if (QWidget* focus = WidgetOf(dialog_.GetFocus()); focus != nullptr && focus->isVisible() && !focus->hasFocus())

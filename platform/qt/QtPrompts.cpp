@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -128,14 +129,20 @@ std::optional<std::u16string> QtPrompts::AskForFile(const FilePromptRequest& req
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   const bool save = request.kind == FilePromptRequest::Kind::Save;
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  const bool several = !save && request.multiSelect;
+  dialog.setFileMode(save ? QFileDialog::AnyFile : several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
   if (!request.initialFolder.empty()) dialog.setDirectory(ToQt(request.initialFolder));
   const QString filter = FileDialogFilter(request.filter);
   if (!filter.isEmpty()) dialog.setNameFilter(filter);
   if (!request.path.empty()) dialog.selectFile(ToQt(request.path));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return FromQt(dialog.selectedFiles().front());
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.size() == 1) return FromQt(chosen.front());
+  // Several files: their folder, then each name, separated by zero characters.
+  std::u16string answer = FromQt(QFileInfo(chosen.front()).absolutePath());
+  for (const QString& file : chosen) answer += u'\0' + FromQt(QFileInfo(file).fileName());
+  return answer;
 }
 
 std::optional<std::u16string> QtPrompts::AskForFolder(const FolderPromptRequest& request) {

@@ -104,6 +104,20 @@ bool Dialog::MakeWindow(Dialog* parent, DialogControl* host) {
   return true;
 }
 
+DialogControl* Dialog::CreateDlgItem(const ControlTemplate& control, const UiRect& rect) {
+  CheckChange("CreateDlgItem");
+  if (handle_ == 0) return nullptr;
+  if (control.id != -1 && GetDlgItem(control.id) != nullptr) return nullptr;
+  DialogControl* made = nullptr;
+  {
+    std::lock_guard<ModelLock> guard(lock_);
+    controls_.push_back(MakeDialogControl(*this, control, rect));
+    made = controls_.back().get();
+  }
+  NotifyChanged(made);
+  return made;
+}
+
 void Dialog::InitDialog() {
   DialogControl* first = nullptr;
   for (const auto& control : controls_) {

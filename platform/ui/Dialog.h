@@ -112,8 +112,12 @@ class Dialog : public MessageTarget {
   T* GetDlgItemAs(int id) const {
     return dynamic_cast<T*>(GetDlgItem(id));
   }
-  // In template order (the z-order and tab order).
+  // In template order (the z-order and tab order), controls made at run time after them.
   std::vector<DialogControl*> GetControls() const;
+  // A control made at run time (as a page makes its rows of boxes): placed at rect, in pixels
+  // of the client area; the template's rect is not used. Null without a window or when the id
+  // (other than -1) is already taken. UI thread.
+  DialogControl* CreateDlgItem(const ControlTemplate& control, const UiRect& rect);
   bool SetDlgItemText(int id, const std::u16string& text);
   std::u16string GetDlgItemText(int id) const;
   // BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE of a check box or radio button.

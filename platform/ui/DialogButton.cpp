@@ -1,5 +1,7 @@
 #include "platform/ui/DialogButton.h"
 
+#include <utility>
+
 namespace platform::ui {
 
 int ButtonControl::GetCheck() const {
@@ -23,6 +25,19 @@ void ButtonControl::SetCheck(int state) {
 
 bool ButtonControl::IsDefault() const {
   return GetKind() == ControlKind::PushButton && (GetStyle() & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+}
+
+void ButtonControl::SetOwnerDrawer(OwnerDrawer drawer) {
+  {
+    auto guard = BeginChange("SetOwnerDrawer");
+    drawer_ = std::move(drawer);
+  }
+  Changed();
+}
+
+platform::gfx::Bitmap ButtonControl::DrawItem(const OwnerDrawState& state) const {
+  CheckRead("DrawItem");
+  return drawer_ ? drawer_(state) : platform::gfx::Bitmap();
 }
 
 }  // namespace platform::ui

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/ui/DialogConstants.h"
@@ -66,6 +67,13 @@ class DialogControl {
   // Whether the control takes the keyboard focus when clicked or tabbed to.
   bool CanTakeFocus() const;
 
+  // The control's own text colour (COLORREF 0x00BBGGRR, what WM_CTLCOLOR* sets) and font (what
+  // WM_SETFONT gives it); none: the display's. Set on the UI thread (DialogControlLook.cpp).
+  std::optional<uint32_t> GetTextColor() const;
+  void SetTextColor(std::optional<uint32_t> colorRef);
+  std::optional<DialogFont> GetFont() const;
+  void SetFont(std::optional<DialogFont> font);
+
   void SetHandler(ControlHandler handler);
   // Offers the message to the handler; true when it took it.
   bool Handle(DialogMessage& message, intptr_t& result);
@@ -100,6 +108,8 @@ class DialogControl {
   std::u16string text_;
   UiRect rect_;
   ControlHandler handler_;
+  std::optional<uint32_t> textColor_;
+  std::optional<DialogFont> font_;
   bool attached_ = true;
 };
 

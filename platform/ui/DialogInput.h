@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/ui/Dialog.h"
+#include "platform/ui/DialogOwnerInput.h"
 
 namespace platform::ui {
 
@@ -64,6 +65,11 @@ class DialogInput {
   // that button is disabled.
   bool PressEnter();
   bool PressEscape();
+
+  // --- controls that draw themselves (DialogOwnerInput.h) ---
+  // The record goes to the owner-drawn button's input handler; a button press or key first
+  // moves the focus to it. False without a handler, or as any input goes nowhere.
+  bool OwnerInput(int id, const OwnerInputEvent& event);
 
  private:
   bool DialogTakesInput(bool mouse) const;

@@ -1,5 +1,7 @@
 #include "platform/ui/DialogTab.h"
 
+#include "platform/ui/Dialog.h"
+
 namespace platform::ui {
 
 int TabControl::InsertItem(int index, const std::u16string& text, int image) {
@@ -79,6 +81,23 @@ int TabControl::SetCurSel(int index) {
   }
   Changed();
   return previous;
+}
+
+UiRect TabControl::GetItemRect(int index) const {
+  CheckRead("GetItemRect");
+  if (index < 0 || index >= static_cast<int>(items_.size())) return UiRect{};
+  const UiRect client = GetRect();
+  const int w = client.Width();
+  const int h = client.Height();
+  const int thick = GetDialog().GetFontPixelHeight() + 8;
+  const int from = 2 + index * kItemLength;
+  const uint32_t style = GetStyle();
+  if (style & TCS_VERTICAL) {
+    const int left = (style & TCS_RIGHT) ? w - 2 - thick : 2;
+    return UiRect{left, from, left + thick, from + kItemLength};
+  }
+  const int top = (style & TCS_BOTTOM) ? h - 2 - thick : 2;
+  return UiRect{from, top, from + kItemLength, top + thick};
 }
 
 }  // namespace platform::ui

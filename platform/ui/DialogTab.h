@@ -29,6 +29,13 @@ class TabControl : public DialogControl {
   int GetCurSel() const;
   // Returns the previously selected tab, or -1 for an index out of range (nothing changes).
   int SetCurSel(int index);
+  // Tab item index in the control's client area (TCM_GETITEMRECT); empty for an index out of
+  // range. The tabs lie in a strip along the side the style names (top; bottom with TCS_BOTTOM;
+  // left with TCS_VERTICAL; right with TCS_VERTICAL | TCS_RIGHT), 2 pixels in from the edge and
+  // as thick as the font's pixel height plus 8; each tab is kItemLength long. The display draws
+  // its tabs in that strip, so only the strip's edges are exact, not each tab's length.
+  static constexpr int kItemLength = 80;
+  UiRect GetItemRect(int index) const;
 
  private:
   std::vector<TabItem> items_;

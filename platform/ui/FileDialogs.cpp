@@ -23,7 +23,7 @@ FilePromptService* SetFilePromptService(FilePromptService* service) { return g_s
 
 std::optional<WString> ShowOpenFileDialog(WString& path, const WString& initialFolder, const WString& filter) {
     const FilePromptRequest request{FilePromptRequest::Kind::Open, path, initialFolder, filter, nullptr,
-                                    kOpenPathChars, false};
+                                    kOpenPathChars, false, false};
     auto chosen = Ask(request);
     path = chosen ? *chosen : WString();
     return chosen;
@@ -31,7 +31,7 @@ std::optional<WString> ShowOpenFileDialog(WString& path, const WString& initialF
 
 void ShowSaveFileDialog(WString& path, const WString& initialFolder, const WString& filter, const void* owner) {
     const FilePromptRequest request{FilePromptRequest::Kind::Save, path, initialFolder, filter, owner,
-                                    kSavePathChars, true};
+                                    kSavePathChars, true, false};
     auto chosen = Ask(request);
     path = chosen ? *chosen : WString();
 }

@@ -17,6 +17,9 @@ struct FilePromptRequest {
     const void* owner;      // owner window of a save dialog, may be null
     size_t maxChars;        // the longest path the dialog can hand back
     bool confirmOverwrite;  // the save dialog asks before an existing file is replaced
+    // Open only: several files may be chosen; the answer is then the folder followed by the
+    // file names, each ended by a zero character (one file: its full path, as without).
+    bool multiSelect;
 };
 
 class FilePromptService {

@@ -8,6 +8,9 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -19,7 +22,14 @@
 #include "common/LangText.h"
 #include "platform/net/MemoryNetwork.h"
 #include "platform/os/Folders.h"
+#include "platform/os/ProcessExit.h"
+#include "platform/os/TextCodec.h"
 #include "platform/os/ThreadLanguage.h"
+#include "platform/ui/PlainUiLoop.h"
+#include "platform/ui/ScriptedPrompts.h"
+#include "mainwindow/CQuenlo.h"
+#include "shell/CQuenloDialogServices.h"
+#include "shell/CQuenloMFCDlg.h"
 #include "tests/common/ProgramFolderFixture.h"
 #include "tools/boardsim/BoardDefinitions.h"
 #include "tools/boardsim/BoardSim.h"
@@ -194,6 +204,67 @@ TEST_F(AppStartup, ASecondCopyEndsWhileTheFirstRunsOn) {
     app_.reset();
     std::unique_ptr<ApplicationStartup> third = MakeApp(0.05);
     EXPECT_EQ(third->Run(stop_), ApplicationStartup::Result::Offline);
+}
+
+// The windowed start-up: the main dialog on the same steps, with the real window and two boards.
+TEST_F(AppStartup, WindowedStartupReadsShowsTheTitleAndClosesInOrder) {
+    English();
+    StartBoards(2);
+    platform::ui::PlainUiLoop loop;
+    platform::ui::ScriptedPrompts answers;
+    platform::ui::UiPrompts prompts(loop, answers);
+    ApplicationStartup::Options options;
+    options.setupLinks = [this](BoardLinkSet& links) {
+        links.SetPortFactory(net_.Factory());
+        links.SetAdapterSource([] { return std::vector<std::string>{"mem0"}; });
+        links.SetLinkSpeedSource([](const std::string&) { return 10e9; });
+    };
+    options.settleWaits = false;
+    options.loop = &loop;
+    options.prompts = &prompts;
+    app_ = std::make_unique<ApplicationStartup>(options);
+    ASSERT_EQ(app_->Prepare(), ApplicationStartup::Result::Ready);
+
+    std::unique_ptr<CQuenloDialogServices> services;
+    bool shown = false;
+    std::optional<int> exitCode;
+    platform::ScopedExitHook hook([&](int code) {
+        if (!exitCode) exitCode = code;
+    });
+    {
+        CQuenloMFCDlg dialog(loop, prompts, app_->GetLanguage(), [&](CQuenloMFCDlg& d) -> MainDialogServices* {
+            app_->BuildMainWindowParts(d.GetSafeHwnd());
+            app_->StartBoardLinks();
+            services = std::make_unique<CQuenloDialogServices>(*app_->Window(), [&](bool show) { shown = show; });
+            return services.get();
+        });
+        ASSERT_TRUE(dialog.Create()) << dialog.GetLastError();
+        EXPECT_EQ(app_->Window()->GetHostDialog(), dialog.GetSafeHwnd());
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (dialog.GetStartupState() != CQuenloMFCDlg::StartupState::Ready && std::chrono::steady_clock::now() < end) {
+            loop.RunPending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(dialog.GetStartupState(), CQuenloMFCDlg::StartupState::Ready);
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(dialog.IsMenuBarShown());
+        EXPECT_TRUE(answers.Shown().empty());
+        const std::u16string title = dialog.GetWindowText();
+        EXPECT_EQ(title.rfind(platform::Utf8ToUtf16(app_->Store()->GetPrinterTypeString()), 0), 0u);
+        EXPECT_NE(title.find(u"     Network port count:2"), std::u16string::npos);
+        // The read's last steps talk to the UI thread: let them end before the window goes.
+        while ((app_->Config()->IsConfigurationReading() || app_->Config()->IsStartupCheckRunning()) &&
+               std::chrono::steady_clock::now() < end) {
+            loop.RunPending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+
+        // Nothing queued: the process ends right after the question, through the exit hook.
+        answers.AnswerMessageBox(platform::ui::IDYES);
+        dialog.HandleMessage(platform::ui::WM_CLOSE, 0, 0);
+        EXPECT_EQ(exitCode, 0);
+    }
+    app_->Shutdown();
 }
 
 }  // namespace

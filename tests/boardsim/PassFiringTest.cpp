@@ -59,13 +59,45 @@ TEST(PassFiring, EachBandFiresOnceAtTheMediaPositionBeforeItsFeed)
     EXPECT_EQ(media.fired[0].frames[2], Frame(0, 2));
 }
 
+// With FullFlag flow control the next band arrives before the pass command of the one before:
+// the buffer keeps both and each command fires the oldest band it holds.
+TEST(PassFiring, BandsHeldAheadFireInTheirOrder)
+{
+    PrintDataSide side;
+    Hold(side, 1, 2);
+    Hold(side, 2, 3);
+    side.RecordCommand(Pass(1, 0, 2, 10), true);
+    side.RecordCommand(Pass(0, 0, 3, 20), true);
+    side.RecordCommand(Pass(0, 0, 3, 0), true);  // nothing left to fire
+    const PrintedMedia& media = side.State().media;
+    ASSERT_EQ(media.fired.size(), 2u);
+    EXPECT_EQ(media.fired[0].bandIndex, 1u);
+    EXPECT_EQ(media.fired[0].frames.size(), 2u);
+    EXPECT_EQ(media.fired[0].frames[1], Frame(1, 1));
+    EXPECT_EQ(media.fired[1].bandIndex, 2u);
+    EXPECT_EQ(media.fired[1].mediaAt, 10);
+    EXPECT_EQ(media.repeatedCommands, 1u);
+}
+
 TEST(PassFiring, StopCommandsFireNothing)
 {
     PrintDataSide side;
     Hold(side, 0, 2);
     side.RecordCommand(Pass(0, 0, 0xFFFFFF, 0), false);
     EXPECT_TRUE(side.State().media.fired.empty());
-    EXPECT_EQ(side.BufferFlag(), 1);
+    EXPECT_EQ(side.BufferFlag(0), 0);
+}
+
+TEST(PassFiring, StuckBufferFlagStaysSetAfterTheFirstFiring)
+{
+    PrintDataSide side;
+    PrintDataFaults faults;
+    faults.bufferFlagStuck = true;
+    side.SetFaults(faults);
+    Hold(side, 0, 2);
+    EXPECT_EQ(side.BufferFlag(0), 0);
+    side.RecordCommand(Pass(1, 1000, 2, 100), true, 0);
+    EXPECT_EQ(side.BufferFlag(1000), 1);
 }
 
 }  // namespace

@@ -31,9 +31,11 @@ TEST(PrintDataSide, KeepsGoodFramesOfTheAnnouncedBandAndReportsTheLastHeldInOrde
     side.Announce(4, 10);  // the same band again keeps what is held
     side.TakeFrame(Frame(4, 3).data(), 832, 0);
     EXPECT_EQ(side.ReportedIndex(true), 5u);
-    EXPECT_EQ(side.BufferFlag(), 1);
-    side.RecordCommand({}, true);
-    EXPECT_EQ(side.BufferFlag(), 0);
+    EXPECT_EQ(side.BufferFlag(1), 0);  // held, not commanded: the host may send the pass command
+    side.SetFiringSeconds(0.5);
+    side.RecordCommand({}, true, 1);
+    EXPECT_EQ(side.BufferFlag(1.2), 1);  // firing
+    EXPECT_EQ(side.BufferFlag(1.6), 0);  // fired
     side.Announce(6, 3);  // a new band starts empty
     EXPECT_EQ(side.HeldInOrder(), 0u);
 }

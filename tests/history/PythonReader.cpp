@@ -14,10 +14,11 @@
 
 extern char** environ;
 
-Json::Value ReadWithPython(const std::string& kind, const std::string& path, const std::string& scratch)
+Json::Value RunPythonJson(const std::string& script, const std::vector<std::string>& arguments,
+                          const std::string& scratch, const std::string& what)
 {
-    const std::string script = std::string(ZORVIK_SOURCE_DIR) + "/tests/history/history_reader.py";
-    std::vector<std::string> argv{"python3", script, kind, path};
+    std::vector<std::string> argv{"python3", std::string(ZORVIK_SOURCE_DIR) + "/tests/" + script};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> args;
     for (auto& a : argv)
         args.push_back(a.data());
@@ -37,7 +38,7 @@ Json::Value ReadWithPython(const std::string& kind, const std::string& path, con
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        ADD_FAILURE() << "history_reader.py failed on " << path;
+        ADD_FAILURE() << what << " failed";
         return {};
     }
     std::string text;
@@ -47,8 +48,13 @@ Json::Value ReadWithPython(const std::string& kind, const std::string& path, con
     Json::CharReaderBuilder builder;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) {
-        ADD_FAILURE() << "reader output does not parse: " << errors;
+        ADD_FAILURE() << what << ": output does not parse: " << errors;
         return {};
     }
     return root;
+}
+
+Json::Value ReadWithPython(const std::string& kind, const std::string& path, const std::string& scratch)
+{
+    return RunPythonJson("history/history_reader.py", {kind, path}, scratch, "history_reader.py on " + path);
 }

@@ -3,6 +3,9 @@
 // produced, and its media moved by the pass feeds.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "codec/Decode.h"
 #include "common/ScopedLock.h"
 #include "platform/net/PcapPort.h"
+#include "platform/os/Files.h"
 #include "printdata/BandFrame.h"
 #include "printjob/BandSendServices.h"
 #include "printjob/PrintCommands.h"
@@ -79,6 +83,13 @@ public:
         }
     }
     double feeds = 0;
+    // The link state is the real link's (a dropped adapter is seen), not the rig's flag.
+    bool linkFromBoard = false;
+    bool IsLinkLost() override { return linkFromBoard ? links_[0]->IsConnected() == 0 : JobRunRig::IsLinkLost(); }
+    bool WaitMotionComplete(int delayMs) override
+    {
+        return linkFromBoard ? !IsLinkLost() : JobRunRig::WaitMotionComplete(delayMs);
+    }
     bool IsCancelRequested() override { return busy_[kCancelRequest].load() != 0; }
     void RequestCancel() override { busy_[kCancelRequest] = 1; }
 
@@ -169,10 +180,55 @@ private:
     PrnEngineJob& job_;
 };
 
+// The band frames of the printed blocks as the board should see them: per band, its frame count
+// and its 832-byte frames in order (the independent checker's expectation file).
+std::string Expectations(const std::vector<const CopiedBlock*>& printed, int boardByte)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string json = "{\"boardByte\": " + std::to_string(boardByte) + ", \"bands\": [";
+    for (size_t p = 0; p < printed.size(); ++p) {
+        const CopiedBlock& b = *printed[p];
+        const size_t records = b.frames.size() / BandFrame::kRecordBytes;
+        uint32_t band = 0;
+        std::string hex;
+        for (size_t i = 0; i < records; ++i) {
+            const uint8_t* record = b.frames.data() + i * BandFrame::kRecordBytes;
+            if (i == 0)
+                band = uint32_t(record[32]) << 24 | uint32_t(record[33]) << 16 | uint32_t(record[34]) << 8 | record[35];
+            for (size_t k = 16; k < BandFrame::kRecordBytes; ++k) {
+                hex += digits[record[k] >> 4];
+                hex += digits[record[k] & 15];
+            }
+        }
+        json += std::string(p ? ", " : "") + "{\"band\": " + std::to_string(band) +
+                ", \"frames\": " + std::to_string(records) + ", \"hex\": \"" + hex + "\"}";
+    }
+    return json + "]}";
+}
+
+bool WriteText(const std::string& path, const std::string& text)
+{
+    return platform::WriteFile(path, text.data(), text.size());
+}
+
+// Runs the independent frame checker; its output on failure.
+bool CheckCapture(const std::string& pcap, const std::string& expected, std::string& output)
+{
+    const std::string script = std::string(ZORVIK_SOURCE_DIR) + "/tests/integration/band_frame_check.py";
+    const std::string command = "python3 " + script + " " + pcap + " " + expected + " 2>&1";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return false;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    return pclose(pipe) == 0;
+}
+
 class WholeJobVeth : public ProgramFolderTest {
 protected:
     void TearDown() override
     {
+        for (auto& t : helpers_)
+            t.join();
         if (link_) link_->StopReceiveThread();
         if (sim_) sim_->Stop();
         link_.reset();
@@ -180,71 +236,119 @@ protected:
         net_.reset();
         ProgramFolderTest::TearDown();
     }
+
+    // One board with one head over veth, recording its traffic to `pcap` (empty: none).
+    bool StartBoard(const PrintDataFaults& faults, const std::string& pcap)
+    {
+        net_ = std::make_unique<VethNetwork>(1);
+        if (!net_->ok()) {
+            ADD_FAILURE() << net_->error();
+            return false;
+        }
+        simCodec_ = LoadBoardDefinitions();
+        linkCodec_ = LoadBoardDefinitions();
+        port_ = std::make_unique<PcapPort>();
+        int opened = -1;
+        net_->InBoardNamespace([&] { opened = port_->Open(net_->BoardAdapter(0)); });
+        if (opened != 0) {
+            ADD_FAILURE() << "board adapter";
+            return false;
+        }
+        BoardSimConfig config;
+        config.statusInterval = 0.02;
+        config.headCount = 1;
+        config.pcapPath = pcap;
+        sim_ = std::make_unique<BoardSim>(*port_, *simCodec_, config);
+        sim_->SetPrintDataFaults(faults);
+        sim_->Start();
+        link_ = std::make_unique<Cwinpcap>();
+        link_->SetBoardIndex(-1);
+        link_->SetBoardNumber(1);
+        link_->SetCodec(linkCodec_.get());
+        link_->SetConfiguredAdapters({net_->PcAdapter(0)});
+        link_->SetReplyWait(1.0);
+        link_->SetTimeout(1.0);
+        link_->StartReceiveThread();
+        return WaitFor([&] { return link_->IsConnected() != 0; }, 30);
+    }
+
+    // The engine job of a several-pass PRN file, bound to the board's link.
+    std::unique_ptr<PrnEngineJob> OpenJob(EngineJobFixture& engine)
+    {
+        BandFrameSettings& f = engine.h.frames;
+        f.boardHeads = {1};
+        f.boardBytes = {uint8_t(link_->GetLearnedBoardByte())};
+        f.addressWords = {link_->GetPcWord()};
+        f.routingTable = {BandFrameSettings::RouteEntry(0, 0)};
+        engine.shape.height = 3000;  // several passes of the head
+        engine.path = engine.dir.File("job.prn");
+        EXPECT_TRUE(synthprn::WriteFile(engine.path, synthprn::File(engine.shape)));
+        engine.job.prnPath = engine.path.c_str();
+        engine.h.Bind();
+        PrnEngine::OpenError error;
+        auto handle = engine.engine.Open(engine.job, engine.h.s, &error);
+        EXPECT_TRUE(handle) << int(error.failure);
+        if (handle) handle->Start();
+        return handle;
+    }
+
+    // A helper thread of the test (it inherits the PC namespace); joined in TearDown.
+    template <class F>
+    void Helper(F body)
+    {
+        helpers_.emplace_back(std::move(body));
+    }
+
+    static std::vector<const CopiedBlock*> Printed(const TappedBlocks& blocks)
+    {
+        std::vector<const CopiedBlock*> printed;
+        for (const auto& b : blocks.copies)
+            if (b.header.blank == 0) printed.push_back(&b);
+        return printed;
+    }
+
     std::unique_ptr<VethNetwork> net_;
     std::unique_ptr<Decode> simCodec_, linkCodec_;
     std::unique_ptr<PcapPort> port_;
     std::unique_ptr<BoardSim> sim_;
     std::unique_ptr<Cwinpcap> link_;
+    std::vector<std::thread> helpers_;
 };
 
-TEST_F(WholeJobVeth, OneBoardOneHeadPrintsEveryBandOnceAndFeedsThePaper)
+// With FullFlag flow control (the pass-command thread sends) and without it (the pass loop waits
+// for "BufferFlag" 0 twice and sends): every band fired once, frame for frame as the engine made it,
+// and the independent checker agrees with the capture.
+class WholeJobVethFlow : public WholeJobVeth, public testing::WithParamInterface<bool> {};
+
+TEST_P(WholeJobVethFlow, OneBoardOneHeadPrintsEveryBandOnceAndFeedsThePaper)
 {
     const std::string why = VethNetwork::Unavailable();
     if (!why.empty()) GTEST_SKIP() << why;
-    net_ = std::make_unique<VethNetwork>(1);
-    ASSERT_TRUE(net_->ok()) << net_->error();
-    simCodec_ = LoadBoardDefinitions();
-    linkCodec_ = LoadBoardDefinitions();
-    port_ = std::make_unique<PcapPort>();
-    net_->InBoardNamespace([&] { ASSERT_EQ(port_->Open(net_->BoardAdapter(0)), 0); });
-    BoardSimConfig config;
-    config.statusInterval = 0.02;
-    config.headCount = 1;
-    sim_ = std::make_unique<BoardSim>(*port_, *simCodec_, config);
-    sim_->Start();
-    link_ = std::make_unique<Cwinpcap>();
-    link_->SetBoardIndex(-1);
-    link_->SetBoardNumber(1);
-    link_->SetCodec(linkCodec_.get());
-    link_->SetConfiguredAdapters({net_->PcAdapter(0)});
-    link_->SetReplyWait(1.0);
-    link_->StartReceiveThread();
-    ASSERT_TRUE(WaitFor([&] { return link_->IsConnected() != 0; }, 30));
-
+    const std::string pcap = Exe("board0.pcap");
+    ASSERT_TRUE(StartBoard({}, pcap));
     EngineJobFixture engine(1);
-    BandFrameSettings& f = engine.h.frames;
-    f.boardHeads = {1};
-    f.boardBytes = {uint8_t(link_->GetLearnedBoardByte())};
-    f.addressWords = {link_->GetPcWord()};
-    f.routingTable = {BandFrameSettings::RouteEntry(0, 0)};
-    engine.shape.height = 3000;  // several passes of the head
-    engine.path = engine.dir.File("job.prn");
-    ASSERT_TRUE(synthprn::WriteFile(engine.path, synthprn::File(engine.shape)));
-    engine.job.prnPath = engine.path.c_str();
-    engine.h.Bind();
-    PrnEngine::OpenError error;
-    auto handle = engine.engine.Open(engine.job, engine.h.s, &error);
-    ASSERT_TRUE(handle) << int(error.failure);
-    handle->Start();
+    auto handle = OpenJob(engine);
+    ASSERT_TRUE(handle);
 
     VethJob job({link_.get()});
-    // The board's "BufferFlag" counts what it holds: the loop does not wait for it between passes.
-    job.fullFlag = true;
+    job.fullFlag = GetParam();
     job.inputs.terminalDots = 1 << 30;
     job.settings.endStep = true;
     TappedBlocks blocks(*handle);
     ASSERT_TRUE(job.Run(blocks)) << (job.messages.empty() ? "" : job.messages[0]);
 
-    std::vector<const CopiedBlock*> printed;
-    for (const auto& b : blocks.copies)
-        if (b.header.blank == 0)
-            printed.push_back(&b);
+    const std::vector<const CopiedBlock*> printed = Printed(blocks);
     ASSERT_GE(printed.size(), 2u);
     ASSERT_TRUE(WaitFor([&] { return sim_->PrintData().media.fired.size() >= printed.size(); }, 10));
     const BandBufferState state = sim_->PrintData();
     ASSERT_EQ(state.media.fired.size(), printed.size());
-    EXPECT_EQ(state.media.mediaPulses, job.feeds);
-    EXPECT_GT(job.feeds, 0);
+    if (job.fullFlag) {
+        EXPECT_EQ(state.media.mediaPulses, job.feeds);
+        EXPECT_GT(job.feeds, 0);
+    } else {
+        EXPECT_TRUE(job.queued.empty());
+        EXPECT_GT(state.media.mediaPulses, 0);
+    }
     for (size_t p = 0; p < printed.size(); ++p) {
         SCOPED_TRACE(p);
         const PassBlockHeader& h = printed[p]->header;
@@ -260,6 +364,112 @@ TEST_F(WholeJobVeth, OneBoardOneHeadPrintsEveryBandOnceAndFeedsThePaper)
         }
     }
     EXPECT_EQ(state.badChecksums, 0u);
+    for (uint32_t r : state.receipts)
+        EXPECT_EQ(r, 1u);  // the last band's frames, each once
+
+    sim_->Stop();  // the capture complete on disk
+    const std::string expected = Exe("expected.json");
+    ASSERT_TRUE(WriteText(expected, Expectations(printed, link_->GetLearnedBoardByte())));
+    std::string output;
+    EXPECT_TRUE(CheckCapture(pcap, expected, output)) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(FullFlagOrBufferFlag, WholeJobVethFlow, testing::Bool());
+
+// The checker itself catches a broken capture: one data byte of a band frame changed.
+TEST_F(WholeJobVeth, FrameCheckerRefusesAChangedFrame)
+{
+    const std::string why = VethNetwork::Unavailable();
+    if (!why.empty()) GTEST_SKIP() << why;
+    const std::string pcap = Exe("board0.pcap");
+    ASSERT_TRUE(StartBoard({}, pcap));
+    EngineJobFixture engine(1);
+    auto handle = OpenJob(engine);
+    ASSERT_TRUE(handle);
+    VethJob job({link_.get()});
+    job.fullFlag = true;
+    job.inputs.terminalDots = 1 << 30;
+    TappedBlocks blocks(*handle);
+    ASSERT_TRUE(job.Run(blocks));
+    const std::vector<const CopiedBlock*> printed = Printed(blocks);
+    ASSERT_TRUE(WaitFor([&] { return sim_->PrintData().media.fired.size() >= printed.size(); }, 10));
+    sim_->Stop();
+
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadFile(pcap, bytes));
+    // The first band frame's first data byte (pcap header 24, record header 16, frame offset 24).
+    size_t at = 24;
+    while (at + 16 < bytes.size()) {
+        const uint32_t length = uint8_t(bytes[at + 8]) | uint8_t(bytes[at + 9]) << 8 | uint8_t(bytes[at + 10]) << 16 |
+                                uint32_t(uint8_t(bytes[at + 11])) << 24;
+        if (length == 832 && bytes[at + 16 + 14] == 0 && bytes[at + 16 + 15] == 0) break;
+        at += 16 + length;
+    }
+    ASSERT_LT(at + 16 + 24, bytes.size());
+    bytes[at + 16 + 24] ^= 0x01;
+    const std::string broken = Exe("broken.pcap");
+    ASSERT_TRUE(WriteText(broken, bytes));
+    const std::string expected = Exe("expected.json");
+    ASSERT_TRUE(WriteText(expected, Expectations(printed, link_->GetLearnedBoardByte())));
+    std::string output;
+    EXPECT_FALSE(CheckCapture(broken, expected, output));
+    EXPECT_NE(output.find("checksum"), std::string::npos) << output;
+    EXPECT_NE(output.find("frame bytes differ"), std::string::npos) << output;
+}
+
+// The PC's adapter goes down while bands are sent: the job ends with the link failure, its senders
+// joined, nothing left running.
+TEST_F(WholeJobVeth, AdapterDownMidJobEndsWithTheLinkFailure)
+{
+    const std::string why = VethNetwork::Unavailable();
+    if (!why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(StartBoard({}, ""));
+    EngineJobFixture engine(1);
+    auto handle = OpenJob(engine);
+    ASSERT_TRUE(handle);
+    VethJob job({link_.get()});
+    job.linkFromBoard = true;
+    job.inputs.terminalDots = 1 << 30;
+    const std::string adapter = net_->PcAdapter(0);
+    Helper([this, adapter] {
+        WaitFor([&] { return sim_->PrintData().media.fired.size() >= 1; }, 30);
+        EXPECT_EQ(std::system(("ip link set dev " + adapter + " down").c_str()), 0);
+    });
+    TappedBlocks blocks(*handle);
+    EXPECT_FALSE(job.Run(blocks));
+    ASSERT_FALSE(job.messages.empty());
+    EXPECT_EQ(job.messages.back(), "Network connection failed, print canceled!");
+    EXPECT_LT(sim_->PrintData().media.fired.size(), Printed(blocks).size() + 1);
+}
+
+// A board whose "BufferFlag" never returns to 0 holds the end of job until the user cancels; then
+// the job ends as cancelled (true) with every band fired once.
+TEST_F(WholeJobVeth, BufferFlagNeverZeroHoldsTheJobUntilCancel)
+{
+    const std::string why = VethNetwork::Unavailable();
+    if (!why.empty()) GTEST_SKIP() << why;
+    PrintDataFaults faults;
+    faults.bufferFlagStuck = true;
+    ASSERT_TRUE(StartBoard(faults, ""));
+    EngineJobFixture engine(1);
+    auto handle = OpenJob(engine);
+    ASSERT_TRUE(handle);
+    VethJob job({link_.get()});
+    job.fullFlag = true;  // the passes go out; only the end of job waits for the flag
+    job.inputs.terminalDots = 1 << 30;
+    std::atomic<bool> ended{false};
+    Helper([&] {
+        // Held: still running a while after the last pass went out.
+        WaitFor([&] { return job.queuedPasses.load() > 0 && sim_->PrintData().media.fired.size() >= 2; }, 30);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_FALSE(ended.load());
+        job.RequestCancel();
+    });
+    TappedBlocks blocks(*handle);
+    EXPECT_TRUE(job.Run(blocks));
+    ended = true;
+    EXPECT_TRUE(job.IsJobStopped());
+    EXPECT_EQ(job.historyFinished, 0);
 }
 
 }  // namespace

@@ -73,6 +73,7 @@ protected:
         for (char** e = environ; *e != nullptr; ++e)
             if (std::string(*e).rfind("ZORVIK_SYSTEM_ROOT=", 0) != 0) env.emplace_back(*e);
         env.push_back(root);
+        env.push_back("ZORVIK_HEADLESS=1");  // the console program
         std::vector<char*> envp;
         for (std::string& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);

@@ -3,6 +3,7 @@
 #include <dirent.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "boardlink/link/Cwinpcap.h"
@@ -34,6 +35,23 @@ bool Eventually(const std::function<bool()>& condition, double seconds)
     return condition();
 }
 
+TestUiThread::TestUiThread()
+{
+    const char* driver = std::getenv("ZORVIK_UI_DRIVER");
+    if (driver != nullptr && std::string(driver) == "qt") {
+        qt_ = std::make_unique<platform::qt::QtUiThread>();
+        EXPECT_TRUE(qt_->IsValid());
+    } else {
+        plain_ = std::make_unique<platform::ui::UiThread>();
+    }
+}
+
+platform::ui::UiLoop& TestUiThread::Loop()
+{
+    if (qt_) return qt_->Loop();
+    return plain_->Loop();
+}
+
 void QuenloTest::SetUp()
 {
     ProgramFolderTest::SetUp();
@@ -41,7 +59,7 @@ void QuenloTest::SetUp()
     ASSERT_TRUE(platform::MakeDir(Exe("temp")));
     defs_ = LoadBoardDefinitions();
     ASSERT_NE(defs_, nullptr);
-    ui_ = std::make_unique<platform::ui::UiThread>();
+    ui_ = std::make_unique<TestUiThread>();
     prompts_ = std::make_unique<platform::ui::UiPrompts>(ui_->Loop(), script_);
 }
 

@@ -12,6 +12,7 @@
 #include "codec/Decode.h"
 #include "mainwindow/CQuenlo.h"
 #include "platform/net/MemoryNetwork.h"
+#include "platform/qt/QtUiThread.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "platform/ui/UiThread.h"
@@ -24,6 +25,17 @@ namespace quenlotest {
 int CountThreads();
 // Polls a condition that another thread makes true; false after a generous bound.
 bool Eventually(const std::function<bool()>& condition, double seconds = 30);
+
+// The window's UI thread: the plain loop, or Qt's event loop when ZORVIK_UI_DRIVER=qt.
+class TestUiThread {
+public:
+    TestUiThread();
+    platform::ui::UiLoop& Loop();
+
+private:
+    std::unique_ptr<platform::ui::UiThread> plain_;
+    std::unique_ptr<platform::qt::QtUiThread> qt_;
+};
 
 class QuenloTest : public ProgramFolderTest {
 protected:
@@ -48,7 +60,7 @@ protected:
     std::vector<std::unique_ptr<Decode>> codecs_;
     std::vector<std::unique_ptr<RawPort>> ports_;
     std::vector<std::unique_ptr<BoardSim>> sims_;
-    std::unique_ptr<platform::ui::UiThread> ui_;
+    std::unique_ptr<TestUiThread> ui_;
     platform::ui::ScriptedPrompts script_;
     std::unique_ptr<platform::ui::UiPrompts> prompts_;
     std::unique_ptr<CQuenlo> window_;

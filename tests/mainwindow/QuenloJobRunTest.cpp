@@ -3,11 +3,18 @@
 // sender.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "QuenloFixture.h"
+#include "history/HistoryPaths.h"
 #include "mainwindow/CQuenloJobRun.h"
+#include "mainwindow/QuenloStartJobs.h"
 #include "platform/os/TextCodec.h"
 #include "printjob/JobRunServices.h"
 #include "printjob/PassCommand.h"
+#include "tests/history/PythonReader.h"
+#include "tests/printdata/SyntheticPrn.h"
 
 namespace quenlotest {
 namespace {
@@ -47,6 +54,196 @@ TEST_F(QuenloJobRun, PassAndStopCommandsReachTheBoard)
     ASSERT_EQ(board.commands.size(), 2u);
     EXPECT_EQ(board.commands[1].fields.at("FireNO_1_pass"), kFireStop);
     EXPECT_EQ(board.commands[1].byte31 & 1, 0);
+}
+
+class QuenloWholeJob : public QuenloJobRun {
+protected:
+    // One board, one head; the pass-command thread runs as the window set-up starts it.
+    void StartWindow()
+    {
+        WriteExeFile("board.txt", "1");
+        WriteExeFile("printerdef.txt", "A_B_1H_1G");
+        std::vector<uint8_t> image = MainBoardImage(1);
+        for (int i = 0; i < 16; ++i)
+            SetSetting(image, ("m_ink_sequence" + std::to_string(i)).c_str(), i % 4);
+        StartBoards(1, image);
+        window_ = MakeWindow();
+        window_->StartWindowThreads();
+        window_->StartSupervisionThreads();
+        ASSERT_TRUE(WaitForLinks(*window_));
+        window_->Config().SetRipCacheJob(false);
+        ASSERT_TRUE(platform::MakeDirs(Exe("hot")));
+        threads_ = CountThreads();
+    }
+    // Starts the PRN job of `rows` rows as the hot folder does (the file goes after the job).
+    bool StartJob(const std::string& name, uint32_t rows)
+    {
+        synthprn::JobShape shape;
+        shape.width = 64;
+        shape.height = rows;
+        shape.xDpi = 360;
+        shape.yDpi = 600;
+        const std::string path = Exe("hot/" + name + ".prn");
+        if (!synthprn::WriteFile(path, synthprn::File(shape))) return false;
+        TaskInfo job;
+        job.name = name;
+        job.file_path = path;
+        job.hot_folder_job = 1;
+        job.copies_y = 1;
+        job.header = synthprn::Header(shape);
+        ::QuenloStartJobs services(*window_);
+        return services.StartHotFolderJob(job);
+    }
+    bool JobEnds(int starts)
+    {
+        return Eventually([&] {
+            return window_->PrintThreadStartCount() == starts && window_->State().printJobRunning.load() == 0;
+        }, 60);
+    }
+    std::string Why()
+    {
+        const BandBufferState b = sims_[0]->PrintData();
+        return Shown(script_) + " commands " + std::to_string(b.commands.size()) + " fired " +
+               std::to_string(b.media.fired.size()) + " held " + std::to_string(b.HeldInOrder()) + "/" +
+               std::to_string(b.frameCount) + " queue " + std::to_string(window_->GetPassCommandQueue().Size()) +
+               " paused " + std::to_string(window_->State().paused.load()) + " cancel " +
+               std::to_string(window_->State().cancelRequest.load());
+    }
+    static uint64_t PassCommands(const BandBufferState& board, size_t from = 0)
+    {
+        uint64_t n = 0;
+        for (size_t k = from; k < board.commands.size(); ++k) {
+            const double fire = board.commands[k].fields.at("FireNO_1_pass");
+            n += board.commands[k].fields.at("command") == 10 && fire != kFireStop && fire != kFirePause &&
+                 fire != kFireResume;
+        }
+        return n;
+    }
+    Json::Value History() { return ReadWithPython("print", GetPrintHistoryFolder() + kPrintHistoryFileName, Exe("out.json")); }
+    int threads_ = 0;
+};
+
+// A whole job through the window's print-job thread: the routine sets the job up, the band
+// senders and the pass-command thread reach the simulated board, every pass is fired once with all
+// its frames, the history record is completed and no thread is left behind.
+TEST_F(QuenloWholeJob, EveryPassIsFiredOnceAndTheRecordCompleted)
+{
+    StartWindow();
+    ASSERT_TRUE(StartJob("whole", 2400));
+    ASSERT_TRUE(JobEnds(1)) << Why();
+
+    const BandBufferState board = sims_[0]->PrintData();
+    ASSERT_GE(board.media.fired.size(), 2u) << Why();
+    EXPECT_EQ(board.media.fired.size() + board.media.repeatedCommands, PassCommands(board));
+    for (size_t p = 0; p < board.media.fired.size(); ++p) {
+        const FiredPass& pass = board.media.fired[p];
+        EXPECT_EQ(pass.frames.size(), pass.columns) << p;  // one head: one frame per column
+        for (const auto& frame : pass.frames)
+            EXPECT_FALSE(frame.empty()) << p;  // every frame of the band arrived before it fired
+        if (p > 0) {
+            EXPECT_GT(pass.bandIndex, board.media.fired[p - 1].bandIndex);
+        }
+    }
+    EXPECT_GT(board.media.mediaPulses, 0);
+    EXPECT_EQ(window_->State().printing.load(), 0);
+    EXPECT_EQ(window_->State().cancelRequest.load(), 0);
+    const Json::Value out = History();
+    ASSERT_EQ(out["records"].size(), 1u);
+    EXPECT_EQ(out["records"][0]["cancelMark"].asString(), "N");
+    EXPECT_EQ(out["records"][0]["jobName"]["text"].asString(), "whole");
+    const Json::Value& record = out["records"][0];
+    EXPECT_EQ(record["copiesDone"].asDouble(), 1.0);
+    EXPECT_NEAR(record["length"].asDouble(), 2400 / 600.0 * 0.0254, 1e-9);  // the job's rows in metres
+    // The drops of each size equal the input raster's dots of that value (1 small, 2 middle, 3 big).
+    synthprn::JobShape shape;
+    shape.width = 64;
+    shape.height = 2400;
+    double dots[4] = {};
+    for (uint64_t row = 0; row < shape.height; ++row)
+        for (uint32_t c = 0; c < shape.channels; ++c)
+            for (uint32_t x = 0; x < shape.width; ++x) ++dots[synthprn::Pixel(shape, row, c, x)];
+    EXPECT_EQ(record["smallDrops"].asDouble(), dots[1]);
+    EXPECT_EQ(record["middleDrops"].asDouble(), dots[2]);
+    EXPECT_EQ(record["bigDrops"].asDouble(), dots[3]);
+    EXPECT_TRUE(Eventually([&] { return CountThreads() <= threads_; })) << CountThreads() << " > " << threads_;
+}
+
+// Paused after its first fired pass and resumed, a job leaves the same printed media as the same
+// job run through without a pause on a fresh window and board.
+TEST_F(QuenloWholeJob, PauseAndResumePrintTheSameMedia)
+{
+    StartWindow();
+    ASSERT_TRUE(StartJob("same", 2400));
+    ASSERT_TRUE(JobEnds(1)) << Why();
+    const PrintedMedia straight = sims_[0]->PrintData().media;
+    ASSERT_GE(straight.fired.size(), 2u);
+    window_.reset();
+    for (auto& sim : sims_) sim->Stop();
+    sims_.clear();
+    ports_.clear();
+    codecs_.clear();
+
+    StartWindow();
+    ASSERT_TRUE(StartJob("same", 2400));
+    ASSERT_TRUE(Eventually([&] { return sims_[0]->PrintData().media.fired.size() >= 1; }, 60)) << Why();
+    MachineState& s = window_->State();
+    s.pauseRequest = 1;
+    window_->PausePrintAsync();
+    ASSERT_TRUE(Eventually([&] { return s.paused.load() != 0; }, 30)) << Why();
+    const size_t atPause = sims_[0]->PrintData().media.fired.size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(sims_[0]->PrintData().media.fired.size(), atPause);  // nothing fires while paused
+    s.operatorPause = 0;
+    s.resumeRequest = 1;  // what the continue button does once its checks pass
+    ASSERT_TRUE(JobEnds(1)) << Why();
+
+    const PrintedMedia media = sims_[0]->PrintData().media;
+    ASSERT_EQ(media.fired.size(), straight.fired.size()) << Why();
+    EXPECT_EQ(media.mediaPulses, straight.mediaPulses);
+    for (size_t p = 0; p < straight.fired.size(); ++p) {
+        SCOPED_TRACE(p);
+        const FiredPass& a = straight.fired[p];
+        const FiredPass& b = media.fired[p];
+        EXPECT_EQ(a.bandIndex, b.bandIndex);
+        EXPECT_EQ(a.direction, b.direction);
+        EXPECT_EQ(a.startPosition, b.startPosition);
+        EXPECT_EQ(a.columns, b.columns);
+        EXPECT_EQ(a.mediaAt, b.mediaAt);
+        EXPECT_EQ(a.frames.size(), b.frames.size());
+    }
+    const Json::Value out = History();
+    ASSERT_EQ(out["records"].size(), 2u);
+    EXPECT_EQ(out["records"][1]["cancelMark"].asString(), "N");
+    // The engine's ink counter over the whole job (the frame data itself differs from run to run).
+    for (const char* drops : {"smallDrops", "middleDrops", "bigDrops"})
+        EXPECT_EQ(out["records"][1][drops].asDouble(), out["records"][0][drops].asDouble()) << drops;
+}
+
+// Cancelled while it prints: the job ends at once with its record marked 'Y'; no further pass,
+// no stop command and no end-of-job steps reach the board, and no thread is left.
+TEST_F(QuenloWholeJob, CancelWhilePrintingEndsTheJob)
+{
+    StartWindow();
+    ASSERT_TRUE(StartJob("cancelled", 6000));
+    ASSERT_TRUE(Eventually([&] { return sims_[0]->PrintData().media.fired.size() >= 1; }, 60)) << Why();
+    window_->CancelPrint();
+    ASSERT_TRUE(JobEnds(1)) << Why();
+    const BandBufferState board = sims_[0]->PrintData();
+    EXPECT_LE(board.media.fired.size(), 3u);  // of 8 passes
+    size_t firstPass = board.commands.size();
+    for (size_t k = 0; k < board.commands.size(); ++k)
+        if (PassCommands(board, k) > 0 && PassCommands(board, k + 1) < PassCommands(board, k)) {
+            firstPass = k;
+            break;
+        }
+    ASSERT_LT(firstPass, board.commands.size());
+    for (size_t k = firstPass; k < board.commands.size(); ++k)
+        EXPECT_NE(board.commands[k].fields.at("FireNO_1_pass"), kFireStop) << k;
+    const Json::Value out = History();
+    ASSERT_EQ(out["records"].size(), 1u);
+    EXPECT_EQ(out["records"][0]["cancelMark"].asString(), "Y");
+    EXPECT_EQ(window_->State().cancelRequest.load(), 0);  // cleared for the next job
+    EXPECT_TRUE(Eventually([&] { return CountThreads() <= threads_; })) << CountThreads() << " > " << threads_;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "boardlink/motion/MotionControl.h"
 #include "boardlink/store/CParamStore.h"
@@ -45,6 +46,18 @@ TEST_F(StatusLoopTest, CarriageDistanceFromOriginDecides)
         w.status["Pose"] = mm / 25.4 * 720;
         loop.BoardStatusStep();
         EXPECT_EQ(w.capCount.load(), capped ? 1 : 0) << mm;
+    }
+}
+
+TEST_F(StatusLoopTest, SetupWizardCleaningOrMotionPageHoldsTheCapping)
+{
+    // Cleaning page current (ink-stack flag clear), move or I/O test page current, then neither.
+    for (auto [autoInkStack, motionTest, capped] : {std::tuple{0, 0, false}, {1, 1, false}, {1, 0, true}}) {
+        w.capCount = 0;
+        w.state.autoInkStack = uint8_t(autoInkStack);
+        w.state.motionTest = uint8_t(motionTest);
+        loop.BoardStatusStep();
+        EXPECT_EQ(w.capCount.load(), capped ? 1 : 0) << autoInkStack << motionTest;
     }
 }
 

@@ -129,7 +129,7 @@ TEST_F(PauseCancelTest, LongWarningPausesOncePerJob)
     pc.JoinHelpers();
     EXPECT_EQ(w.pauseAsyncCount.load(), 1);
     // The next job clears the operator pause.
-    w.state.alarmPause = 0;
+    w.state.operatorPause = 0;
     w.clock.Advance(200);
     pc.CheckWarningTime();
     pc.JoinHelpers();

@@ -101,6 +101,11 @@ public:
     bool IsMMotorUsed() override { return mMotor; }
     void DisableToolbar() override {}
     void PausePrintAsync() override { ++pauseAsyncCount; }
+    void WarningTimePause() override
+    {
+        state.pauseRequest = 1;
+        PausePrintAsync();
+    }
     void ShowMessage(const std::string& chinese, const std::string&) override
     {
         std::lock_guard<std::mutex> hold(lock);

@@ -165,3 +165,39 @@ TEST(DialogDisplayInput, ADialogThatDestroysItsWindowFromItsOwnButtonIsSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+// A box made after the window shows gets its widget at the next sync, where the model put it,
+// and a click on it reaches the model.
+TEST(DialogDisplayRunTime, AControlMadeAfterTheWindowShowsIsShownAndClickable) {
+  platform::qt::QtUiLoop loop;
+  QtDialogHost host;
+  g_skinSuppressed = true;  // plain look: the widget keeps the model's rectangle
+  Dialog dialog(loop, kAllControls);
+  ASSERT_TRUE(dialog.Create());
+  g_skinSuppressed = false;
+  dialog.ShowWindow(SW_SHOW);
+  host.Sync(dialog);
+
+  ControlTemplate box;
+  box.id = 1098;
+  box.kind = ControlKind::CheckBox;
+  box.text = u"H1";
+  box.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
+  DialogControl* made = dialog.CreateDlgItem(box, UiRect{12, 14, 72, 30});
+  ASSERT_NE(made, nullptr);
+  host.Sync(dialog);
+  auto* widget = qobject_cast<QCheckBox*>(host.WidgetOf(made));
+  ASSERT_NE(widget, nullptr);
+  EXPECT_TRUE(widget->isVisible());
+  EXPECT_EQ(widget->geometry(), QRect(12, 14, 60, 16));
+  EXPECT_EQ(widget->text(), QString("H1"));
+
+  QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(6, widget->height() / 2));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialog.IsDlgButtonChecked(1098), BST_CHECKED);
+  dialog.DestroyWindow();
+}
+
+}  // namespace

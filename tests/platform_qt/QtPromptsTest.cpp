@@ -26,6 +26,7 @@ using namespace platform::ui;
 using namespace std::string_literals;
 using platform::qt::QtPrompts;
 using platform::qt::QtUiLoop;
+using qt_test::WhenShown;
 
 // The GUI thread's UI language for the life of a scope.
 class LanguageScope {
@@ -37,32 +38,6 @@ class LanguageScope {
 
  private:
   uint16_t previous_;
-};
-
-// Calls look(widget) on the GUI thread for the first visible top-level widget of type T, from
-// inside whatever modal loop runs then.
-template <class T>
-class WhenShown {
- public:
-  explicit WhenShown(std::function<void(T&)> look) : look_(std::move(look)) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* found = qobject_cast<T*>(widget);
-        if (found == nullptr || !found->isVisible() || seen_) continue;
-        seen_ = true;
-        timer_.stop();
-        look_(*found);
-        return;
-      }
-    });
-    timer_.start(10);
-  }
-  bool Seen() const { return seen_; }
-
- private:
-  QTimer timer_;
-  std::function<void(T&)> look_;
-  bool seen_ = false;
 };
 
 QPushButton* ButtonWithText(QMessageBox& box, const QString& text) {
@@ -193,7 +168,7 @@ TEST(QtPrompts, FileDialogKeepsThePlainLookAndGivesTheChosenFile) {
     QMetaObject::invokeMethod(&dialog, "accept");
   });
   FilePromptRequest request{FilePromptRequest::Kind::Open, u"", folder.path().toStdU16String(),
-                            u"PRN files\0*.prn\0"s, nullptr, 1040, false};
+                            u"PRN files\0*.prn\0"s, nullptr, 1040, false, false};
   const auto chosen = backend.AskForFile(request);
   ASSERT_TRUE(chosen.has_value());
   EXPECT_EQ(QString::fromStdU16String(*chosen), file);

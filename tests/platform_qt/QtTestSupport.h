@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 namespace qt_test {
 
@@ -58,5 +60,31 @@ inline std::pair<int, int> InkColumns(const QImage& image, const QRect& area, QR
       }
   return {left, right};
 }
+
+// Calls look(widget) on the GUI thread for the first visible top-level widget of type T, from
+// inside whatever modal loop runs then.
+template <class T>
+class WhenShown {
+ public:
+  explicit WhenShown(std::function<void(T&)> look) : look_(std::move(look)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* found = qobject_cast<T*>(widget);
+        if (found == nullptr || !found->isVisible() || seen_) continue;
+        seen_ = true;
+        timer_.stop();
+        look_(*found);
+        return;
+      }
+    });
+    timer_.start(10);
+  }
+  bool Seen() const { return seen_; }
+
+ private:
+  QTimer timer_;
+  std::function<void(T&)> look_;
+  bool seen_ = false;
+};
 
 }  // namespace qt_test

@@ -89,4 +89,29 @@ TEST_F(JobRoutineQuestion, WaveformReadBackRunsUntilItHasPassedOnce)
     EXPECT_EQ(rig.verifies, 3);  // passed once: not again this run
 }
 
+// A pattern's flags hold for its one job only: a routine that ends, here at the cold-head
+// question answered No, leaves the next job its row offsets and ink order.
+TEST_F(JobRoutineQuestion, PatternFlagsAreClearedWhenTheRoutineEnds)
+{
+    JobRoutineRig rig(Exe());
+    ASSERT_TRUE(rig.Connect());
+    rig.coldLimit = 10;
+    rig.boards.sims[0]->SetHeadTemperatureReading(0, 3500);
+    Cwinpcap* link = rig.boards.links->Board(0);
+    ASSERT_TRUE(jobtest::Eventually([&] {
+        const double t = link->GetHeadTemperatureReading(0);
+        return t != CThermistorTable::kNoReading && t < 10;
+    }));
+    rig.state.printQueueIndex = 0;
+    rig.prompts.AnswerMessageBox(platform::ui::IDNO);
+    rig.state.patternInkByGroup = true;
+    rig.state.patternNoRowOffsets = true;
+
+    RunJobRoutine(rig);
+
+    EXPECT_EQ(rig.questions, 1);
+    EXPECT_FALSE(rig.state.patternInkByGroup.load());
+    EXPECT_FALSE(rig.state.patternNoRowOffsets.load());
+}
+
 }  // namespace

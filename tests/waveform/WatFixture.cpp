@@ -1,20 +1,14 @@
 #include "WatFixture.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <filesystem>
 
+#include "../history/PythonReader.h"
 #include "common/CipherKeys.h"
 #include "common/WaveformFile.h"
 #include "platform/os/Files.h"
 #include "platform/os/TextCodec.h"
 #include "platform/ui/FileDialogs.h"
-
-extern char** environ;
 
 namespace wat_test {
 
@@ -36,39 +30,7 @@ Waveform FixtureTable(int i) {
 }
 
 Json::Value CheckWithPython(const std::string& package, const std::string& scratch) {
-    const std::string script = std::string(ZORVIK_SOURCE_DIR) + "/tests/waveform/wat_checker.py";
-    std::vector<std::string> argv{"python3", script, package, kKeyHex};
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, "python3", &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        ADD_FAILURE() << "python3 could not be started";
-        return {};
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        ADD_FAILURE() << "wat_checker.py refused " << package;
-        return {};
-    }
-    std::string text;
-    platform::ReadFile(scratch, text);
-    Json::Value root;
-    std::string errors;
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) {
-        ADD_FAILURE() << "checker output does not parse: " << errors;
-        return {};
-    }
-    return root;
+    return RunPythonJson("waveform/wat_checker.py", {package, kKeyHex}, scratch, "wat_checker.py on " + package);
 }
 
 std::vector<std::string> Listing(const std::string& folder) {

@@ -5,9 +5,9 @@
 
 namespace boardframes {
 
-void StampFromBoard(uint8_t* frame, size_t length, uint8_t pcByte, uint8_t boardByte, uint32_t sequence)
+void StampFromBoard(uint8_t* frame, size_t length, uint8_t pcByte, uint8_t boardByte, uint32_t sequence, uint8_t byte7)
 {
-    const uint8_t head[12] = {pcByte, 0x23, 0xFC, 0x98, 0x10, 0x99, boardByte, kBoardByte7, 0x56, 0x78, 0x9A, 0xBC};
+    const uint8_t head[12] = {pcByte, 0x23, 0xFC, 0x98, 0x10, 0x99, boardByte, byte7, 0x56, 0x78, 0x9A, 0xBC};
     for (int i = 0; i < 12; ++i)
         frame[i] = head[i];
     NetPacketHeader::SetSequence(frame, sequence);

@@ -14,7 +14,8 @@ constexpr uint8_t kBoardByte7 = 0x34; // second source byte; the host does not e
 
 // Destination PC byte, 23 FC 98 10 99; source board byte, byte 7, 56 78 9A BC; the sequence number
 // at 16-19 and the checksum over `length` bytes.
-void StampFromBoard(uint8_t* frame, size_t length, uint8_t pcByte, uint8_t boardByte, uint32_t sequence);
+void StampFromBoard(uint8_t* frame, size_t length, uint8_t pcByte, uint8_t boardByte, uint32_t sequence,
+                    uint8_t byte7 = kBoardByte7);
 
 // Reply of type 5 and length 284. Grouped form: each group is a 16-bit address and the two bytes
 // at that address and the next one, addresses rising by 2 from `start`.

@@ -185,14 +185,14 @@ void BoardSim::SendPrintReturn(uint32_t sequence, uint32_t command, double now)
     codec_.setValue(m, "motherboardVer", config_.mainBoardVersion);
     std::vector<uint8_t> f(size_t(codec_.getMsgRawLength(m)), 0);
     codec_.recode_msg(m, f.data());
-    boardframes::StampFromBoard(f.data(), f.size(), pcByte_, config_.boardByte, txSequence_++);
+    boardframes::StampFromBoard(f.data(), f.size(), pcByte_, config_.boardByte, txSequence_++, config_.sourceByte7);
     ++counters_.acknowledgements;
     Reply(std::move(f), now);
 }
 
 void BoardSim::SendBlockReply(std::vector<uint8_t> frame, double now)
 {
-    boardframes::StampFromBoard(frame.data(), frame.size(), pcByte_, config_.boardByte, txSequence_++);
+    boardframes::StampFromBoard(frame.data(), frame.size(), pcByte_, config_.boardByte, txSequence_++, config_.sourceByte7);
     ++counters_.blockReplies;
     Reply(std::move(frame), now);
 }

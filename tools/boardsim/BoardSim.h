@@ -17,6 +17,7 @@
 #include "tools/boardsim/BoardMemory.h"
 #include "tools/boardsim/BoardSimConfig.h"
 #include "tools/boardsim/FaultPlan.h"
+#include "tools/boardsim/FirmwareSide.h"
 #include "tools/boardsim/FlashSpraySide.h"
 #include "tools/boardsim/MotionModel.h"
 #include "tools/boardsim/PcapFileWriter.h"
@@ -84,6 +85,10 @@ public:
     // Head temperature and head-board CRC (BoardSimHeadBoard.cpp): the raw reading reported for
     // one head (0-7) instead of the configured one; the CRC state of the waveform region.
     void SetHeadTemperatureReading(int head, uint16_t reading);
+    // Pulse width reported for one head (0-7) instead of the configured one; a voltage set for the
+    // head (command 14) replaces it with the code sent (BoardSimPulseWidth.cpp).
+    void SetHeadPulseWidth(int head, uint16_t width);
+    uint16_t PulseWidthFor(int head) const;
     bool HeadBoardCrcError() const;
     uint32_t PassCommands() const;
     std::string PanelLine(uint32_t address) const;
@@ -102,6 +107,8 @@ public:
     void SetMotorPosition(int motor, double position);
     // True when frames are being written to the pcap file asked for (else BOARDSIM_PCAP_DIR's).
     bool Logging() const { return pcap_.IsOpen(); }
+    // The firmware areas (FirmwareSide.h).
+    FirmwareSide& Firmware() { return firmware_; }
 
 private:
     struct Pending {
@@ -164,10 +171,12 @@ private:
     int pointType_ = 0;
     uint32_t voltages_[8] = {};
     int32_t headReadings_[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // -1: the configured reading
+    int32_t pulseWidths_[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // -1: the configured width
     int statusHead_ = 1;  // head number of the sub-message being composed
     uint16_t TemperatureReadingFor(int head) const;
     uint32_t passCommands_ = 0;
     FlashSpraySide spray_;
+    FirmwareSide firmware_;
     MediaSensor media_;
     std::map<uint32_t, std::string> panelLines_;
     PanelFrameObserver panelObserver_;

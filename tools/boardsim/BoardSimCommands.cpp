@@ -81,6 +81,8 @@ void BoardSim::PerformPacket(const uint8_t* frame, size_t length, double now)
             hook_(frame, length);
         return;
     }
+    if (firmware_.Handle(opcode, address, frame, length, followUps_))
+        return;
     if (length >= 288) {
         if (opcode == 7 && (address & 0x7F0000u) != 0x090000u) { // waveform flash: 256 raw bytes
             const int flipped = FlippedByte();
@@ -170,7 +172,8 @@ void BoardSim::PerformCommand(const uint8_t* frame, size_t length, uint32_t comm
             recorded.byte31 = length > 31 ? frame[31] : 0;
             const uint32_t fireNo = uint32_t(recorded.fields["FireNO_1_pass"]);
             printData_.RecordCommand(std::move(recorded), command == 10 && fireNo != kFireStop &&
-                                                              fireNo != kFirePause && fireNo != kFireResume);
+                                                              fireNo != kFirePause && fireNo != kFireResume,
+                                     now);
             if (command == 10) {
                 const uint32_t fire = uint32_t(codec_.getParmentValue(m, "FireNO_1_pass"));
                 if (fire != kFireStop && fire != kFirePause && fire != kFireResume) {
@@ -206,8 +209,10 @@ void BoardSim::PerformCommand(const uint8_t* frame, size_t length, uint32_t comm
         if (_Message* m = Msg("电压设置")) {
             codec_.decode_msg(m, frame, length);
             const int head = int(codec_.getParmentValue(m, "parmtype")) - 1;
-            if (head >= 0 && head < 8)
+            if (head >= 0 && head < 8) {
                 voltages_[head] = uint32_t(codec_.getParmentValue(m, "value1"));
+                pulseWidths_[head] = int32_t(voltages_[head] & 0xFFFF);
+            }
         }
         return;
     case 259: // "打印指令" with type 1: the peripheral drive word

@@ -24,5 +24,6 @@ struct BoardSimConfig {
     uint8_t connectStatus = 1;        // fibre link to the head board up
     bool waveformProtection = false;  // waveform areas need a lock frame before writes
     double sprayDuration = 1.0;       // seconds a flash spray is reported as running
+    uint8_t sourceByte7 = 0x34;       // second source byte of its frames (1: an address-kind-1 board)
     std::string pcapPath;             // frames in and out; empty: BOARDSIM_PCAP_DIR or none
 };

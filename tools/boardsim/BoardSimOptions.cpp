@@ -35,6 +35,7 @@ std::string BoardSimUsage()
            "                        (also BOARDSIM_PCAP_DIR/boardsim-*.pcap when that is set)\n"
            "  --eeprom FILE         seed the EEPROM with FILE from address 0\n"
            "  --eeprom-out FILE     write the whole EEPROM to FILE when the program ends\n"
+           "  --report FILE         what the board printed (passes, frames, dots), every second\n"
            "  --printer-type N      PrinterTypeAndCount reported in replies\n"
            "  --header-type N       head-board type reported in status frames\n"
            "  --header-version N    head-board version reported (0: the board never reports one)\n"
@@ -91,6 +92,9 @@ bool ParseBoardSimOptions(const std::vector<std::string>& args, BoardSimOptions&
                 return false;
         } else if (a == "--eeprom-out") {
             if (!next(out.eepromOut))
+                return false;
+        } else if (a == "--report") {
+            if (!next(out.reportPath))
                 return false;
         } else if (a == "--keys") {
             if (!next(out.keyScript))

@@ -11,6 +11,7 @@ struct BoardSimOptions {
     std::string eepromImage;   // file seeded into the EEPROM from address 0
     std::string eepromOut;     // file the whole EEPROM is written to when the program ends
     std::string keyScript;     // panel keys to press (KeyScript::Parse)
+    std::string reportPath;    // what the board printed, rewritten every second and at the end
     double runSeconds = 0;     // 0: until terminated
     BoardSimConfig config;
     FaultPlan faults;

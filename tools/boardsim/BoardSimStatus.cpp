@@ -58,7 +58,7 @@ void BoardSim::SendStatus(double now)
     codec_.setValue(status, "eepromdata", byteReadData_);
     codec_.setValue(status, "Y_QEP1_Position", motion_.Position(MotionModel::kY));
     codec_.setValue(status, "FullFlag", printData_.FullFlag(now));
-    codec_.setValue(status, "BufferFlag", printData_.BufferFlag());
+    codec_.setValue(status, "BufferFlag", printData_.BufferFlag(now));
     for (int i = 0; i < 30; ++i) {
         const uint8_t level = i < 2 ? motion_.OriginSensor(i) : sensors_[i];
         codec_.setValue(status, "Sensor" + std::to_string(i), level);
@@ -69,7 +69,7 @@ void BoardSim::SendStatus(double now)
     codec_.recode_msg(status, f.data());
     statusHead_ = head;
     ComposeSubMessage(f.data(), sub, now);
-    boardframes::StampFromBoard(f.data(), f.size(), pcByte_, config_.boardByte, txSequence_++);
+    boardframes::StampFromBoard(f.data(), f.size(), pcByte_, config_.boardByte, txSequence_++, config_.sourceByte7);
     ++counters_.statusFrames;
     Transmit(f);
     printData_.NoteStatusSent(now);
@@ -102,7 +102,7 @@ void BoardSim::ComposeSubMessage(uint8_t* frame, int sub, double now)
     if (sub == kTemperature)
         codec_.setValue(m, "PluseWidth", TemperatureReadingFor(statusHead_ - 1));
     else if (sub == kPulseWidth)
-        codec_.setValue(m, "PluseWidth", config_.pulseWidth);
+        codec_.setValue(m, "PluseWidth", PulseWidthFor(statusHead_ - 1));
     else if (sub == kVoltage)
         codec_.setValue(m, "pointtype", pointType_);
     else if (sub == kSpray)

@@ -22,6 +22,8 @@ void PrintDataSide::Announce(uint32_t bandIndex, uint32_t frameCount) {
     // A band that has been printed is not held any more: the same index starts a new band.
     if (!bandFired_ && bandIndex == state_.bandIndex && frameCount == state_.frameCount && !state_.frames.empty())
         return;
+    // A band held but not yet fired waits for its pass command (the band buffer holds several).
+    if (!bandFired_ && state_.HeldInOrder() > 0) waiting_.push_back({state_.bandIndex, state_.frames});
     bandFired_ = false;
     state_.bandIndex = bandIndex;
     state_.frameCount = frameCount;
@@ -97,17 +99,30 @@ void PrintDataSide::NoteStatusSent(double now) {
     if (FullFlag(now) == 0 && fullToldAt_ < 0) fullToldAt_ = now;
 }
 
-void PrintDataSide::RecordCommand(RecordedPrintCommand command, bool printing) {
+int PrintDataSide::BufferFlag(double now) const {
+    if (faults_.bufferFlagStuck && everFired_) return 1;
+    return now < firingUntil_ ? 1 : 0;
+}
+
+void PrintDataSide::RecordCommand(RecordedPrintCommand command, bool printing, double now) {
     state_.commands.push_back(std::move(command));
     if (printing) {
         ++state_.passCommands;
         unprinted_ = 0;
         const auto& fields = state_.commands.back().fields;
-        if (bandFired_) {
+        if (!waiting_.empty()) {
+            // The oldest band fires first.
+            FirePass(state_.media, waiting_.front().bandIndex, waiting_.front().frames, fields);
+            waiting_.pop_front();
+            everFired_ = true;
+            firingUntil_ = now + firingSeconds_;
+        } else if (bandFired_) {
             RepeatPass(state_.media, fields);
         } else {
             FirePass(state_.media, state_.bandIndex, state_.frames, fields);
             bandFired_ = true;
+            everFired_ = true;
+            firingUntil_ = now + firingSeconds_;
         }
     }
 }

@@ -4,6 +4,7 @@
 // the buffer's room, "BufferFlag", the pass commands it is sent, and the print-data faults.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct PrintDataFaults {
     int64_t overrideIndex = 0;           // ... (n or -1, which goes out as 4294967295)
     uint32_t errorMarkWord = 0;          // "ErrorMarkWord" of every reply
     int64_t silentAfterFrame = -1;       // the board falls silent once this frame has arrived
+    bool bufferFlagStuck = false;        // "BufferFlag" stays 1 from the first fired pass on
 };
 
 // One pass command ("开始打印") as the board decoded it, fields by name.
@@ -70,12 +72,15 @@ public:
     // True once when the "FullFlag" hold has just begun (the board tells it at once).
     bool TakeFilledNow();
     uint32_t ErrorMarkWord() const { return faults_.errorMarkWord; }
-    // "FullFlag": 1 while there is room; "BufferFlag": 1 while frames wait to be printed.
+    // "FullFlag": 1 while there is room; "BufferFlag": 1 while a commanded pass is still being
+    // fired. Frames merely held read 0: the host sends a band's pass command only after it sees 0.
     int FullFlag(double now) const;
-    int BufferFlag() const { return unprinted_ > 0 ? 1 : 0; }
+    int BufferFlag(double now) const;
+    // How long the firing of one band lasts.
+    void SetFiringSeconds(double seconds) { firingSeconds_ = seconds; }
     // The status frame that says "full" has gone out at `now`.
     void NoteStatusSent(double now);
-    void RecordCommand(RecordedPrintCommand command, bool printing);
+    void RecordCommand(RecordedPrintCommand command, bool printing, double now = 0);
 
     const BandBufferState& State() const { return state_; }
     void SetCapacity(uint32_t frames) { capacity_ = frames; }
@@ -91,4 +96,12 @@ private:
     bool corrupted_ = false;
     bool filledNow_ = false;
     bool bandFired_ = false;  // the held band has been printed
+    struct WaitingBand {
+        uint32_t bandIndex;
+        std::vector<std::vector<uint8_t>> frames;
+    };
+    std::deque<WaitingBand> waiting_;  // complete bands before the current one, not yet fired
+    double firingSeconds_ = 0.02;
+    double firingUntil_ = -1;  // the current firing ends then
+    bool everFired_ = false;
 };

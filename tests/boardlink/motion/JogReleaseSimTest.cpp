@@ -173,6 +173,16 @@ INSTANTIATE_TEST_SUITE_P(
                     YCase{"media_not_moving", false, false, false, {}, -1, false, false}),
     [](const testing::TestParamInfo<YCase>& info) { return std::string(info.param.name); });
 
+TEST_F(JogRelease, MoveTestPageKeepsTheMediaMotorRunning)
+{
+    StartEndless(MotionControl::kMotorY);
+    state_.motionTest = 1;
+    TakeSent();
+    motion_->StopYJogOnRelease();
+    EXPECT_EQ(StopsSent(MotionControl::kMotorY), 0u);
+    EXPECT_TRUE(board_->MotorMoving(MotionControl::kMotorY));
+}
+
 TEST_F(JogRelease, NothingIsSentWhileTheLinkIsLost)
 {
     StartEndless(MotionControl::kMotorX);

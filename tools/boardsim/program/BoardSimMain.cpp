@@ -5,6 +5,7 @@
 #include "tools/boardsim/BoardDefinitions.h"
 #include "tools/boardsim/BoardSim.h"
 #include "tools/boardsim/BoardSimOptions.h"
+#include "tools/boardsim/BoardSimReport.h"
 #include "tools/boardsim/PanelSide.h"
 
 #include <atomic>
@@ -111,13 +112,22 @@ int main(int argc, char** argv)
     keys.Begin();
     bool cut = false;
     FaultPlan beforeCut;
+    double lastReport = -1;
     while (!g_stop && (options.runSeconds <= 0 || clock() < options.runSeconds)) {
         FollowCut(board, cut, beforeCut);
         keys.Step();
         if (board.Poll(10) < 0)
             break;
+        if (!options.reportPath.empty() && clock() - lastReport >= 1.0) {
+            lastReport = clock();
+            WriteBoardSimReport(MakeBoardSimReport(board.PrintData()), options.reportPath);
+        }
     }
     port.Close();
+    if (!options.reportPath.empty() && !WriteBoardSimReport(MakeBoardSimReport(board.PrintData()), options.reportPath)) {
+        std::fprintf(stderr, "boardsim: cannot write %s\n", options.reportPath.c_str());
+        return 1;
+    }
     if (!options.eepromOut.empty() && !WriteEepromFile(board, options.eepromOut)) {
         std::fprintf(stderr, "boardsim: cannot write %s\n", options.eepromOut.c_str());
         return 1;

@@ -1,0 +1,210 @@
+#include "app/WindowedProgram.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QShortcut>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/ApplicationStartup.h"
+#include "app/ProgramDialogs.h"
+#include "app/SleepInhibit.h"
+#include "common/LangText.h"
+#include "mainwindow/CQuenlo.h"
+#include "platform/os/ProcessExit.h"
+#include "platform/os/TextCodec.h"
+#include "platform/qt/ControlSkin.h"
+#include "platform/qt/QtDialogHost.h"
+#include "platform/qt/QtKitWindow.h"
+#include "platform/qt/QtPrompts.h"
+#include "platform/qt/QtUiLoop.h"
+#include "platform/ui/DialogConstants.h"
+#include "platform/ui/Prompts.h"
+#include "shell/CQuenloDialogServices.h"
+#include "shell/CQuenloMFCDlg.h"
+#include "shell/MainDialogRequests.h"
+#include "shell/ShellPrompts.h"
+
+namespace {
+
+constexpr uint32_t kStopPollMs = 100;
+constexpr uint32_t kShotPeriodMs = 2000;
+
+// The kit window's close box asks the main dialog, as the dialog's own close box does.
+class CloseToDialog : public QObject {
+public:
+    CloseToDialog(platform::ui::UiLoop& loop, platform::ui::WindowHandle dialog, QObject* parent)
+        : QObject(parent), loop_(loop), dialog_(dialog)
+    {
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close) return false;
+        event->ignore();
+        loop_.PostMessage(dialog_, platform::ui::WM_CLOSE);
+        return true;
+    }
+
+private:
+    platform::ui::UiLoop& loop_;
+    platform::ui::WindowHandle dialog_;
+};
+
+void SaveShot(QWidget* widget, const std::string& folder, const std::string& name)
+{
+    if (widget == nullptr || folder.empty() || !widget->isVisible()) return;
+    widget->grab().save(QString::fromStdString(folder + "/" + name + ".png"), "PNG");
+}
+
+const char* StateName(CQuenloMFCDlg::StartupState state)
+{
+    switch (state) {
+    case CQuenloMFCDlg::StartupState::Connecting: return "connecting";
+    case CQuenloMFCDlg::StartupState::Reading: return "reading";
+    case CQuenloMFCDlg::StartupState::Ready: return "ready";
+    case CQuenloMFCDlg::StartupState::Offline: return "offline";
+    case CQuenloMFCDlg::StartupState::Ended: return "ended";
+    }
+    return "";
+}
+
+}  // namespace
+
+WindowedProgram::WindowedProgram(const std::atomic<bool>& stop) : stop_(stop)
+{
+    loop_ = std::make_unique<platform::qt::QtUiLoop>();
+}
+
+WindowedProgram::~WindowedProgram()
+{
+    dialog_.reset();
+    kit_.reset();
+    parts_.reset();
+    requests_.reset();
+    services_.reset();
+    startup_.reset();
+    dialogs_.reset();
+    prompts_.reset();
+    promptBackend_.reset();
+    loop_.reset();
+}
+
+bool WindowedProgram::HasDisplay(std::string& error) const
+{
+    if (loop_->IsValid()) return true;
+    error = "no display: Qt could not make its widget application";
+    return false;
+}
+
+void WindowedProgram::Print(const std::string& line)
+{
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+int WindowedProgram::Run()
+{
+    platform::qt::InstallControlSkin();
+    promptBackend_ = std::make_unique<platform::qt::QtPrompts>();
+    prompts_ = std::make_unique<platform::ui::UiPrompts>(*loop_, *promptBackend_);
+    shell::SetShellPrompts(prompts_.get());
+
+    ApplicationStartup::Options options;
+    options.loop = loop_.get();
+    options.prompts = prompts_.get();
+    options.print = [this](const std::string& line) { Print(line); };
+    startup_ = std::make_unique<ApplicationStartup>(options);
+    // The lock comes before any link or thread, so a second copy never reaches the boards.
+    if (startup_->Prepare() == ApplicationStartup::Result::AlreadyRunning) {
+        Print(PickLangString("软件已经打开!", "The software is already open!"));
+        prompts_->MessageBox(platform::Utf8ToUtf16(PickLangString("软件已经打开!", "The software is already open!")),
+                             u"", platform::ui::MB_OKCANCEL | platform::ui::MB_ICONERROR | platform::ui::MB_TOPMOST);
+        platform::ExitProcess(0);
+        return 0;
+    }
+    dialogs_ = std::make_unique<platform::qt::QtDialogHost>();
+    inhibit_ = std::make_unique<SleepInhibit>();
+
+    dialog_ = std::make_unique<CQuenloMFCDlg>(*loop_, *prompts_, startup_->GetLanguage(),
+                                              [this](CQuenloMFCDlg& dialog) -> MainDialogServices* {
+                                                  CreateMainWindow(dialog);
+                                                  return services_.get();
+                                              });
+    if (!dialog_->Create()) {
+        Print("Zorvik: the main dialog cannot be made: " + dialog_->GetLastError());
+        return 1;
+    }
+    dialog_->ShowWindow(platform::ui::SW_SHOW);
+
+    loop_->StartTimer(kStopPollMs, [this] {
+        if (stop_.load()) dialog_->RequestUnattendedClose();
+        if (kit_) kit_->Window().setWindowTitle(QString::fromStdU16String(dialog_->GetWindowText()));
+    });
+    if (const char* folder = std::getenv("ZORVIK_SHOT_DIR")) {
+        // The dialog once in every start-up state it shows, the main window every few seconds.
+        const std::string shots = folder;
+        const std::string language = startup_->GetLanguage() == ApplicationStartup::kEnglish ? "en" : "cn";
+        auto lastState = std::make_shared<int>(-1);
+        auto ticks = std::make_shared<uint32_t>(0);
+        loop_->StartTimer(kStopPollMs, [this, shots, language, lastState, ticks] {
+            const int state = static_cast<int>(dialog_->GetStartupState());
+            if (state != *lastState && dialog_->IsWindowVisible()) {
+                *lastState = state;
+                SaveShot(dialogs_->WindowOf(*dialog_), shots,
+                         "dialog-" + std::string(StateName(dialog_->GetStartupState())) + "-" + language);
+            }
+            if (kit_ && ++*ticks % (kShotPeriodMs / kStopPollMs) == 0)
+                SaveShot(&kit_->Window(), shots, "main-window-" + language);
+        });
+    }
+    loop_->Run();
+    return 0;
+}
+
+void WindowedProgram::CreateMainWindow(CQuenloMFCDlg& dialog)
+{
+    startup_->BuildMainWindowParts(dialog.GetSafeHwnd());
+    CQuenlo* window = startup_->Window();
+    std::string error;
+    if (!window->CreateMainWindow(&error)) Print(error);
+    // The window's own close question is asked; the dialog then closes without asking again.
+    window->SetCloseProcedure([this](int) { loop_->Post([this] { dialog_->CloseSoftware(true); }); });
+    startup_->StartBoardLinks();
+    window->WriteLogText(inhibit_->IsHeld() ? "sleep inhibited while running"
+                                            : "no sleep inhibit: " + inhibit_->GetError());
+    services_ = std::make_unique<CQuenloDialogServices>(*window, [this](bool show) { ShowMainWindow(show); });
+    MainDialogRequests::DialogSide side;
+    side.dialog = dialog.GetSafeHwnd();
+    side.updatePrinterTypeText = [&dialog] { dialog.UpdatePrinterTypeText(); };
+    requests_ = std::make_unique<MainDialogRequests>(*window, std::move(side));
+    dialog.AddRequestTable(requests_->Map());
+    parts_ = std::make_unique<ProgramDialogs>(*window, *loop_, dialog, *requests_, prompts_.get());
+    kit_ = std::make_unique<platform::qt::QtKitWindow>(window->Window());
+    QWidget& shown = kit_->Window();
+    shown.installEventFilter(new CloseToDialog(*loop_, dialog.GetSafeHwnd(), &shown));
+    // Ctrl+Down while any window of the program has the focus (no portable desktop-wide hot key).
+    auto* hotKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down), &shown);
+    hotKey->setContext(Qt::ApplicationShortcut);
+    const platform::ui::WindowHandle target = dialog.GetSafeHwnd();
+    QObject::connect(hotKey, &QShortcut::activated, &shown, [this, target] {
+        loop_->PostMessage(target, CQuenloMFCDlg::kWmHotKey, CQuenloMFCDlg::kHotKeyId);
+    });
+}
+
+void WindowedProgram::ShowMainWindow(bool show)
+{
+    if (!kit_) return;
+    QWidget& shown = kit_->Window();
+    if (!show) {
+        shown.hide();
+        return;
+    }
+    if (QScreen* screen = QGuiApplication::primaryScreen()) shown.setGeometry(screen->availableGeometry());
+    kit_->Show();
+    // The main window takes the dialog's place; the dialog's progress windows still show.
+    dialog_->ShowWindow(platform::ui::SW_HIDE);
+}

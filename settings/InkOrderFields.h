@@ -1,0 +1,42 @@
+#pragma once
+// The ink order page's fields of "EEPROM设置": "m_ink_sequence<i>" per channel (the colour index
+// 0 to 3 within the channel's four names) and "data_socket_map<j>" per head (0 no socket, k the
+// data socket Sk). Loads what the channel and socket boxes show and saves their selections back,
+// with the page's repairs; the boxes themselves are the page's.
+#include <string>
+#include <vector>
+
+#include "settings/InkOrder.h"
+
+class CMessageInfoBase;
+
+class InkOrderFields {
+public:
+    InkOrderFields(CMessageInfoBase& base, int modelHeads, int totalHeads, int channelsPerHead);
+
+    int ChannelCount() const { return modelHeads_ * channelsPerHead_; }
+    int SocketCount() const { return totalHeads_; }
+
+    // The selection of every channel box in the view. The plain view repairs a blank (255) or
+    // impossible (4 or more) colour to 0; the cartridge views read them as the channel's place.
+    std::vector<int> LoadChannels(inkorder::View view);
+    // The selection of every socket box (0 "None", k "Sk"). A blank 255 is repaired to 0; a
+    // socket beyond the list shows "None" and stays as stored.
+    std::vector<int> LoadSockets();
+    // Plain view: each channel whose selection differs from its field; cartridge views: every
+    // channel of the four-channel heads. Sockets whose selection differs. -1 (no selection) is
+    // never written.
+    void Save(inkorder::View view, const std::vector<int>& channels, const std::vector<int>& sockets);
+
+    // Reset's selections: channel i shows item i mod 4.
+    static std::vector<int> ResetSelections(int channels);
+
+    static std::string SequenceField(int channel) { return "m_ink_sequence" + std::to_string(channel); }
+    static std::string SocketField(int head) { return "data_socket_map" + std::to_string(head); }
+
+private:
+    CMessageInfoBase& base_;
+    int modelHeads_;
+    int totalHeads_;
+    int channelsPerHead_;
+};

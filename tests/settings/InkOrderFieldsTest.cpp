@@ -1,0 +1,91 @@
+// The ink order page's fields on the real settings message and a simulated board: what the boxes
+// show in each view, Reset in each view, the socket repairs, and an OK without an edit.
+#include "settings/InkOrderFields.h"
+#include "tests/settings/SetupPageFixture.h"
+
+namespace setup_test {
+namespace {
+
+using namespace inkorder;
+
+class InkOrderFieldsTest : public SetupPageTest {
+protected:
+    void SetUp() override {
+        SetupPageTest::SetUp();
+        base_.BindMessages(hostCodec_.get(), &map_);
+        for (int i = 0; i < 16; ++i) Store(InkOrderFields::SequenceField(i), i % 4);
+        for (int j = 0; j < 4; ++j) Store(InkOrderFields::SocketField(j), j + 1);
+    }
+    std::vector<double> StoredSequence() const {
+        std::vector<double> out;
+        for (int i = 0; i < 16; ++i) out.push_back(Stored(InkOrderFields::SequenceField(i)));
+        return out;
+    }
+    static std::vector<double> Repeat(std::vector<double> head) {
+        std::vector<double> out;
+        for (int k = 0; k < 4; ++k) out.insert(out.end(), head.begin(), head.end());
+        return out;
+    }
+
+    CMessageInfoBase base_;
+    InkOrderFields fields_{base_, 4, 4, 4};
+};
+
+TEST_F(InkOrderFieldsTest, ResetStoresEachViewsOrder) {
+    struct Case {
+        View view;
+        std::vector<double> head;
+    };
+    for (const Case& c : {Case{kPlainView, {0, 1, 2, 3}}, Case{kI3200View, {3, 2, 0, 1}}, Case{k5113View, {0, 1, 2, 3}}}) {
+        for (int i = 0; i < 16; ++i) Store(InkOrderFields::SequenceField(i), 2);
+        fields_.Save(c.view, InkOrderFields::ResetSelections(16), fields_.LoadSockets());
+        EXPECT_EQ(StoredSequence(), Repeat(c.head)) << c.view;
+    }
+}
+
+TEST_F(InkOrderFieldsTest, StoredYmckShowsKcymInTheI3200View) {
+    const std::vector<int> shown = fields_.LoadChannels(kI3200View);
+    EXPECT_EQ(std::vector<int>(shown.begin(), shown.begin() + 4), (std::vector<int>{3, 2, 0, 1}));
+    EXPECT_EQ(fields_.LoadChannels(k5113View)[0], 0);
+    // Shown and saved unchanged, the stored order stays.
+    fields_.Save(kI3200View, shown, fields_.LoadSockets());
+    EXPECT_EQ(StoredSequence(), Repeat({0, 1, 2, 3}));
+}
+
+TEST_F(InkOrderFieldsTest, BlankColoursAreRepairedInThePlainViewAndReadAsTheirPlaceInTheOthers) {
+    Store(InkOrderFields::SequenceField(5), 255);  // a blank signed byte reads -1
+    Store(InkOrderFields::SequenceField(6), 4);
+    const std::vector<int> cartridge = fields_.LoadChannels(kI3200View);
+    EXPECT_EQ(Stored(InkOrderFields::SequenceField(6)), 4) << "the cartridge views never repair";
+    EXPECT_EQ(std::vector<int>(cartridge.begin() + 4, cartridge.begin() + 8), (std::vector<int>{3, 2, 0, 1}));
+    const std::vector<int> plain = fields_.LoadChannels(kPlainView);
+    EXPECT_EQ(plain[5], 1);
+    EXPECT_EQ(plain[6], 0);
+    EXPECT_EQ(Stored(InkOrderFields::SequenceField(6)), 0);
+}
+
+TEST_F(InkOrderFieldsTest, SocketBlankIsRepairedAndOneBeyondTheSocketsShowsNoneUnchanged) {
+    Store(InkOrderFields::SocketField(0), 255);
+    Store(InkOrderFields::SocketField(1), 5);
+    const std::vector<int> sockets = fields_.LoadSockets();
+    EXPECT_EQ(sockets, (std::vector<int>{0, 0, 3, 4}));
+    EXPECT_EQ(Stored(InkOrderFields::SocketField(0)), 0);
+    EXPECT_EQ(Stored(InkOrderFields::SocketField(1)), 5);
+}
+
+TEST_F(InkOrderFieldsTest, PlainSaveWithoutAnEditChangesNoByteOnTheBoard) {
+    SeedBoard();
+    fields_.Save(kPlainView, fields_.LoadChannels(kPlainView), fields_.LoadSockets());
+    EXPECT_TRUE(WriteRequest(base_).empty());
+    EXPECT_TRUE(ChangedBoardBytes().empty());
+}
+
+TEST_F(InkOrderFieldsTest, CartridgeSaveRecordsEveryChannelButChangesNoByteWhenUnedited) {
+    SeedBoard();
+    fields_.Save(kI3200View, fields_.LoadChannels(kI3200View), fields_.LoadSockets());
+    EXPECT_EQ(WriteRequest(base_).size(), 16u);
+    EXPECT_TRUE(ChangedBoardBytes().empty());
+}
+
+}  // namespace
+}  // namespace setup_test

@@ -1,0 +1,171 @@
+// The update tool as a real process: it waits for the program, installs "new/" as one step and
+// starts the program named in "exe_name.txt".
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+
+#include "common/FileIO.h"
+#include "platform/os/Files.h"
+#include "platform/os/Folders.h"
+#include "tests/updater/BrenvoProcess.h"
+#include "tests/updater/PackageFixture.h"
+
+namespace {
+
+using namespace brenvo_test;
+
+class BrenvoTest : public ProgramFolderTest {
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        ASSERT_TRUE(platform::CopyFile(BRENVO_PATH, Exe("Brenvo")));
+        ::chmod(Exe("Brenvo").c_str(), 0755);
+    }
+    void Write(const std::string& name, const std::string& text, mode_t mode = 0644)
+    {
+        ASSERT_TRUE(WriteBinaryFile(Exe(name), text.data(), static_cast<int32_t>(text.size())));
+        ::chmod(Exe(name).c_str(), mode);
+    }
+    int RunBrenvo(pid_t waitFor)
+    {
+        const pid_t pid = SpawnWith({Exe("Brenvo")}, {"BRENVO_WAIT_PID=" + std::to_string(waitFor)});
+        EXPECT_GT(pid, 0);
+        return WaitExit(pid);
+    }
+    std::string Log()
+    {
+        std::vector<platform::DirEntry> logs;
+        platform::ListDir(Exe("Log"), logs);
+        std::string text;
+        for (const auto& l : logs) text += ReadTextFile(Exe("Log/" + l.name));
+        return text;
+    }
+};
+
+TEST_F(BrenvoTest, InstallsTheStagedTreeAndStartsTheNewProgram)
+{
+    ASSERT_TRUE(platform::MakeDirs(Exe("new/sub")));
+    Write("Zorvik", MarkerProgram("old"), 0755);
+    Write("new/Zorvik", MarkerProgram("new"), 0755);
+    Write("new/sub/file.txt", "staged");
+    Write("exe_name.txt", "Zorvik");
+    // The program it waits for is still running when it starts.
+    const pid_t program = SpawnWith({"sleep", "0.5"}, {});
+    const pid_t tool = SpawnWith({Exe("Brenvo")}, {"BRENVO_WAIT_PID=" + std::to_string(program)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(platform::IsFile(Exe("sub/file.txt")));  // nothing replaced before the program ended
+    WaitExit(program);
+    EXPECT_EQ(WaitExit(tool), 0);
+
+    EXPECT_EQ(WaitForFile(Exe("started.txt")), "new");
+    EXPECT_EQ(ReadTextFile(Exe("sub/file.txt")), "staged");
+    EXPECT_FALSE(platform::IsDirectory(Exe("new")));
+    struct stat info{};
+    ASSERT_EQ(::stat(Exe("Zorvik").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u);
+    EXPECT_NE(Log().find("upgrade installed"), std::string::npos);
+}
+
+TEST_F(BrenvoTest, CopyFailureRestoresEveryReplacedFile)
+{
+    ASSERT_TRUE(platform::MakeDirs(Exe("new/sub")));
+    ASSERT_TRUE(platform::MakeDirs(Exe("zz.txt/inside")));  // a file cannot replace this folder
+    Write("Zorvik", MarkerProgram("old"), 0755);
+    Write("a.txt", "old a");
+    Write("new/Zorvik", MarkerProgram("new"), 0755);
+    Write("new/a.txt", "new a");
+    Write("new/sub/b.txt", "new b");
+    Write("new/zz.txt", "new zz");
+    const std::vector<std::string> before = Tree(Exe(""));
+
+    EXPECT_EQ(RunBrenvo(EndedProcessId()), 1);
+
+    EXPECT_EQ(WaitForFile(Exe("started.txt")), "old");
+    EXPECT_EQ(ReadTextFile(Exe("a.txt")), "old a");
+    std::vector<std::string> after = Tree(Exe(""));
+    std::erase_if(after, [](const std::string& p) { return p == "started.txt" || p.rfind("Log/", 0) == 0 || p == "Log/"; });
+    EXPECT_EQ(after, before);  // no new file, folder or temporary name left
+    EXPECT_NE(Log().find("install failed, old files restored"), std::string::npos);
+}
+
+TEST_F(BrenvoTest, NothingStagedStillStartsTheProgram)
+{
+    Write("Zorvik", MarkerProgram("old"), 0755);
+    EXPECT_EQ(RunBrenvo(EndedProcessId()), 0);
+    EXPECT_EQ(WaitForFile(Exe("started.txt")), "old");
+}
+
+TEST_F(BrenvoTest, ProgramNameFromExeNameFile)
+{
+    struct Case {
+        const char* label;
+        bool write;
+        std::string content;
+        std::string started;
+    };
+    const Case cases[] = {
+        {"missing", false, "", "Zorvik"},
+        {"empty", true, "", "Zorvik"},
+        {"300 bytes", true, std::string(300, 'x'), "Zorvik"},
+        {"255 bytes", true, std::string(255, 'y'), "long"},
+        {"a folder in it", true, "../Zorvik", "Zorvik"},
+        {"other name", true, "Other", "Other"},
+    };
+    Write("Zorvik", MarkerProgram("Zorvik"), 0755);
+    Write("Other", MarkerProgram("Other"), 0755);
+    Write(std::string(255, 'y'), MarkerProgram("long"), 0755);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        platform::RemoveFile(Exe("started.txt"));
+        platform::RemoveFile(Exe("exe_name.txt"));
+        if (c.write) Write("exe_name.txt", c.content);
+        EXPECT_EQ(RunBrenvo(EndedProcessId()), 0);
+        EXPECT_EQ(WaitForFile(Exe("started.txt")), c.started);
+    }
+}
+
+TEST_F(BrenvoTest, ProgramThatCannotStartEndsWithOne)
+{
+    Write("exe_name.txt", "Missing");
+    EXPECT_EQ(RunBrenvo(EndedProcessId()), 1);
+}
+
+TEST_F(BrenvoTest, ProgramThatNeverEndsGetsNothingCopied)
+{
+    ASSERT_TRUE(platform::MakeDirs(Exe("new")));
+    Write("Zorvik", MarkerProgram("old"), 0755);
+    Write("new/a.txt", "new a");
+    const pid_t program = SpawnWith({"sleep", "120"}, {});
+    EXPECT_EQ(RunBrenvo(program), 1);
+    ::kill(program, SIGKILL);
+    WaitExit(program);
+    EXPECT_FALSE(platform::IsFile(Exe("a.txt")));
+    EXPECT_FALSE(platform::IsFile(Exe("started.txt")));
+    EXPECT_NE(Log().find("did not end"), std::string::npos);
+}
+
+TEST_F(BrenvoTest, KilledWhileWaitingChangesNothing)
+{
+    ASSERT_TRUE(platform::MakeDirs(Exe("new")));
+    Write("Zorvik", MarkerProgram("old"), 0755);
+    Write("a.txt", "old a");
+    Write("new/a.txt", "new a");
+    const std::vector<std::string> before = Tree(Exe(""));
+    const pid_t program = SpawnWith({"sleep", "120"}, {});
+    const pid_t tool = SpawnWith({Exe("Brenvo")}, {"BRENVO_WAIT_PID=" + std::to_string(program)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // it is waiting by now
+    ::kill(tool, SIGKILL);
+    EXPECT_EQ(WaitExit(tool), 128 + SIGKILL);
+    ::kill(program, SIGKILL);
+    WaitExit(program);
+    std::vector<std::string> after = Tree(Exe(""));
+    std::erase_if(after, [](const std::string& p) { return p.rfind("Log/", 0) == 0 || p == "Log/"; });
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(ReadTextFile(Exe("a.txt")), "old a");
+    EXPECT_FALSE(platform::IsFile(Exe("started.txt")));
+}
+
+}  // namespace

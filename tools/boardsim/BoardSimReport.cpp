@@ -1,0 +1,51 @@
+#include "tools/boardsim/BoardSimReport.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "tools/boardsim/PrintDataSide.h"
+
+namespace {
+
+uint64_t CountDots(const std::vector<uint8_t>& frame)
+{
+    uint64_t dots = 0;
+    for (uint8_t byte : frame)
+        for (int shift = 0; shift < 8; shift += 2) dots += ((byte >> shift) & 3) != 0;
+    return dots;
+}
+
+}  // namespace
+
+BoardSimReport MakeBoardSimReport(const BandBufferState& state)
+{
+    BoardSimReport report;
+    report.passes = state.media.fired.size();
+    report.repeatedPasses = state.media.repeatedCommands;
+    report.badChecksums = state.badChecksums;
+    report.mediaPulses = state.media.mediaPulses;
+    for (const FiredPass& pass : state.media.fired) {
+        report.firedFrames += pass.frames.size();
+        for (const std::vector<uint8_t>& frame : pass.frames) report.dots += CountDots(frame);
+    }
+    return report;
+}
+
+std::string FormatBoardSimReport(const BoardSimReport& r)
+{
+    return "passes " + std::to_string(r.passes) + "\nrepeated_passes " + std::to_string(r.repeatedPasses) +
+           "\nfired_frames " + std::to_string(r.firedFrames) + "\ndots " + std::to_string(r.dots) +
+           "\nbad_checksums " + std::to_string(r.badChecksums) + "\nmedia_pulses " +
+           std::to_string(static_cast<long long>(r.mediaPulses)) + "\n";
+}
+
+bool WriteBoardSimReport(const BoardSimReport& report, const std::string& path)
+{
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << FormatBoardSimReport(report);
+        if (!out) return false;
+    }
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// What a simulated board printed, as a small text file that run scripts read: the passes fired,
+// the band frames fired and taken, and the dots (2-bit cells other than 0) of the fired frames.
+#include <cstdint>
+#include <string>
+
+struct BandBufferState;
+
+struct BoardSimReport {
+    uint64_t passes = 0;           // pass commands that fired a band
+    uint64_t repeatedPasses = 0;   // pass commands for a band already fired
+    uint64_t firedFrames = 0;
+    uint64_t dots = 0;
+    uint64_t badChecksums = 0;
+    double mediaPulses = 0;
+};
+
+BoardSimReport MakeBoardSimReport(const BandBufferState& state);
+// "key value" lines.
+std::string FormatBoardSimReport(const BoardSimReport& report);
+// Writes the report to a temporary file beside `path` and renames it over `path`, so a reader
+// never sees half a report. False when it cannot be written.
+bool WriteBoardSimReport(const BoardSimReport& report, const std::string& path);
