@@ -37,6 +37,9 @@ public:
     ~VethJob() override { JoinBandSenders(); }
 
     std::vector<Cwinpcap*> Boards() override { return links_; }
+    // Real time, as the window waits: the end of job reads "BufferFlag" only after its 500 ms,
+    // by when the boards' status frames tell what they do now.
+    void Sleep(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
     std::atomic<uint8_t>& BusyFlag(int index) override { return busy_[index]; }
     double Board0Status(const std::string& field) override
     {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "boardlink/memory/BoardEepromAccess.h"
@@ -78,6 +80,15 @@ class WriteBackSimTest : public simlink::BoardSimLinkTest {
     SettingsTargets targets{hostCodec_.get(), settings_, &queue_, {}};
     ApplyChangedSettings(targets, names, 1);
     EXPECT_TRUE(Eventually([&] { return queue_.GetEepromQueueSize() == 0; }, 60));
+    // The writer takes an entry off the queue before its byte reaches the board: wait until its
+    // count of finished writes has stood still a while.
+    uint64_t last = ~uint64_t{0};
+    for (int still = 0; writer_ && still < 3;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const uint64_t now = writer_->GetWrittenCount() + writer_->GetFailedCount();
+      still = now == last ? still + 1 : 0;
+      last = now;
+    }
     return names.size();
   }
   std::vector<uint8_t> BoardImage() const {
