@@ -51,3 +51,5 @@ std::vector<std::string> CQuenloDialogServices::PendingSettings()
                         std::to_string(r.value));
     return lines;
 }
+
+MessageSet* CQuenloDialogServices::Messages() { return &window_.Messages(); }

@@ -15,6 +15,7 @@ public:
     }
 
     int BoardCount() override;
+    MessageSet* Messages() override;
     bool AreAllBoardsOpen() override;
     void StartReadConfigThread() override;
     double ReadPercentage() override;

@@ -7,6 +7,7 @@
 #include "platform/os/ProcessExit.h"
 #include "platform/os/TextCodec.h"
 #include "platform/ui/DialogControls.h"
+#include "shell/CMessageInfoBase.h"
 
 using namespace platform::ui;
 
@@ -22,20 +23,24 @@ std::u16string Pick(const std::string& chinese, const std::string& english)
 }  // namespace
 
 CQuenloMFCDlg::CQuenloMFCDlg(UiLoop& loop, UiPrompts& prompts, int languageId, MainWindowFactory factory)
-    : Dialog(loop, kTemplate), prompts_(prompts), languageId_(languageId), factory_(std::move(factory))
+    : Dialog(loop, kTemplate),
+      prompts_(prompts),
+      languageId_(languageId),
+      factory_(std::move(factory)),
+      parameterBase_(std::make_unique<CMessageInfoBase>())
 {
     SetLanguage(languageId == 1033 ? DialogLanguage::English : DialogLanguage::Chinese);
     for (const char* folder : {"temp", "preview", "Log"}) platform::MakeDir(GetExeDir() + folder);
     AddMessageMap(OwnMessages());
 }
 
-void CQuenloMFCDlg::AddRequestTable(MessageMap requests)
+void CQuenloMFCDlg::AddRequestTable(platform::ui::MessageMap requests)
 {
     AddMessageMap(std::move(requests));
     AddMessageMap(OwnMessages());  // consulted first again
 }
 
-MessageMap CQuenloMFCDlg::OwnMessages()
+platform::ui::MessageMap CQuenloMFCDlg::OwnMessages()
 {
     return {
         ON_WM_TIMER(&CQuenloMFCDlg::OnTimer),
@@ -80,6 +85,8 @@ bool CQuenloMFCDlg::OnInitDialog()
 void CQuenloMFCDlg::CreateMainWindow()
 {
     if (factory_) window_ = factory_(*this);
+    if (window_ != nullptr && window_->Messages() != nullptr)
+        parameterBase_->BindMessages(window_->Messages()->GetCodec(), window_->Messages()->GetMap());
     AttachMainWindow();
 }
 

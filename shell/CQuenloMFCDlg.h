@@ -26,6 +26,8 @@
 #include "shell/COperationProgress.h"
 #include "shell/MainDialogServices.h"
 
+class CMessageInfoBase;
+
 class CQuenloMFCDlg : public platform::ui::Dialog {
 public:
     static constexpr int kTemplate = 2222;
@@ -97,6 +99,10 @@ public:
     COperationProgress* SaveProgressWindow() const { return saveSlot_.get(); }
     COperationProgress* WorkerProgressWindow() const { return workerSlot_.get(); }
 
+    // The dialog's own parameter base, bound to the main window's codec and messages once the
+    // window exists.
+    CMessageInfoBase& ParameterBase() { return *parameterBase_; }
+
     // ---- setup wizard: its folder lies above this one and sets the opener at start-up
     void SetShowConfigWnd(std::function<void(int page)> show) { showConfigWnd_ = std::move(show); }
     void ShowConfigWnd(int page)
@@ -130,6 +136,7 @@ private:
     const int languageId_;
     MainWindowFactory factory_;
     MainDialogServices* window_ = nullptr;
+    std::unique_ptr<CMessageInfoBase> parameterBase_;
 
     std::atomic<double> sharedProgress_{1.0};
     std::shared_ptr<COperationProgress> sharedSlot_;

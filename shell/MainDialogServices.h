@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class MessageSet;
+
 class MainDialogServices {
 public:
     virtual ~MainDialogServices() = default;
@@ -32,4 +34,6 @@ public:
     virtual void WriteLogText(const std::string& text) = 0;
     // The settings still waiting in the EEPROM write queue, one line each.
     virtual std::vector<std::string> PendingSettings() = 0;
+    // The window's codec and messages, for the dialog's own parameter base; none in scripts.
+    virtual MessageSet* Messages() { return nullptr; }
 };

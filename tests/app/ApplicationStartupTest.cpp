@@ -28,6 +28,7 @@
 #include "platform/ui/PlainUiLoop.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "mainwindow/CQuenlo.h"
+#include "shell/CMessageInfoBase.h"
 #include "shell/CQuenloDialogServices.h"
 #include "shell/CQuenloMFCDlg.h"
 #include "tests/common/ProgramFolderFixture.h"
@@ -240,6 +241,10 @@ TEST_F(AppStartup, WindowedStartupReadsShowsTheTitleAndClosesInOrder) {
         });
         ASSERT_TRUE(dialog.Create()) << dialog.GetLastError();
         EXPECT_EQ(app_->Window()->GetHostDialog(), dialog.GetSafeHwnd());
+        // The dialog's own parameter base reads the window's settings.
+        EXPECT_EQ(dialog.ParameterBase().GetCodec(), app_->Window()->Messages().GetCodec());
+        EXPECT_EQ(dialog.ParameterBase().GetMessageMap(), app_->Window()->Messages().GetMap());
+        EXPECT_NE(dialog.ParameterBase().GetCodec(), nullptr);
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (dialog.GetStartupState() != CQuenloMFCDlg::StartupState::Ready && std::chrono::steady_clock::now() < end) {
             loop.RunPending();
