@@ -16,7 +16,7 @@ void StartBidirectionalPrint(CQuenlo& w, PatternPrinter& printer)
     job.xResolution = int(store.GetXPrintResolution());
     w.WriteLog(4557, "GenerateHorizontalCalibrationBmpTwoWayEnd");
     w.JobWindow().copyBidirOffsets = true;
-    PatternStartSpec spec;
-    spec.steps = {{0, 0, 0, 0x80000001u}};
-    printer.StartPattern(std::move(spec), std::move(job));
+    PatternStartPlan plan;
+    plan.steps = {{0, 0, 0, 0x80000001u}};
+    printer.StartPattern(std::move(plan), std::move(job));
 }

@@ -22,12 +22,12 @@ HorCalibrationPrintShape Shape(CQuenlo& w)
 
 void Start(CQuenlo& w, PatternPrinter& printer, std::vector<PatternPassStep> steps)
 {
-    PatternStartSpec spec;
-    spec.steps = std::move(steps);
+    PatternStartPlan plan;
+    plan.steps = std::move(steps);
     PatternPrintJob job;
     job.xResolution = int(w.Store().GetXPrintResolution());
     w.SetCalibrationCopies(1);
-    printer.StartPattern(std::move(spec), std::move(job));
+    printer.StartPattern(std::move(plan), std::move(job));
 }
 
 } // namespace

@@ -40,9 +40,9 @@ void StartHorizontalPrint(CQuenlo& w, PatternPrinter& printer, int direction)
     const auto feed1 = CheckedPatternFeed(w, w.Store().GetGroupOverlap(0), "StartHorizontalPrint");
     if (!feed0 || !feed1) return;
     PatternPrintJob job = Build(w, direction);
-    PatternStartSpec spec;
-    spec.steps = {{0, 0, *feed0, uint32_t(direction)}, {0, 0, *feed1, 0}};
-    printer.StartPattern(std::move(spec), std::move(job));
+    PatternStartPlan plan;
+    plan.steps = {{0, 0, *feed0, uint32_t(direction)}, {0, 0, *feed1, 0}};
+    printer.StartPattern(std::move(plan), std::move(job));
 }
 
 void StartHorizontalTestPrint(CQuenlo& w, PatternPrinter& printer, int direction)
@@ -54,7 +54,7 @@ void StartHorizontalTestPrint(CQuenlo& w, PatternPrinter& printer, int direction
     if (!feed) return;
     PatternPrintJob job = Build(w, direction);
     w.JobWindow().patternNoRowOffsets = false;
-    PatternStartSpec spec;
-    spec.steps = {{0, 0, *feed, uint32_t(direction)}};
-    printer.StartPattern(std::move(spec), std::move(job));
+    PatternStartPlan plan;
+    plan.steps = {{0, 0, *feed, uint32_t(direction)}};
+    printer.StartPattern(std::move(plan), std::move(job));
 }

@@ -38,7 +38,7 @@ void StartLineTestPrint(CQuenlo& w, PatternPrinter& printer, int mode, uint32_t 
     job.bandRepeat = 1;
     // The pattern's x resolution stays as an earlier pattern left it.
     job.xResolution = w.JobWindow().patternXDpi.load();
-    PatternStartSpec spec;
-    spec.steps = {{0, 0, *feed, directionWord}};
-    printer.StartPattern(std::move(spec), std::move(job));
+    PatternStartPlan plan;
+    plan.steps = {{0, 0, *feed, directionWord}};
+    printer.StartPattern(std::move(plan), std::move(job));
 }

@@ -41,11 +41,11 @@ void PrintNozzleCheckPattern(CQuenlo& w, PatternPrinter& printer)
     w.JobWindow().patternInkByGroup = true;
     if (store.IsPrinterType8C1G()) store.SetCalibrationPrint(true);
     BuildNozzleCheckPattern(w.Canvas(), Shape(w));
-    PatternStartSpec spec;
-    spec.steps = {{0, 0, *feed, PrintDirectionSelection(w) == 2 ? 0x80000000u : 0x80000001u}};
+    PatternStartPlan plan;
+    plan.steps = {{0, 0, *feed, PrintDirectionSelection(w) == 2 ? 0x80000000u : 0x80000001u}};
     PatternPrintJob job;
     job.xResolution = int(store.GetXPrintResolution());
-    printer.StartPattern(std::move(spec), std::move(job));
+    printer.StartPattern(std::move(plan), std::move(job));
 }
 
 void StartNozzleDiscardTestPrint(CQuenlo& w, PatternPrinter& printer)
@@ -54,10 +54,10 @@ void StartNozzleDiscardTestPrint(CQuenlo& w, PatternPrinter& printer)
     if (!feed) return;
     w.JobWindow().patternInkByGroup = true;
     BuildNozzleDiscardTestPattern(w.Canvas(), Shape(w), w.GetHeadStackMode() == 0);
-    PatternStartSpec spec;
-    spec.steps = {{0, 0, *feed, 0x80000001u}};
+    PatternStartPlan plan;
+    plan.steps = {{0, 0, *feed, 0x80000001u}};
     PatternPrintJob job;
     // The pattern's x resolution stays as it is.
     job.xResolution = w.JobWindow().patternXDpi.load();
-    printer.StartPattern(std::move(spec), std::move(job));
+    printer.StartPattern(std::move(plan), std::move(job));
 }

@@ -19,10 +19,10 @@ void StartOverlapPrint(CQuenlo& w, PatternPrinter& printer, uint32_t directionWo
     shape.overlap = [&store](int s) { return store.GetOverlapT(s); };
     w.Canvas().m_dotCode = store.GetCalibrationDotCode();
     BuildOverlapPattern(w.Canvas(), shape);
-    PatternStartSpec spec;
-    spec.steps = {{0, 0, 800, directionWord}};
+    PatternStartPlan plan;
+    plan.steps = {{0, 0, 800, directionWord}};
     PatternPrintJob job;
     // The pattern's x resolution stays as it is.
     job.xResolution = w.JobWindow().patternXDpi.load();
-    printer.StartPattern(std::move(spec), std::move(job));
+    printer.StartPattern(std::move(plan), std::move(job));
 }

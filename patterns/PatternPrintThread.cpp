@@ -20,16 +20,16 @@ void PatternPrinter::Join()
 
 bool PatternPrinter::Stopping() const { return quit_.load() || g_stopPatternFeed.load() != 0; }
 
-void PatternPrinter::StartPattern(PatternStartSpec spec, PatternPrintJob job)
+void PatternPrinter::StartPattern(PatternStartPlan plan, PatternPrintJob job)
 {
     window_.SetPatternPending(true);
     window_.ClearPatternPassTable();
-    for (size_t k = 0; k < spec.steps.size() && k < size_t(kPatternPassSteps); ++k)
-        window_.SetPatternPassStep(int(k), spec.steps[k]);
+    for (size_t k = 0; k < plan.steps.size() && k < size_t(kPatternPassSteps); ++k)
+        window_.SetPatternPassStep(int(k), plan.steps[k]);
     if (job.xResolution <= 0) job.xResolution = int(window_.Store().GetXPrintResolution());
     window_.SetPatternXResolution(job.xResolution);
-    if (spec.copies != 1) window_.SetCalibrationCopies(spec.copies);
-    if (!job.bitmap && job.bands.empty() && !job.bandList && !spec.keepCanvasBitmap)
+    if (plan.copies != 1) window_.SetCalibrationCopies(plan.copies);
+    if (!job.bitmap && job.bands.empty() && !job.bandList && !plan.keepCanvasBitmap)
         job.bitmap = std::move(window_.Canvas().m_bitmap);
     StartThread(std::move(job));
 }

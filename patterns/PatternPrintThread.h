@@ -31,7 +31,7 @@ struct PatternPrintJob {
 };
 
 // What a start routine sets besides the drawing (the start-routine contract).
-struct PatternStartSpec {
+struct PatternStartPlan {
     std::vector<PatternPassStep> steps;  // entries 0, 1, ... of the pass table
     int copies = 1;                      // copies along x of the calibration job
     bool keepCanvasBitmap = false;       // the drawing is in the job already; leave the canvas
@@ -49,7 +49,7 @@ public:
 
     // The start routine's end, inside the pattern gate: pending flag, pass table, x resolution,
     // copies, the canvas bitmap into the job when it has none, then the thread.
-    void StartPattern(PatternStartSpec spec, PatternPrintJob job);
+    void StartPattern(PatternStartPlan plan, PatternPrintJob job);
     // The thread alone (the job's bitmaps as given).
     void StartThread(PatternPrintJob job);
     // Running, or started and not yet ended.

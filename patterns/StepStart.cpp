@@ -46,11 +46,11 @@ void StartStepRoughPrint(CQuenlo& w, PatternPrinter& printer)
     CParamStore& store = w.Store();
     BuildStepRoughPattern(w.Canvas(), w.GetPatternHeadCount(), Scale(w));
     w.JobWindow().stepPatternActive = true;
-    PatternStartSpec spec;
-    spec.steps = {{0, 1, uint16_t(store.GetStepPulseCount()), 0x80000001u}, {0, 0, 0, 0}};
+    PatternStartPlan plan;
+    plan.steps = {{0, 1, uint16_t(store.GetStepPulseCount()), 0x80000001u}, {0, 0, 0, 0}};
     PatternPrintJob job;
     job.xResolution = int(w.GetXPrintResolution());
-    printer.StartPattern(std::move(spec), std::move(job));
+    printer.StartPattern(std::move(plan), std::move(job));
     if (_Message* settings = store.FindMessage("EEPROM设置")) {
         w.Messages().GetCodec()->setValue(settings, "m_step_pulse_count", store.GetStepPulseCount());
         w.WriteBack().QueueMessageWrite(settings);
@@ -68,10 +68,10 @@ void StartStepExactPrint(CQuenlo& w, PatternPrinter& printer)
     if (job.bands.empty()) return;
     job.bandRepeat = 1;
     job.xResolution = int(w.Store().GetXPrintResolution());
-    PatternStartSpec spec;
-    spec.steps = {{0, 0, *feed, 0x80000001u}};
+    PatternStartPlan plan;
+    plan.steps = {{0, 0, *feed, 0x80000001u}};
     w.SetStepFineTune(*feed);
-    printer.StartPattern(std::move(spec), std::move(job));
+    printer.StartPattern(std::move(plan), std::move(job));
 }
 
 void StartStepTestPrint(CQuenlo& w, PatternPrinter& printer)
@@ -84,9 +84,9 @@ void StartStepTestPrint(CQuenlo& w, PatternPrinter& printer)
     if (job.bands.empty()) return;
     job.bandRepeat = kSeriesRepeat;
     job.xResolution = int(w.Store().GetXPrintResolution());
-    PatternStartSpec spec;
+    PatternStartPlan plan;
     // Every pass of the series feeds the same step; passes past the table take its last entry.
-    spec.steps.assign(size_t(kPatternPassSteps), PatternPassStep{0, 0, *feed, 0});
-    spec.steps[0].direction = SeriesDirection(w);
-    printer.StartPattern(std::move(spec), std::move(job));
+    plan.steps.assign(size_t(kPatternPassSteps), PatternPassStep{0, 0, *feed, 0});
+    plan.steps[0].direction = SeriesDirection(w);
+    printer.StartPattern(std::move(plan), std::move(job));
 }

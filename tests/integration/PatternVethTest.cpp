@@ -131,9 +131,9 @@ TEST_F(PatternVeth, TestPatternPrintsThroughTheJobPath)
         b->FillRect(0, 0, 10, 900, 0xFF000000u);
         b->FillRect(40, 1500, 20, 100, 0xDD00FFFFu);
         window_->Canvas().m_bitmap = std::move(b);
-        PatternStartSpec spec;
-        spec.steps = {{0, 0, 800, 0x80000001u}, {0, 0, 800, 0}};
-        patterns_->Printer().StartPattern(std::move(spec), PatternPrintJob());
+        PatternStartPlan plan;
+        plan.steps = {{0, 0, 800, 0x80000001u}, {0, 0, 800, 0}};
+        patterns_->Printer().StartPattern(std::move(plan), PatternPrintJob());
     });
 
     uint64_t before[4][3];

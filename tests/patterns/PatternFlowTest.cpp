@@ -57,10 +57,10 @@ protected:
             ++starts_;
             window_->Canvas().m_bitmap = std::make_unique<Bitmap>(16, height, kWhite);
             window_->Canvas().m_bitmap->SetPixel(0, 0, 0xFF000000u);
-            PatternStartSpec spec;
-            spec.steps = {{0, 0, 800, 0x80000001u}, {0, 0, 750, 0}, {0, 0, 50, 0}};
-            spec.copies = copies;
-            Printer().StartPattern(std::move(spec), PatternPrintJob());
+            PatternStartPlan plan;
+            plan.steps = {{0, 0, 800, 0x80000001u}, {0, 0, 750, 0}, {0, 0, 50, 0}};
+            plan.copies = copies;
+            Printer().StartPattern(std::move(plan), PatternPrintJob());
         });
     }
     void Drain()

@@ -70,9 +70,9 @@ TEST_F(PatternJob, TestPatternPrintsWithTheFeedsOfItsPassTable)
         b->FillRect(20, 100, 5, 1400, 0xEEFF00FFu);
         b->FillRect(40, 1500, 20, 100, 0xDD00FFFFu);
         window_->Canvas().m_bitmap = std::move(b);
-        PatternStartSpec spec;
-        spec.steps = {{0, 0, feed, 0x80000001u}, {0, 0, feed, 0}};
-        patterns_->Printer().StartPattern(std::move(spec), PatternPrintJob());
+        PatternStartPlan plan;
+        plan.steps = {{0, 0, feed, 0x80000001u}, {0, 0, feed, 0}};
+        patterns_->Printer().StartPattern(std::move(plan), PatternPrintJob());
     });
     std::vector<double> firstFeeds;
     for (int run = 1; run <= 2; ++run) {
