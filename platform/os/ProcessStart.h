@@ -10,4 +10,10 @@ namespace platform {
 // argv[0] is the program. False (with the errno-style reason in error) when it cannot be started.
 bool StartProcess(const std::vector<std::string>& argv, int* error = nullptr);
 
+// Starts the program at path (no PATH lookup, no arguments) in a session of its own, so it
+// outlives this process. The environment is ours without `variable`; when value is given,
+// variable=value is added. The child is reaped in the background while this process lives.
+bool StartDetachedProgram(const std::string& path, const std::string& variable, const std::string* value,
+                          int* error = nullptr);
+
 }  // namespace platform

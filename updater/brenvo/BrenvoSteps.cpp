@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "platform/os/ProcessStart.h"
 
 namespace {
 
@@ -76,23 +75,8 @@ std::string ReadProgramName(const std::string& programFolder, std::string& why)
 
 bool StartProgramDetached(const std::string& path, std::string& why)
 {
-    std::vector<char*> envp;
-    const size_t prefix = std::strlen(kWaitPidVariable);
-    for (char** e = environ; e && *e; ++e)
-        if (!(std::strncmp(*e, kWaitPidVariable, prefix) == 0 && (*e)[prefix] == '=')) envp.push_back(*e);
-    envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, envp.data());
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
+    int rc = 0;
+    if (!platform::StartDetachedProgram(path, kWaitPidVariable, nullptr, &rc)) {
         why = "cannot start " + path + ": " + std::strerror(rc);
         return false;
     }
