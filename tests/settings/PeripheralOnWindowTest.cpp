@@ -7,63 +7,18 @@
 #include "platform/ui/DialogInput.h"
 #include "settings/DevicePages.h"
 #include "settings/PeripheralTestPage.h"
-#include "settings/SetupWizardHost.h"
-#include "shell/CMessageInfoBase.h"
-#include "shell/MainDialogRequests.h"
-#include "tests/mainwindow/QuenloFixture.h"
+#include "tests/settings/WizardOnWindowFixture.h"
 
 namespace quenlotest {
 namespace {
 
 using namespace platform::ui;
 
-class RequestTable : public MessageTarget {
-public:
-    intptr_t HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override {
-        return requests != nullptr ? requests->Dispatch(message, wParam, lParam) : 0;
-    }
-    MainDialogRequests* requests = nullptr;
-};
-
-class PeripheralOnWindow : public QuenloTest {
+class PeripheralOnWindow : public WizardOnWindowFixture {
 protected:
-    void SetUp() override {
-        QuenloTest::SetUp();
-        WriteExeFile("board.txt", "3");
-        StartBoards(3, MainBoardImage(3));
-        window_ = MakeWindow();
-        window_->StartWindowThreads();
-        ASSERT_TRUE(WaitForLinks(*window_));
-        base_.BindMessages(window_->Messages().GetCodec(), window_->Messages().GetMap());
-        MainDialogRequests::DialogSide side;
-        side.ownBase = &base_;
-        requests_ = std::make_unique<MainDialogRequests>(*window_, side);
-        requests_->SetReapplyPrintSettings([] {});
-        target_.requests = requests_.get();
-        RegisterDevicePages(registry_);
-        ASSERT_TRUE(ui_->Loop().Send([this] {
-            handle_ = ui_->Loop().RegisterWindow(&target_);
-            host_ = std::make_unique<SetupWizardHost>(
-                SetupWizardHost::FromWindow(*window_, ui_->Loop(), handle_, prompts_.get(), &cleanSave_), registry_);
-            host_->RegisterRequests(*requests_);
-        }));
-    }
-    void TearDown() override {
-        ui_->Loop().Send([this] {
-            host_.reset();
-            ui_->Loop().UnregisterWindow(handle_);
-        });
-        requests_.reset();
-        QuenloTest::TearDown();
-    }
-
-    CMessageInfoBase base_;
-    std::unique_ptr<MainDialogRequests> requests_;
-    RequestTable target_;
-    WindowHandle handle_ = 0;
-    WizardPageRegistry registry_;
-    bool cleanSave_ = true;
-    std::unique_ptr<SetupWizardHost> host_;
+    int BoardCount() const override { return 3; }
+    std::vector<uint8_t> BoardImage() override { return MainBoardImage(3); }
+    void RegisterPages(WizardPageRegistry& registry) override { RegisterDevicePages(registry); }
 };
 
 TEST_F(PeripheralOnWindow, PumpOfH9ReachesBoardOneAndClosingTheWizardSwitchesItOff) {

@@ -14,16 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "boardlink/memory/BoardEepromAccess.h"
-#include "boardlink/writeback/EepromWriteQueue.h"
-#include "operations/ChangedSettings.h"
-#include "operations/EepromQueueWriter.h"
 #include "platform/os/TextCodec.h"
 #include "platform/ui/DialogComboBox.h"
 #include "platform/ui/DialogInput.h"
 #include "platform/ui/PlainUiLoop.h"
 #include "shell/CMessageInfoBase.h"
-#include "tests/boardlink/support/BoardSimLink.h"
+#include "tests/shell/EepromWriteBackFixture.h"
 
 namespace setup_test {
 
@@ -54,15 +50,11 @@ inline const std::vector<std::pair<const char*, double>> kValidImage{
     {"m_x_deviation", 100},     {"m_y_deviation", 100},
 };
 
-class SetupPageTest : public simlink::BoardSimLinkTest {
+class SetupPageTest : public writeback_test::EepromWriteBackTest {
 protected:
     void SetUp() override {
         BoardSimLinkTest::SetUp();
-        StartBoard();
-        settings_ = hostCodec_->create_msg_by_ShowName(kEeprom);
-        ASSERT_NE(settings_, nullptr);
-        hostCodec_->AddMessageName(kEeprom);
-        map_[kEeprom] = settings_;
+        StartBoardWithSettings();
         for (const auto& [field, value] : kValidImage) Store(field, value);
         WriteExe("printerdef.txt", "A_B_4_2_x;C_D_8_4_y;");
         WriteExe("sp.txt", "");
@@ -71,8 +63,7 @@ protected:
     void TearDown() override {
         for (Dialog* page : pages_) page->DestroyWindow();
         loop_.UnregisterWindow(owner_);
-        writer_.reset();  // joins the queue thread before the link goes
-        BoardSimLinkTest::TearDown();
+        EepromWriteBackTest::TearDown();
     }
 
     void Store(const std::string& field, double value) {
@@ -117,52 +108,12 @@ protected:
     }
 
     // The board holds the fixture's image; then the queue writer starts.
-    void SeedBoard() {
-        std::vector<uint8_t> image(sizeof settings_->rawbuf, 0);
-        hostCodec_->recode_msg(settings_, image.data());
-        board_->SeedEeprom(image);
-        before_ = BoardImage();
-        motion_ = hostCodec_->create_msg_by_Name("运动控制");
-        blockRead_ = hostCodec_->create_msg_by_Name("连续读取");
-        access_.SetBoards({&link_});
-        access_.SetCodec(hostCodec_.get());
-        access_.SetSharedMessages(motion_, blockRead_);
-        access_.SetLinkLostTest([] { return false; });
-        writer_ = std::make_unique<EepromQueueWriter>(queue_);
-        writer_->SetWriteByte([this](uint32_t address, uint32_t value, int32_t board) {
-            return access_.WriteEepromByte(address, value, board);
-        });
-        writer_->SetLinkLostTest([] { return false; });
-        writer_->Start();
-    }
+    void SeedBoard() { SeedBoardAndStartWriter(); }
     // What the main dialog does on WM_USER+135: the changed names to the queue, written.
     std::vector<std::string> WriteRequest(CMessageInfoBase& page) {
         const std::vector<std::string> names = page.GetChangedNames(kEeprom);
-        SettingsTargets targets{hostCodec_.get(), settings_, &queue_, {}};
-        ApplyChangedSettings(targets, names, 1);
-        EXPECT_TRUE(simlink::Eventually([&] { return queue_.GetEepromQueueSize() == 0; }, 60));
-        // The writer takes an entry off the queue before its byte reaches the board: wait until
-        // its count of finished writes has stood still a while.
-        uint64_t last = ~uint64_t{0};
-        for (int still = 0; writer_ && still < 3;) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            const uint64_t now = writer_->GetWrittenCount() + writer_->GetFailedCount();
-            still = now == last ? still + 1 : 0;
-            last = now;
-        }
+        WriteChanged(names);
         return names;
-    }
-    std::vector<uint8_t> BoardImage() const {
-        std::vector<uint8_t> image(sizeof settings_->rawbuf);
-        for (size_t a = 0; a < image.size(); ++a) image[a] = board_->EepromByte(uint32_t(a));
-        return image;
-    }
-    std::set<size_t> ChangedBoardBytes() const {
-        const std::vector<uint8_t> after = BoardImage();
-        std::set<size_t> changed;
-        for (size_t a = 0; a < after.size(); ++a)
-            if (after[a] != before_[a]) changed.insert(a);
-        return changed;
     }
     std::set<size_t> FieldBytes(const std::string& field) const {
         const int index = hostCodec_->getIndex(settings_, field);
@@ -177,14 +128,6 @@ protected:
     PlainUiLoop loop_;
     RequestRecorder recorder_;
     WindowHandle owner_ = 0;
-    _Message* settings_ = nullptr;
-    _Message* motion_ = nullptr;
-    _Message* blockRead_ = nullptr;
-    ::MessageMap map_;
-    BoardEepromAccess access_;
-    EepromWriteQueue queue_;
-    std::unique_ptr<EepromQueueWriter> writer_;
-    std::vector<uint8_t> before_;
     std::vector<Dialog*> pages_;
     std::vector<std::shared_ptr<void>> owned_;
 };
