@@ -25,6 +25,10 @@ struct MaskEntry {
     int nIn = 0;
     int nOut = 0;
     uint32_t bpl = 0;
+    // For 2-bit pixels split into at most four lines, where every pixel of input line 0 goes to
+    // exactly one output: that output's number in the pixel's two bits, one row per block. A third
+    // of the mask bytes (or less) then crosses the memory bus.
+    std::vector<uint8_t> index;
 };
 
 MaskEntry g_masks[kScreenMaskChannels];
@@ -52,6 +56,40 @@ bool ReadGeometry(const uint8_t* h, FileGeometry& g) {
         return true;
     }
     return false;
+}
+
+// Input line 0's rows of each block as one row of output numbers, when they partition the pixels.
+void BuildOutputIndex(MaskEntry& e) {
+    e.index.clear();
+    const size_t bpl = e.bpl, rowsPerBlock = static_cast<size_t>(e.nIn) * e.nOut;
+    if (e.bytes.size() != rowsPerBlock * bpl * kThresholdPeriod) return;
+    std::vector<uint8_t> index;
+    try {
+        index.assign(bpl * kThresholdPeriod, 0);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    for (int j = 0; j < kThresholdPeriod; ++j) {
+        const uint8_t* rows = e.bytes.data() + j * rowsPerBlock * bpl;
+        uint8_t* out = index.data() + j * bpl;
+        for (size_t b = 0; b < bpl; ++b) {
+            uint8_t code = 0;
+            for (int pixel = 0; pixel < 4; ++pixel) {
+                const int shift = 2 * pixel;
+                int owner = -1;
+                for (int r = 0; r < e.nOut; ++r) {
+                    const int field = (rows[r * bpl + b] >> shift) & 3;
+                    if (field == 0) continue;
+                    if (field != 3 || owner >= 0) return;  // not one whole output per pixel
+                    owner = r;
+                }
+                if (owner < 0) return;
+                code = static_cast<uint8_t>(code | (owner << shift));
+            }
+            out[b] = code;
+        }
+    }
+    e.index = std::move(index);
 }
 
 }  // namespace
@@ -100,6 +138,7 @@ bool BuildScreenMasks(const std::string& prnPath, uint32_t baseResolution, const
     try {
         for (uint32_t ch = 0; ch < geo.channels; ++ch) {
             MaskEntry& e = g_masks[ch];
+            e.index.clear();
             e.bytes.assign(rowsPerBlock * geo.bpl * kThresholdPeriod, 0);
             e.nIn = nIn;
             e.nOut = nOut;
@@ -118,6 +157,8 @@ bool BuildScreenMasks(const std::string& prnPath, uint32_t baseResolution, const
     }
     // A fifth (white or varnish) channel is not split: every output line gets all its input lines.
     if (fillFifth && geo.channels == 5) std::fill(g_masks[4].bytes.begin(), g_masks[4].bytes.end(), uint8_t{0xFF});
+    if (geo.bpp == 2 && nOut <= 4)
+        for (uint32_t ch = 0; ch < geo.channels; ++ch) BuildOutputIndex(g_masks[ch]);
     return true;
 }
 
@@ -133,6 +174,8 @@ struct SplitLines {
     int nIn = 0, nOut = 0;
     int rotation[kMaxSplitLines][kMaxSplitLines];  // [r][g]: the mask row
     const uint8_t* next[kMaxSplitLines] = {};      // the next group's mask rows, fetched ahead
+    const uint8_t* index = nullptr;                 // the block's output numbers, when built
+    const uint8_t* nextIndex = nullptr;
 };
 
 using SplitFn = size_t (*)(const SplitLines& l, size_t bytes);
@@ -197,6 +240,45 @@ ZORVIK_TARGET_AVX2 size_t SplitAvx2Fixed(const SplitLines& l, size_t bytes) {
     return i;
 }
 
+// The same from the output numbers: a pixel's mask for output s is all ones where its two bits hold s.
+template <int NIN, int NOUT>
+ZORVIK_TARGET_AVX2 size_t SplitAvx2Indexed(const SplitLines& l, size_t bytes) {
+    const __m256i low = _mm256_set1_epi8(0x55);
+    __m256i code[NOUT];
+    for (int s = 0; s < NOUT; ++s) code[s] = _mm256_set1_epi8(static_cast<char>(s * 0x55));
+    size_t i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        __m256i a[NIN], m[NOUT];
+        for (int g = 0; g < NIN; ++g) a[g] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l.in[g] + i));
+        const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l.index + i));
+        if (i % 64 == 0) _mm_prefetch(reinterpret_cast<const char*>(l.nextIndex + i), _MM_HINT_T1);
+        for (int s = 0; s < NOUT; ++s) {
+            const __m256i x = _mm256_xor_si256(idx, code[s]);
+            // Low bit of each pixel set when both its bits match; the shift stays inside 16-bit lanes
+            // and the low bits only ever take their own pixel's high bit.
+            const __m256i hit = _mm256_andnot_si256(_mm256_or_si256(x, _mm256_srli_epi16(x, 1)), low);
+            m[s] = _mm256_or_si256(hit, _mm256_slli_epi16(hit, 1));
+        }
+        for (int r = 0; r < NOUT; ++r) {
+            __m256i o = _mm256_setzero_si256();
+            for (int g = 0; g < NIN; ++g) o = _mm256_or_si256(o, _mm256_and_si256(a[g], m[(r - g % NOUT + NOUT) % NOUT]));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(l.out[r] + i), o);
+        }
+    }
+    return i;
+}
+
+template <int NIN, int... NOUT>
+constexpr std::array<SplitFn, sizeof...(NOUT)> SplitRowIndexedAvx2(std::integer_sequence<int, NOUT...>) {
+    return {SplitAvx2Indexed<NIN, NOUT + 1>...};
+}
+
+template <int... NIN>
+constexpr std::array<std::array<SplitFn, 4>, sizeof...(NIN)> SplitTableIndexedAvx2(
+    std::integer_sequence<int, NIN...>) {
+    return {SplitRowIndexedAvx2<NIN + 1>(std::make_integer_sequence<int, 4>())...};
+}
+
 template <int NIN, int... NOUT>
 constexpr std::array<SplitFn, sizeof...(NOUT)> SplitRowAvx2(std::integer_sequence<int, NOUT...>) {
     return {SplitAvx2Fixed<NIN, NOUT + 1>...};
@@ -209,6 +291,10 @@ constexpr std::array<std::array<SplitFn, kMaxSplitLines>, sizeof...(NIN)> SplitT
 }
 
 size_t SplitAvx2(const SplitLines& l, size_t bytes) {
+    if (l.index != nullptr && l.nOut <= 4) {
+        static constexpr auto indexed = SplitTableIndexedAvx2(std::make_integer_sequence<int, kMaxSplitLines>());
+        return indexed[static_cast<size_t>(l.nIn - 1)][static_cast<size_t>(l.nOut - 1)](l, bytes);
+    }
     static constexpr auto table = SplitTableAvx2(std::make_integer_sequence<int, kMaxSplitLines>());
     return table[static_cast<size_t>(l.nIn - 1)][static_cast<size_t>(l.nOut - 1)](l, bytes);
 }
@@ -253,6 +339,9 @@ bool ApplyScreenMasks(const uint8_t* in, uint8_t* out, uint32_t bytesPerLine, ui
         const uint8_t* masks = e->bytes.data() + static_cast<size_t>(block) * blockBytes;
         const uint8_t* next = e->bytes.data() + static_cast<size_t>((block + 1) % kThresholdPeriod) * blockBytes;
         for (int g = 0; g < nIn; ++g) lines.in[g] = in + (static_cast<size_t>(g) * channels + ch) * bpl;
+        const bool indexed = !e->index.empty();
+        lines.index = indexed ? e->index.data() + static_cast<size_t>(block) * bpl : nullptr;
+        lines.nextIndex = indexed ? e->index.data() + static_cast<size_t>((block + 1) % kThresholdPeriod) * bpl : nullptr;
         for (int r = 0; r < nOut; ++r) {
             lines.rows[r] = masks + static_cast<size_t>(r) * bpl;
             lines.next[r] = next + static_cast<size_t>(r) * bpl;
@@ -267,6 +356,8 @@ void FreeScreenMasks(int32_t count) {
     for (int ch = 0; ch < count && ch < kScreenMaskChannels; ++ch) {
         g_masks[ch].bytes.clear();
         g_masks[ch].bytes.shrink_to_fit();
+        g_masks[ch].index.clear();
+        g_masks[ch].index.shrink_to_fit();
         g_masks[ch].nIn = g_masks[ch].nOut = 0;
     }
 }

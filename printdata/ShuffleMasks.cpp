@@ -22,12 +22,40 @@ size_t SetBpl(const ShuffleMaskSets& sets, int n) {
 
 int ByteDrops(uint8_t b) { return std::popcount(static_cast<unsigned>((b | (b >> 1)) & 0x55)); }
 
+// Set 0's sub-mask rows as sub-mask numbers, when every pixel lies in exactly one of them.
+void BuildSubMaskIndex(int n, size_t bpl, ShuffleMaskSets& sets) {
+    sets.index.clear();
+    if (n > 4 || sets.empty()) return;
+    std::vector<uint8_t> index(4 * kRowsPerSubMask * bpl, 0);
+    for (size_t k = 0; k < 4; ++k)
+        for (size_t j = 0; j < kRowsPerSubMask; ++j) {
+            uint8_t* out = index.data() + (k * kRowsPerSubMask + j) * bpl;
+            for (size_t b = 0; b < bpl; ++b) {
+                uint8_t code = 0;
+                for (int shift = 0; shift < 8; shift += 2) {
+                    int owner = -1;
+                    for (int sub = 0; sub < n; ++sub) {
+                        const int field = (sets[0][((k * n + sub) * kRowsPerSubMask + j) * bpl + b] >> shift) & 3;
+                        if (field == 0) continue;
+                        if (field != 3 || owner >= 0) return;
+                        owner = sub;
+                    }
+                    if (owner < 0) return;
+                    code = static_cast<uint8_t>(code | (owner << shift));
+                }
+                out[b] = code;
+            }
+        }
+    sets.index = std::move(index);
+}
+
 }  // namespace
 
 bool BuildShuffleMasks(int32_t n, ShuffleScratch& scratch, ShuffleMaskSets& sets) {
     if (n < 2 || n > kShuffleMaxPasses) return false;
     const size_t bpl = GetScreenGeometry().bytesPerLine;
     try {
+        sets.index.clear();
         for (auto& s : scratch) s.assign(static_cast<size_t>(n) * bpl * 16, 0);
         sets.assign(static_cast<size_t>(n), {});
         for (int i = 0; i < n; ++i) {
@@ -42,8 +70,10 @@ bool BuildShuffleMasks(int32_t n, ShuffleScratch& scratch, ShuffleMaskSets& sets
                 }
             }
         }
+        if (GetThresholdTable() && GetScreenGeometry().bitsPerPixel == 2) BuildSubMaskIndex(n, bpl, sets);
     } catch (const std::bad_alloc&) {
         sets.clear();
+        sets.index.clear();
         for (auto& s : scratch) s.clear();
         return false;
     }
@@ -80,6 +110,8 @@ struct ShuffleRowMasks {
     const uint8_t* at[kShuffleMaxPasses * kShuffleMaxPasses];
     const uint8_t* sub[kShuffleMaxPasses] = {};   // set 0's sub-mask rows: at[l * n + s] is sub[(s - l) mod n]
     const uint8_t* next[kShuffleMaxPasses] = {};  // the next line group's rows, fetched ahead
+    const uint8_t* index = nullptr;               // set 0's sub-mask numbers, when built
+    const uint8_t* nextIndex = nullptr;
 };
 
 // Words [from, words) of 8 bytes: rows whose words hold 2 x limit drops or more together stay.
@@ -107,6 +139,10 @@ void ShuffleWordsPortable(uint8_t* const* rows, const ShuffleRowMasks& m, int n,
 }
 
 #ifdef ZORVIK_X86_DISPATCH
+ZORVIK_TARGET_AVX2 inline __m256i Pick256(__m256i select, __m256i ifSet, __m256i ifClear) {
+    return _mm256_or_si256(_mm256_and_si256(select, ifSet), _mm256_andnot_si256(select, ifClear));
+}
+
 // Four words at a time: drops counted per byte with a nibble table, summed per word.
 ZORVIK_TARGET_AVX2 size_t ShuffleWordsAvx2(uint8_t* const* rows, const ShuffleRowMasks& m, int n, size_t from,
                                            size_t words, int32_t limit) {
@@ -126,11 +162,33 @@ ZORVIK_TARGET_AVX2 size_t ShuffleWordsAvx2(uint8_t* const* rows, const ShuffleRo
             counts = _mm256_add_epi8(counts, _mm256_add_epi8(low, high));  // at most 4 x 8 per byte
         }
         // The masks come from far memory; the next line group's are on their way meanwhile.
-        if (i % 64 == 0)
-            for (int s = 0; s < n; ++s) _mm_prefetch(reinterpret_cast<const char*>(m.next[s] + i), _MM_HINT_T1);
+        if (i % 64 == 0) {
+            if (m.index != nullptr)
+                _mm_prefetch(reinterpret_cast<const char*>(m.nextIndex + i), _MM_HINT_T1);
+            else
+                for (int s = 0; s < n; ++s) _mm_prefetch(reinterpret_cast<const char*>(m.next[s] + i), _MM_HINT_T1);
+        }
         const __m256i totals = _mm256_sad_epu8(counts, _mm256_setzero_si256());
         const __m256i keep = _mm256_cmpgt_epi64(totals, keepAbove);
         if (_mm256_movemask_epi8(keep) == -1) continue;
+        if (m.index != nullptr) {
+            // Row l takes, in each pixel, row (l + k) mod n where k is the pixel's sub-mask number:
+            // a multiplexer on the number's low and high bit, each spread over the pixel's two bits.
+            const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m.index + i));
+            const __m256i lo = _mm256_and_si256(idx, evens), hi = _mm256_and_si256(_mm256_srli_epi16(idx, 1), evens);
+            const __m256i low = _mm256_or_si256(lo, _mm256_slli_epi16(lo, 1));
+            const __m256i high = _mm256_or_si256(hi, _mm256_slli_epi16(hi, 1));
+            __m256i out[4];
+            for (int l = 0; l < n; ++l) {
+                __m256i o = Pick256(low, a[(l + 1) % n], a[l]);
+                if (n == 3) o = Pick256(high, a[(l + 2) % n], o);
+                if (n == 4) o = Pick256(high, Pick256(low, a[(l + 3) % n], a[(l + 2) % n]), o);
+                out[l] = o;
+            }
+            for (int l = 0; l < n; ++l)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(rows[l] + i), _mm256_blendv_epi8(out[l], a[l], keep));
+            continue;
+        }
         for (int l = 0; l < n; ++l) {
             __m256i out = _mm256_setzero_si256();
             for (int s = 0; s < n; ++s)
@@ -147,7 +205,7 @@ ZORVIK_TARGET_AVX2 size_t ShuffleWordsAvx2(uint8_t* const* rows, const ShuffleRo
 // Eight words at a time: drops counted per word, the rows merged with three-input logic. Unrolled
 // for each pass count, so the rows and the N mask rows (row l takes sub-mask (s - l) mod N of row s)
 // stay in registers.
-template <int N>
+template <int N, bool Indexed>
 ZORVIK_TARGET_AVX512 size_t ShuffleWordsAvx512N(uint8_t* const* rows, const ShuffleRowMasks& m, size_t words,
                                                 int32_t limit) {
     const __m512i evens = _mm512_set1_epi8(0x55);
@@ -165,6 +223,26 @@ ZORVIK_TARGET_AVX512 size_t ShuffleWordsAvx512N(uint8_t* const* rows, const Shuf
         }
         const __mmask8 keep = _mm512_cmpgt_epi64_mask(totals, keepAbove);
         if (keep == 0xFF) continue;
+        if constexpr (Indexed) {
+            // Row l takes, in each pixel, row (l + k) mod N where k is the pixel's sub-mask number:
+            // a multiplexer on the number's bits (0xCA is A ? B : C), each spread over the pixel.
+            const __m512i idx = _mm512_loadu_si512(m.index + i);
+            const __m512i lo = _mm512_and_si512(idx, evens);
+            const __m512i hi = _mm512_and_si512(_mm512_maskz_srli_epi64(0xFF, idx, 1), evens);
+            const __m512i low = _mm512_or_si512(lo, _mm512_maskz_slli_epi64(0xFF, lo, 1));
+            const __m512i high = _mm512_or_si512(hi, _mm512_maskz_slli_epi64(0xFF, hi, 1));
+            __m512i out[N];
+            for (int l = 0; l < N; ++l) {
+                __m512i o = _mm512_ternarylogic_epi64(low, a[(l + 1) % N], a[l], 0xCA);
+                if constexpr (N == 3) o = _mm512_ternarylogic_epi64(high, a[(l + 2) % N], o, 0xCA);
+                if constexpr (N == 4)
+                    o = _mm512_ternarylogic_epi64(high, _mm512_ternarylogic_epi64(low, a[(l + 3) % N], a[(l + 2) % N], 0xCA),
+                                                  o, 0xCA);
+                out[l] = o;
+            }
+            for (int l = 0; l < N; ++l) _mm512_storeu_si512(rows[l] + i, _mm512_mask_blend_epi64(keep, out[l], a[l]));
+            continue;
+        }
         __m512i sub[N];
         for (int k = 0; k < N; ++k) sub[k] = _mm512_loadu_si512(m.sub[k] + i);
         for (int l = 0; l < N; ++l) {
@@ -178,14 +256,15 @@ ZORVIK_TARGET_AVX512 size_t ShuffleWordsAvx512N(uint8_t* const* rows, const Shuf
 }
 
 size_t ShuffleWordsAvx512(uint8_t* const* rows, const ShuffleRowMasks& m, int n, size_t words, int32_t limit) {
+    const bool indexed = m.index != nullptr;
     switch (n) {
-    case 2: return ShuffleWordsAvx512N<2>(rows, m, words, limit);
-    case 3: return ShuffleWordsAvx512N<3>(rows, m, words, limit);
-    case 4: return ShuffleWordsAvx512N<4>(rows, m, words, limit);
-    case 5: return ShuffleWordsAvx512N<5>(rows, m, words, limit);
-    case 6: return ShuffleWordsAvx512N<6>(rows, m, words, limit);
-    case 7: return ShuffleWordsAvx512N<7>(rows, m, words, limit);
-    case 8: return ShuffleWordsAvx512N<8>(rows, m, words, limit);
+    case 2: return indexed ? ShuffleWordsAvx512N<2, true>(rows, m, words, limit) : ShuffleWordsAvx512N<2, false>(rows, m, words, limit);
+    case 3: return indexed ? ShuffleWordsAvx512N<3, true>(rows, m, words, limit) : ShuffleWordsAvx512N<3, false>(rows, m, words, limit);
+    case 4: return indexed ? ShuffleWordsAvx512N<4, true>(rows, m, words, limit) : ShuffleWordsAvx512N<4, false>(rows, m, words, limit);
+    case 5: return ShuffleWordsAvx512N<5, false>(rows, m, words, limit);
+    case 6: return ShuffleWordsAvx512N<6, false>(rows, m, words, limit);
+    case 7: return ShuffleWordsAvx512N<7, false>(rows, m, words, limit);
+    case 8: return ShuffleWordsAvx512N<8, false>(rows, m, words, limit);
     default: return 0;
     }
 }
@@ -213,6 +292,10 @@ void ShufflePassRows(uint8_t* const* rows, ShuffleScratch& scratch, const Shuffl
         m.sub[s] = sets[0].data() + ((static_cast<size_t>(plane) * n + s) * kRowsPerSubMask + j) * bpl;
     for (int s = 0; s < n; ++s)
         m.next[s] = sets[0].data() + ((static_cast<size_t>(plane) * n + s) * kRowsPerSubMask + (j + 1) % kRowsPerSubMask) * bpl;
+    if (n <= 4 && static_cast<int>(sets.size()) == n && sets.index.size() == 4 * kRowsPerSubMask * bpl) {
+        m.index = sets.index.data() + (static_cast<size_t>(plane) * kRowsPerSubMask + j) * bpl;
+        m.nextIndex = sets.index.data() + (static_cast<size_t>(plane) * kRowsPerSubMask + (j + 1) % kRowsPerSubMask) * bpl;
+    }
 
     const size_t words = len / 8;
     size_t done = 0;

@@ -11,7 +11,11 @@ constexpr int kShuffleMaxPasses = 8;
 
 using ShuffleScratch = std::array<std::vector<uint8_t>, 4>;
 // sets[i] for phase i: row (colour plane k, sub-mask s, row j) at ((k * N + s) * 544 + j) * BPL.
-using ShuffleMaskSets = std::vector<std::vector<uint8_t>>;
+// For 2-bit pixels and N up to 4, index holds set 0's sub-mask number of every pixel in the pixel's
+// two bits, row (k, j) at (k * 544 + j) * BPL: one row a call crosses the memory bus instead of N.
+struct ShuffleMaskSets : std::vector<std::vector<uint8_t>> {
+    std::vector<uint8_t> index;
+};
 
 // Allocates the scratch buffers (N x BPL x 16 bytes each) and the N mask sets (N x BPL x 2176 bytes
 // each, cleared) with BPL of the screen geometry, and fills them when a table is loaded. False for N
