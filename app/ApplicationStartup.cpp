@@ -1,6 +1,7 @@
 #include "app/ApplicationStartup.h"
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "app/ConsolePrompts.h"
@@ -55,6 +56,9 @@ ApplicationStartup::Result ApplicationStartup::Run(const std::atomic<bool>& stop
         return Result::AlreadyRunning;
     }
     BuildMainWindowParts();
+    // The window's model without a view: its timer starts the RIP, calibration and hot-folder jobs.
+    std::string error;
+    if (!window_->CreateMainWindow(&error)) Print(error, error);
     StartBoardLinks();
     Print("板卡连接建立中。", "The board in the connection is established.");
     if (!WaitForBoardLinks(stop)) {

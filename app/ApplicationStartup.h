@@ -2,7 +2,8 @@
 // The headless start-up of the main program, in the order of the windowed one: the language file
 // and the English flag, the folders beside the program, the single-copy test, the main window
 // (CQuenlo: message set, parameter store, board links with N from "board.txt" and adapters from
-// the board adapter setting, and every part built on them), its threads, the wait until every
+// the board adapter setting, and every part built on them), its window model without a view (whose
+// timer starts received RIP and hot-folder jobs), its threads, the wait until every
 // link is open (one second per board), the configuration read from the boards, and a short
 // status. The window's threads run until Shutdown, which destroys the window (stopping and
 // joining them) and then the UI thread.

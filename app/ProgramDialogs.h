@@ -10,8 +10,11 @@ class CQuenlo;
 class CQuenloMFCDlg;
 class MainDialogRequests;
 class OperatorDialogOpeners;
+class JobSettingsOpener;
 class PatternPrinting;
 class SetupWizardHost;
+class WaveEditorOpener;
+class ProgramCommands;
 class CalibrationWizardHost;
 namespace platform::ui {
 class UiPrompts;
@@ -29,6 +32,9 @@ private:
     bool cleanSaveFlag_ = false;
     std::unique_ptr<PatternPrinting> patterns_;
     std::unique_ptr<OperatorDialogOpeners> openers_;
+    std::unique_ptr<JobSettingsOpener> jobSettings_;
     std::unique_ptr<CalibrationWizardHost> calibration_;
+    std::unique_ptr<WaveEditorOpener> waveEditor_;
+    std::unique_ptr<ProgramCommands> commands_;  // its openers use the windows above
     std::unique_ptr<SetupWizardHost> wizard_;  // last: its wizard goes first
 };

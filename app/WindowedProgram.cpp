@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 #include "app/ApplicationStartup.h"
 #include "app/ProgramDialogs.h"
@@ -140,9 +142,16 @@ int WindowedProgram::Run()
     }
     dialog_->ShowWindow(platform::ui::SW_SHOW);
 
-    loop_->StartTimer(kStopPollMs, [this] {
+    auto shownTitle = std::make_shared<std::u16string>();
+    loop_->StartTimer(kStopPollMs, [this, shownTitle] {
         if (stop_.load()) dialog_->RequestUnattendedClose();
-        if (kit_) kit_->Window().setWindowTitle(QString::fromStdU16String(dialog_->GetWindowText()));
+        const std::u16string title = dialog_->GetWindowText();
+        if (kit_) kit_->Window().setWindowTitle(QString::fromStdU16String(title));
+        // The title carries the printer-type text: the run's log shows what the operator sees.
+        if (title != *shownTitle) {
+            *shownTitle = title;
+            Print(PickLangString("标题: ", "Title: ") + platform::Utf16ToUtf8(title));
+        }
     });
     if (const char* folder = std::getenv("ZORVIK_SHOT_DIR")) {
         // The dialog once in every start-up state it shows, the main window every few seconds.

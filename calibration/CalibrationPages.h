@@ -74,5 +74,5 @@ private:
     std::map<int, CalibrationPageFactory> factories_;
 };
 
-// Page 4 (calibration settings) of this folder.
+// Pages 0 (step), 1 (mechanical), 4 (calibration settings) and 5 (nozzle omit) of this folder.
 void RegisterCalibrationPages(CalibrationPageRegistry& registry);

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -435,6 +436,16 @@ public:
     double GetHeadVoltageValue(int head, int board);
     // The code into the head voltage table and the table into temp/Voltage/<m_board_id of board 0>.
     bool SaveHeadVoltageCode(int index, double code);
+    // One voltage percentage to every head of every board (CQuenloHeadVoltage.cpp); a worker's call.
+    bool ApplyVoltageToAllHeads(double percent);
+    // The spray dialog's numbers to the first board: the span in seconds, the period in 8 ns ticks.
+    bool SendSpraySettings(double spanSeconds, double count, double frequencyHz);
+    // The nozzle discard table the job routine reads for `headCount` heads (per colour "Y", "M",
+    // "C", "K", 800 flags a head); the program sets its source, unset: nothing discarded
+    // (CQuenloNozzleDiscard.cpp).
+    using NozzleDiscardSource = std::function<std::map<std::string, std::vector<int>>(int headCount)>;
+    void SetNozzleDiscardSource(NozzleDiscardSource source);
+    std::map<std::string, std::vector<int>> ReadNozzleDiscardTable(int headCount);
     void LogBoardInformation();
 
     // ---- printer status monitor (CQuenloStatusMonitor.cpp). The thread is started by the window
@@ -532,6 +543,11 @@ public:
     bool SendFlashSpraySettings(double span, double count, double frequencyHz, int board, int printerIndex);
     bool IsFlashSprayIdle() { return procedures_->IsFlashSprayIdle(); }
     void StopAutoWetSpray() { motion_.StopAutoWetSpray(); }
+    // ---- waveform editor (CQuenloWaveEditor.cpp)
+    void SetLoadedWaveFile(const std::string& path);
+    std::string GetLoadedWaveFile() const;
+    // A print job or a cleaning runs, or the flash spray is busy: waveforms must not change.
+    bool IsPrintingOrCleaning();
     void ManualMotorMove(const MotorMoveRequest& request, bool skipConfirmation);
     void StartPaperWidthTest();
     bool ReleaseProtection();
@@ -779,6 +795,8 @@ private:
     PrintHistoryRecord historyRecord_;
     StopWatch alarmRepeatWatch_;
     std::array<uint8_t, 256> headVoltages_{};
+    std::mutex nozzleDiscardLock_;
+    NozzleDiscardSource nozzleDiscardSource_;  // under nozzleDiscardLock_
     CDrawCanvas canvas_;
     BoardLinkSet links_;
     std::string programFolder_;

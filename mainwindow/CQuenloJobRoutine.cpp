@@ -133,6 +133,10 @@ public:
     void ResetPrintedArea() override { q_.SetPrintedArea(0.0); }
     uint32_t PatternDirectionWord() override { return q_.GetPatternPassStep(0).direction; }
     const int32_t* TakePatternPassDirections() override { return nullptr; }
+    std::map<std::string, std::vector<int>> NozzleDiscardTable(int headCount) override
+    {
+        return q_.ReadNozzleDiscardTable(headCount);
+    }
 
     JobRunServices* RunServices() override { return run_.get(); }
 

@@ -74,6 +74,7 @@ public:
     bool SendFlashSpraySettings(double span, double count, double frequencyHz, int board, int printerIndex);
     bool IsFlashSprayIdle() const { return true; }
     void SetLoadedWaveFile(const std::string& name);
+    const std::string& GetLoadedWaveFile() const { return loadedWaveFile_; }
 
     // ---- moisturising (AutoWetSpray.cpp)
     void StartAutoWetSprayThread();

@@ -19,6 +19,12 @@ bool PatternBandList::IsAbandoned() const
     return abandoned_;
 }
 
+bool PatternBandList::Holds(size_t j) const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return j < slots_.size() && slots_[j] != nullptr;
+}
+
 std::unique_ptr<platform::gfx::Bitmap> PatternBandList::Take(size_t j, const std::function<bool()>& giveUp)
 {
     std::unique_lock<std::mutex> hold(lock_);

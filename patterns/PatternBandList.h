@@ -16,6 +16,8 @@ public:
     // The worker hands band j over; false (the band is dropped) once the list was given up.
     bool Put(size_t j, std::unique_ptr<platform::gfx::Bitmap> band);
     bool IsAbandoned() const;
+    // Slot j holds a band not yet taken.
+    bool Holds(size_t j) const;
     // The pattern thread takes band j, waiting while it is missing and `giveUp` answers false
     // (polled every 1 ms). Null when given up (the list is then abandoned).
     std::unique_ptr<platform::gfx::Bitmap> Take(size_t j, const std::function<bool()>& giveUp);

@@ -2,6 +2,7 @@
 
 #include "mainwindow/CQuenlo.h"
 #include "patterns/CalibrationPatternRequests.h"
+#include "patterns/CalibrationPatternRequests2.h"
 #include "shell/MainDialogRequests.h"
 
 PatternPrinting::PatternPrinting(CQuenlo& window, MainDialogRequests& requests)
@@ -27,10 +28,12 @@ PatternPrinting::PatternPrinting(CQuenlo& window, MainDialogRequests& requests)
     window_.SetPatternStarts({through(&PatternPrinting::nozzleCheck_, "StartNozzleCheckPrint"),
                               through(&PatternPrinting::stepExactSeries_, "StartStepExactSeriesPrint")});
     RegisterCalibrationPatterns(window_, requests_, *this);
+    RegisterCalibrationPatterns2(window_, requests_, *this);
 }
 
 PatternPrinting::~PatternPrinting()
 {
+    StopCalibrationPatterns2(*this);
     window_.SetPatternStarts({});
     requests_.SetPatternGate(nullptr);
 }

@@ -179,6 +179,9 @@ void BandComposite::PlaceRows(int channel, int head, int unit, bool stacked, con
         const int base = static_cast<int16_t>(lineMap[group]);
         if (base < 0)
             continue;
+        const int64_t destRow = DestRow(slot, v);
+        if (destRow < 0)
+            continue;
         const uint8_t* src = nullptr;
         if (placementMode_ == 2) {
             int w = base % 8 > 3 ? Rp - 1 - (Rp - v * sub_ - 2 + k) : Rp - 1 - (k + v * sub_);
@@ -193,12 +196,11 @@ void BandComposite::PlaceRows(int channel, int head, int unit, bool stacked, con
         }
         if (!src)
             continue;
-        const int col = placementMode_ == 2 || base % 2 == 0 ? I_ + g_ - (v % g_) - 1 : v % g_;
-        const int64_t destRow = int64_t{base} + int64_t{col} * step_;
-        if (destRow < 0 || destRow >= Rc_)
-            continue;
         uint8_t* dst = headData_ + destRow * compositeRowBytes_ + imageXOffset_;
-        CopyShifted(src, dst, xBits, passWidth_, bpp_, shift, limitBit);
+        if (static_cast<size_t>(destRow) < sharedRows_.size() && sharedRows_[static_cast<size_t>(destRow)])
+            PlaceShared(channel, src, dst, destRow, xBits, shift, limitBit);
+        else
+            CopyShifted(src, dst, xBits, passWidth_, bpp_, shift, limitBit);
     }
 }
 

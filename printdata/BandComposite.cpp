@@ -74,6 +74,7 @@ void BandComposite::SetPass(int passWidth, int direction, int rows)
     passWidth_ = passWidth;
     direction_ = direction ? 1 : 0;
     BuildHeadTables(rows);
+    MarkSharedRows();
 }
 
 void BandComposite::BuildHeadTables(int rows)

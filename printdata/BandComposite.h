@@ -3,7 +3,8 @@
 // data of a pass (x position, pixel correction, mirrored heads, blended overlaps between heads,
 // discarded nozzles blanked), then its band stage turns that data into the pass block's band frames.
 // One per job, built by the pass processor. Compose/ComposeStacked run on all channel workers at
-// once; each touches only its own channel's tables, buffers and masks and its own composite rows.
+// once; each touches only its own channel's tables, buffers and masks and its own composite rows,
+// except rows the layout gives to more than one channel, which are ORed in under a row lock.
 
 #include "printdata/BandFrameSettings.h"
 #include "printdata/PassBlock.h"
@@ -16,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class HeadLayout;
@@ -111,6 +113,12 @@ private:
                    uint8_t* const* buffers, int rowsPerBuffer, int sourceRow);
     uint8_t* ChannelRow(uint8_t* const* buffers, int rowsPerBuffer, int row) const;
     int HeadPixelShift(int head) const;
+    // Composite row of row v of a slot, or -1 when it is not placed.
+    int64_t DestRow(int slot, int v) const;
+    // Rows whose bits two channels both write (a layout that puts channels on one nozzle row).
+    void MarkSharedRows();
+    void PlaceShared(int channel, const uint8_t* src, uint8_t* dst, int64_t destRow, int64_t xBits, int shift,
+                     int64_t limitBit);
 
     // Band stage helpers.
     void Transpose();
@@ -144,6 +152,11 @@ private:
     std::vector<std::vector<HeadEntry>> headTables_;
     std::array<std::vector<uint8_t>, kMaxChannels> copyRows_;
     std::array<std::vector<uint8_t>, kMaxChannels> working_;
+    // Rows that several channel workers write are ORed in under a lock, so the result is the same
+    // in any order; all other rows are copied straight.
+    std::vector<uint8_t> sharedRows_;
+    std::array<std::vector<uint8_t>, kMaxChannels> mergeRows_;
+    std::array<std::mutex, 64> rowLocks_;
     // [direction][channel][head]
     std::array<std::array<std::array<std::unique_ptr<MaskPair>, kMaxMaskHeads>, kMaxChannels>, 2> masks_;
 

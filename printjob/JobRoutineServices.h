@@ -6,6 +6,7 @@
 // parts that later work brings answer with a neutral value until then.
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ public:
     virtual void EnableProgressOverlay(bool on) = 0;  // the job preview's progress overlay
     virtual void CommitXOriginEdit() = 0;             // the panel's x origin field stored
     virtual void ClearBandBitmaps() = 0;
+    // The nozzle discard table of `headCount` heads: per colour ("Y", "M", "C", "K") 800 flags a
+    // head, nozzle j of row "-1" then of row "-2". Empty: nothing discarded.
+    virtual std::map<std::string, std::vector<int>> NozzleDiscardTable(int /*headCount*/) { return {}; }
 
     // --- engine set-up
     virtual int GetHeadStackMode() = 0;

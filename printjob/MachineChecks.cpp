@@ -1,6 +1,8 @@
 // Phase 2 of the job routine: the window's head tables and per-job values, then the machine
 // checks (heads, links, paper, print origin), the print settings the later phases read, the
 // discard rows, the colour count and the first job parameters.
+#include <algorithm>
+
 #include "boardlink/motion/MachineState.h"
 #include "boardlink/records/TaskInfo.h"
 #include "boardlink/store/CParamStore.h"
@@ -33,8 +35,8 @@ std::vector<int> WorkHeads(CParamStore& store)
     return heads;
 }
 
-// Nothing discarded until the discard table of the nozzle discard dialog is read: one zero flag
-// per nozzle row of every head of the model, for each of Y, M, C and K.
+// One flag per nozzle row of every head of the model, for each of Y, M, C and K, from the nozzle
+// discard table; rows the table does not reach stay 0, so a short table never reads past its end.
 void DiscardRows(JobRoutineServices& s, JobContext& job)
 {
     CParamStore& store = s.Store();
@@ -42,9 +44,14 @@ void DiscardRows(JobRoutineServices& s, JobContext& job)
     const size_t model = size_t(std::max(store.GetModelHeadCount(), 0));
     const size_t first = size_t(std::max(store.GetFirstHeadIndex(), 0));
     const size_t rows = band * std::max(model, first + 1);
+    const std::map<std::string, std::vector<int>> table = s.NozzleDiscardTable(int(model));
+    static const char* const kColours[4] = {"Y", "M", "C", "K"};
     std::vector<int32_t>* colours[4] = {&job.discardRowsY, &job.discardRowsM, &job.discardRowsC, &job.discardRowsK};
     for (int c = 0; c < 4; ++c) {
         colours[c]->assign(rows, 0);
+        const auto flags = table.find(kColours[c]);
+        if (flags != table.end())
+            std::copy_n(flags->second.begin(), std::min(rows, flags->second.size()), colours[c]->begin());
         job.discardRows[c] = colours[c]->data() + band * first;
     }
 }

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "boardlink/store/ChannelNames.h"
 #include "common/FileIO.h"
 #include "common/LeadingNumber.h"
 #include "common/LogFile.h"
 #include "common/Paths.h"
-#include "common/Split.h"
 #include "platform/os/TextCodec.h"
 #include "platform/ui/DialogButton.h"
 #include "platform/ui/DialogComboBox.h"
@@ -36,7 +36,8 @@ void CAdvancedSetupWnd::FillPrinterTypeList() {
     if (combo == nullptr) return;
     std::string table;
     if (const std::unique_ptr<char[]> data = ReadWholeFile(GetExeDir() + "printerdef.txt")) table = data.get();
-    table = printertype::PutInChannelNames(table, SplitLine(ReadTextFile(GetExeDir() + "sp.txt"), '$'));
+    // The store's rule, so the page lists the entries the store looks up.
+    table = PutInChannelNameText(table, ReadTextFile(GetExeDir() + "sp.txt"));
     combo->ResetContent();
     const std::vector<std::u16string> items = printertype::PrinterTypeItems(table);
     for (size_t i = 0; i < items.size(); ++i) combo->InsertString(int(i), items[i]);
@@ -48,13 +49,15 @@ void CAdvancedSetupWnd::FillPrinterSelectList() {
     if (combo == nullptr) return;
     const int heads = GetHeadCount();
     const int groups = GetLayoutGroupCount();
-    if (groups < 1) {
+    const std::vector<std::string> items = printertype::PrinterSelectItems(heads, groups, English());
+    // No heads or no groups in the printer type: the list stays empty, and the log says why.
+    if (items.empty()) {
         AppendLogLine("work-printer range list left empty: " + std::to_string(heads) + " heads in " +
                           std::to_string(groups) + " groups",
                       nullptr);
     }
     std::string list;
-    for (const std::string& item : printertype::PrinterSelectItems(heads, groups, English())) list += item + ";";
+    for (const std::string& item : items) list += item + ";";
     combo->ResetContent();
     settings::FillComboFromList(combo, list);
     LoadPrinterSelectMode();

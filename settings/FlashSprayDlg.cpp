@@ -49,7 +49,7 @@ bool CSparyConfigWnd::OnInitDialog()
     if (spray && GetCodec()) {
         const double time = GetCodec()->getParmentResult(spray, "printtime");
         const double count = GetCodec()->getParmentResult(spray, "printcount");
-        const double period = GetCodec()->getParmentResult(spray, "printperiod") * kPeriodSecondsPerUnit;
+        const double period = GetCodec()->getParmentResult(spray, "printperiod");
         spins_[kInterval].SetPos(time, 1.0);
         spins_[kQuantity].SetPos(count, 1.0);
         // A period of 0 has no frequency: the edit stays at 0.

@@ -2,8 +2,8 @@
 // The flash spray dialog: interval, number and frequency of a manual spray, starting from
 // "闪喷参数". It returns the three numbers; the opener sends them to the first board.
 //
-// Choices: the stored spray period is a whole number, counted here in milliseconds, so 1 reads
-// as 0.001 s (1000 Hz); a period of 0 shows frequency 0. A number that is not a number or lies
+// Choices: the stored spray period is in seconds with millisecond steps, so 0.001 s shows
+// 1000 Hz; a period of 0 shows frequency 0. A number that is not a number or lies
 // outside its range (the quantity above the frequency) keeps the dialog open with a message
 // naming the field, so OK never sends 0 sprays the operator did not see.
 #include <array>
@@ -18,7 +18,6 @@ public:
     static constexpr int kTemplateId = 144;
     static constexpr uintptr_t kLimitTimer = 0;
     static constexpr uint32_t kLimitMs = 500;
-    static constexpr double kPeriodSecondsPerUnit = 0.001;
     enum : int {
         IDC_INTERVAL = 10021, IDC_INTERVAL_SPIN = 1003,
         IDC_QUANTITY = 1004, IDC_QUANTITY_SPIN = 1005,

@@ -3,6 +3,7 @@
 #include "settings/CAdvancedConfigWnd.h"
 #include "settings/CAdvancedSetupWnd.h"
 #include "settings/CConfigWnd.h"
+#include "settings/CInkConfigWnd.h"
 #include "settings/WizardPages.h"
 
 void RegisterMachinePages(WizardPageRegistry& registry) {
@@ -13,5 +14,10 @@ void RegisterMachinePages(WizardPageRegistry& registry) {
     });
     registry.Register(CConfigWnd::kMotorPage, [](const WizardPageContext& context) {
         return MakeWizardPage(std::make_unique<CAdvancedConfigWnd>(*context.loop));
+    });
+    registry.Register(CConfigWnd::kInkOrderPage, [](const WizardPageContext& context) {
+        auto page = std::make_unique<CInkConfigWnd>(*context.loop, context.modelHeadCount, context.totalHeadCount);
+        page->SetColorNames(context.colourNames);
+        return MakeWizardPage(std::move(page));
     });
 }

@@ -40,8 +40,8 @@ public:
         std::function<bool(double seconds, double count, double frequencyHz)> sendSpray;
     };
 
-    // The main window's side of the sources. The voltage send is not among them yet: without it
-    // 1124 is left to its earlier handler.
+    // The main window's side of the sources. Without a voltage send 1124 is left to its earlier
+    // handler.
     static Sources FromWindow(CQuenlo& window, platform::ui::UiLoop& loop, platform::ui::WindowHandle mainDialog);
 
     explicit OperatorDialogOpeners(Sources sources);

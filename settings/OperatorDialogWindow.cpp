@@ -20,10 +20,11 @@ OperatorDialogOpeners::Sources OperatorDialogOpeners::FromWindow(CQuenlo& window
         const std::vector<int32_t> map = w->Store().GetDataSocketMap();
         return std::vector<int>(map.begin(), map.end());
     };
+    s.applyVoltage = [w](double percent) { return w->ApplyVoltageToAllHeads(percent); };
     s.modelHeadCount = [w] { return w->Store().GetModelHeadCount(); };
     s.headsPerBoard = [w] { return w->Store().GetHeadCounts(); };
     s.refreshTemperatureLimits = [w] { w->Config().RefreshTemperatureLimits(); };
     s.hasUnsentSettings = [w] { return w->Messages().GetCodec()->Getparmnamesize(CMessageInfoBase::kEepromMessage) != 0; };
-    s.sendSpray = [w](double seconds, double count, double hz) { return w->SendFlashSpraySettings(seconds, count, hz, 0, 0); };
+    s.sendSpray = [w](double seconds, double count, double hz) { return w->SendSpraySettings(seconds, count, hz); };
     return s;
 }

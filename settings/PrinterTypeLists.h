@@ -10,11 +10,6 @@ namespace printertype {
 
 constexpr size_t kMaxShownChars = 100;
 
-// Puts the n-th channel name in place of "SP<n>" (n = 1, 2, ...), each name in one
-// left-to-right pass, when there are at least four names: the parameter store's rule, so the
-// page lists the entries the store looks up.
-std::string PutInChannelNames(const std::string& table, const std::vector<std::string>& names);
-
 // The shown text of one entry: an "8C4G" entry keeps fields 0 to 7 and its last four fields;
 // at most the first 100 characters.
 std::u16string ShownEntry(const std::string& entry);

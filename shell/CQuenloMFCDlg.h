@@ -98,6 +98,9 @@ public:
     COperationProgress* SharedProgressWindow() const { return sharedSlot_.get(); }
     COperationProgress* SaveProgressWindow() const { return saveSlot_.get(); }
     COperationProgress* WorkerProgressWindow() const { return workerSlot_.get(); }
+    // A progress window in the save-progress slot following `progress` (the parameter import).
+    void OpenSaveSlotProgress(const std::u16string& caption, const std::u16string& message,
+                              const std::atomic<double>* progress);
 
     // The dialog's own parameter base, bound to the main window's codec and messages once the
     // window exists.

@@ -124,6 +124,9 @@ public:
     // Waits until the settings worker has nothing left to do (tests, shut-down).
     void WaitReapplyIdle();
 
+    // The auto-wet type 1222 compares with (the moisturising command remembers it).
+    void RememberAutoWetType(int type) { rememberedAutoWet_ = type; }
+
     // The common step: the base's changed "EEPROM设置" names to ApplyChangedSettings.
     void ApplyChangesOf(CMessageInfoBase& base);
 

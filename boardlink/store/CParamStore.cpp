@@ -8,38 +8,13 @@
 #include <limits>
 
 #include "boardlink/link/Cwinpcap.h"
+#include "boardlink/store/ChannelNames.h"
 #include "codec/Decode.h"
 #include "common/FileIO.h"
 #include "common/LeadingNumber.h"
 #include "common/LocalConfig.h"
 #include "common/Paths.h"
 #include "common/ScopedLock.h"
-#include "common/Split.h"
-
-namespace {
-
-// Puts the n-th name in place of "SP<n>", n = 1, 2, ... in order, each in one left-to-right pass:
-// a name that holds its own placeholder is not looked at again.
-std::string PutInChannelNames(const std::string& table, const std::vector<std::string>& names)
-{
-    std::string text = table;
-    for (size_t n = 1; n <= names.size(); ++n) {
-        const std::string placeholder = "SP" + std::to_string(n);
-        const std::string& name = names[n - 1];
-        std::string out;
-        size_t from = 0;
-        for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, from)) {
-            out.append(text, from, at - from);
-            out += name;
-            from = at + placeholder.size();
-        }
-        out.append(text, from, std::string::npos);
-        text.swap(out);
-    }
-    return text;
-}
-
-}  // namespace
 
 CParamStore::CParamStore()
 {
@@ -50,9 +25,7 @@ CParamStore::CParamStore()
         typeTableAsRead_.assign(data.get(), static_cast<size_t>(length));
         typeTable_ = typeTableAsRead_;
     }
-    const std::vector<std::string> spNames = SplitLine(FileText("sp.txt"), '$');
-    if (spNames.size() >= 4)
-        typeTable_ = PutInChannelNames(typeTable_, spNames);
+    typeTable_ = PutInChannelNameText(typeTable_, FileText("sp.txt"));
 
     singleEeprom_ = LeadingInt(FileText("single_eeprom.txt")) == 1;
     multiBoard_ = LeadingInt(FileText("board.txt")) >= 2;

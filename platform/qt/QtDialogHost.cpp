@@ -159,15 +159,20 @@ void DialogWindow::Sync() {
   bool made = false;
   for (DialogControl* control : dialog_.GetControls()) {
     // Controls made at run time get their widget at the first sync after them.
-    if (widgets_.find(control) == widgets_.end()) {
+    const bool fresh = widgets_.find(control) == widgets_.end();
+    const bool dropDown =
+        control->GetKind() == ControlKind::ComboBox && (control->GetStyle() & CBS_TYPEMASK) != CBS_SIMPLE;
+    if (fresh) {
       MakeWidget(*control);
       widgets_[control]->ensurePolished();
       made = true;
     }
     QWidget* widget = WidgetOf(control);
     if (widget == nullptr) continue;
+    // A new drop-down keeps the height MakeWidget gave it (its field, not its list); the model
+    // learns it below.
     const QRect geometry = ToQRect(control->GetRect());
-    if (widget->geometry() != geometry) widget->setGeometry(geometry);
+    if (!(fresh && dropDown) && widget->geometry() != geometry) widget->setGeometry(geometry);
     UpdateDialogWidget(context_, *widget, *control);
     if (widget->isHidden() == control->IsWindowVisible()) widget->setVisible(control->IsWindowVisible());
   }

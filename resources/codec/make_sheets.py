@@ -194,7 +194,11 @@ status = [
 status.append(F("Y_QEP1_Position", "步进位置", "media feed position", 84, 4, kind="i", unit="pulse"))
 for i in range(30):
     status.append(F("Sensor%d" % i, "传感器%d" % i, "sensor %d" % i, 76 + i // 8, 1, bit=i % 8, bits=1))
-msg("板卡状态", STATUS_SIZE, status + header_fields(STATUS_SIZE, 4))
+# The head board's per-socket cable faults (socket n at byte 131 + n), after the raw status header;
+# last, so the numbers of the older fields stay.
+sockets = [F("connect_error_h%d" % n, "连接错误%d" % n, "socket %d connection error" % n, 131 + n, 1)
+           for n in range(1, 9)]
+msg("板卡状态", STATUS_SIZE, status + header_fields(STATUS_SIZE, 4) + sockets)
 
 # Sub-messages carried in bytes 36-55 of a status frame whose ParmType names them.
 msg("脉宽值", STATUS_SIZE, [
@@ -209,7 +213,8 @@ msg("电压设置值", STATUS_SIZE, [
 msg("闪喷参数", STATUS_SIZE, [
     F("printspanraw", "闪喷字", "spray word", 36, 4, order=LE, radix="十六进制"),
     F("printcount", "闪喷次数", "spray count", 40, 2, order=LE),
-    F("printperiod", "闪喷周期", "spray period", 42, 2, order=LE),
+    # Whole milliseconds, so a 1000 Hz spray (0.001 s) can be stored.
+    F("printperiod", "闪喷周期", "spray period", 42, 2, order=LE, kind="su", scale="0.001", unit="s"),
     F("printtime", "闪喷时间", "spray time", 44, 2, order=LE),
     F("Quantity", "数量", "quantity", 46, 2, order=LE),
 ] + header_fields(STATUS_SIZE, 4))

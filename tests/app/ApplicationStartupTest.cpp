@@ -2,6 +2,11 @@
 // read, the status, the offline answer, the single-copy test and a clean shut-down.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -34,6 +39,8 @@
 #include "tests/common/ProgramFolderFixture.h"
 #include "tools/boardsim/BoardDefinitions.h"
 #include "tools/boardsim/BoardSim.h"
+#include "tools/boardsim/EepromSettings.h"
+#include "tools/ripsend/RipSend.h"
 
 namespace {
 
@@ -63,7 +70,7 @@ protected:
     }
     void English() { WriteFile("Language.ini", std::string("\x09\x04\x00\x00", 4)); }
 
-    void StartBoards(int n) {
+    void StartBoards(int n, const std::vector<EepromSetting>& settings = {}) {
         WriteFile("board.txt", std::to_string(n));
         for (int i = 0; i < n; ++i) {
             codecs_.push_back(LoadBoardDefinitions());
@@ -72,6 +79,10 @@ protected:
             config.boardByte = uint8_t(i);
             config.statusInterval = 0.01;
             sims_.push_back(std::make_unique<BoardSim>(*ports_.back(), *codecs_.back(), config));
+            std::vector<uint8_t> image;
+            std::string error;
+            ASSERT_TRUE(ApplyEepromSettings(*codecs_.back(), settings, image, error)) << error;
+            if (!image.empty()) sims_.back()->SeedEeprom(image);
             sims_.back()->Start();
         }
     }
@@ -270,6 +281,67 @@ TEST_F(AppStartup, WindowedStartupReadsShowsTheTitleAndClosesInOrder) {
         EXPECT_EQ(exitCode, 0);
     }
     app_->Shutdown();
+}
+
+}  // namespace
+
+namespace {
+
+// A port nobody listens on now (the kernel's pick for a socket bound to port 0).
+int FreeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+template <class Done>
+bool WaitUntil(Done done, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// The console program has no view, yet its window's timer takes a streamed RIP job, starts it and
+// the passes reach the board; the status names the printer type of "printerdef.txt".
+TEST_F(AppStartup, ConsoleProgramPrintsAStreamedRipJob) {
+    English();
+    WriteFile("printerdef.txt", "Sim_S1_1H_1G_Y_M_C_K");
+    const int port = FreeLoopbackPort();
+    ASSERT_GT(port, 0);
+    WriteFile("rip_ip_config.txt", "127.0.0.1," + std::to_string(port));
+    std::vector<EepromSetting> machine = {{"x_orgin", 100}, {"m_x_deviation", 0}, {"m_ink_bar_mode", 0},
+                                          {"m_check_bar_mode", 0}, {"m_color_strip_length", 0}};
+    for (int k = 0; k < 16; ++k) machine.push_back({"m_ink_sequence" + std::to_string(k), k % 4});
+    StartBoards(1, machine);
+    app_ = MakeApp();
+    ASSERT_EQ(app_->Run(stop_), ApplicationStartup::Result::Ready);
+    EXPECT_TRUE(Printed("Printer type: Sim_S1_1H_1G_Y_M_C_K"));
+
+    RipJobShape shape;
+    shape.width = 64;
+    shape.height = 40;
+    const std::vector<uint8_t> job = BuildRipJob(shape);
+    RipSendResult sent;
+    // The server listens once the configuration read has set up its queue.
+    ASSERT_TRUE(WaitUntil([&] { return (sent = SendRipStream("127.0.0.1", port, job, RipSendPlan())).ok; }, 30))
+        << sent.error;
+    CQuenlo& window = *app_->Window();
+    ASSERT_TRUE(WaitUntil([&] { return window.PrintThreadStartCount() == 1; }, 30));
+    ASSERT_TRUE(WaitUntil([&] { return window.State().printJobRunning.load() == 0; }, 60));
+    const BandBufferState board = sims_[0]->PrintData();
+    ASSERT_GE(board.media.fired.size(), 1u);
+    for (const FiredPass& pass : board.media.fired) EXPECT_FALSE(pass.frames.empty());
 }
 
 }  // namespace

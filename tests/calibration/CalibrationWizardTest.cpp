@@ -149,7 +149,8 @@ TEST_F(CalibrationTest, TabSelectionShowsThatPageAndItsTitle) {
 }
 
 TEST_F(CalibrationTest, UnregisteredPageShowsEmptyWithItsTitle) {
-    CalibrationWizardHost host(Sources(DialogLanguage::English), registry_);
+    CalibrationPageRegistry unregistered;  // the step page has a factory in the program's registry
+    CalibrationWizardHost host(Sources(DialogLanguage::English), unregistered);
     host.ShowCalibrationWnd();
     CCalibrationMfcWnd& w = *host.Wizard();
     ASSERT_NE(w.GetPage(kCalibrationStepPage), nullptr);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # scripts/run as CI runs it: under Xvfb (no display) or --headless, against one simulated board.
-# Passes when Zorvik ends with exit code 0 after the job was streamed, the shots exist (Xvfb) and
+# Passes when Zorvik ends with exit code 0 after the job was streamed and printed (passes with dots
+# on the board), the printer type is shown, the shots exist (Xvfb) and
 # no namespace, veth end, Xvfb or boardsim of the run is left. Skips (77) without root or netns.
 #   run-script-test.sh SOURCE_DIR BUILD_DIR [--headless]
 set -uo pipefail
@@ -11,6 +12,9 @@ fi
 run_dir="$(mktemp -d /tmp/zorvik-run-test-XXXXXX)"
 trap 'rm -rf "$run_dir"' EXIT
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+# The run's single-copy lock apart from any other Zorvik on the machine.
+export ZORVIK_RUNTIME_DIR="$run_dir/runtime"
+mkdir -m 700 "$ZORVIK_RUNTIME_DIR"
 log="$run_dir/run.log"
 xvfb_before="$(pgrep -x Xvfb | sort)"
 BUILD_DIR="$build_dir" ZORVIK_RUN_NO_SETUP=1 ZORVIK_RUN_DIR="$run_dir" "$source_dir/scripts/run" $mode >"$log" 2>&1 &
@@ -22,6 +26,26 @@ fail=0
 [ "$status" = 0 ] || { echo "FAIL: scripts/run ended with $status"; fail=1; }
 grep -q "Zorvik ended with exit code 0" "$log" || { echo "FAIL: Zorvik did not end with 0"; fail=1; }
 grep -q "^job: 4 channel" "$log" || { echo "FAIL: the job was not streamed"; fail=1; }
+# The job reached the boards: passes fired, with dots, on every board the summary lists.
+grep -q "^printed: " "$log" || { echo "FAIL: the job was not printed"; fail=1; }
+grep -Eq "^board 0: passes [1-9][0-9]*, frames [1-9][0-9]*, dots [1-9][0-9]*$" "$log" ||
+  { echo "FAIL: no pass with dots fired on board 0"; fail=1; }
+# The print history holds the job's record, complete, with the job's own dots as drops (read by
+# the history's independent reader).
+history="$(find "$run_dir/data" -path '*PrintHistory/PrintHistory' -type f 2>/dev/null | head -n 1)"
+job_dots="$(awk '/^job: / { print $4 }' "$log")"
+if [ -z "$history" ]; then
+  echo "FAIL: no print history record"; fail=1
+else
+  record="$(python3 "$source_dir/tests/history/history_reader.py" print "$history" | python3 -c '
+import json, sys
+r = json.load(sys.stdin)["records"]
+print(len(r), r[-1]["cancelMark"] if r else "-", int(sum(r[-1][k] for k in ("smallDrops", "middleDrops", "bigDrops"))) if r else 0)')"
+  [ "$record" = "1 N $job_dots" ] || { echo "FAIL: history record (count, cancel mark, drops) is '$record', job dots $job_dots"; fail=1; }
+fi
+# The printer type of the machine's "printerdef.txt": the status line, or the window's title.
+grep -Eq "^(机型|Printer type): Sim_S1_1H_1G_Y_M_C_K|^(标题|Title): .*Sim_S1_1H_1G_Y_M_C_K" "$log" ||
+  { echo "FAIL: the printer type is not shown"; fail=1; }
 if [ "$mode" != "--headless" ]; then
   ls "$run_dir"/shots/dialog-*.png >/dev/null 2>&1 || { echo "FAIL: no dialog shot"; fail=1; }
   ls "$run_dir"/shots/main-window-*.png >/dev/null 2>&1 || { echo "FAIL: no main window shot"; fail=1; }

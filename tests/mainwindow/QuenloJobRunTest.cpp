@@ -15,6 +15,7 @@
 #include "printjob/PassCommand.h"
 #include "tests/history/PythonReader.h"
 #include "tests/printdata/SyntheticPrn.h"
+#include "tools/boardsim/FaultPlan.h"
 
 namespace quenlotest {
 namespace {
@@ -56,39 +57,23 @@ TEST_F(QuenloJobRun, PassAndStopCommandsReachTheBoard)
     EXPECT_EQ(board.commands[1].byte31 & 1, 0);
 }
 
-#if defined(__SANITIZE_THREAD__)
-#define WHOLE_JOB_UNDER_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define WHOLE_JOB_UNDER_TSAN 1
-#endif
-#endif
-
 class QuenloWholeJob : public QuenloJobRun {
 protected:
-    void SetUp() override
-    {
-#ifdef WHOLE_JOB_UNDER_TSAN
-        // The engine's channel workers write overlapping bytes of one band buffer at the same time
-        // (printdata/BandCompose.cpp, CopyShifted through BitCopy): a race of the engine that these
-        // whole jobs reach; it is open work of its own.
-        GTEST_SKIP() << "engine band composition race under ThreadSanitizer";
-#endif
-        QuenloJobRun::SetUp();
-    }
     // One board, one head; the pass-command thread runs as the window set-up starts it.
     void StartWindow()
     {
         WriteExeFile("board.txt", "1");
         WriteExeFile("printerdef.txt", "A_B_1H_1G");
-        std::vector<uint8_t> image = MainBoardImage(1);
-        for (int i = 0; i < 16; ++i)
-            SetSetting(image, ("m_ink_sequence" + std::to_string(i)).c_str(), i % 4);
-        StartBoards(1, image);
+        StartBoards(1, MainBoardImage(1));
         window_ = MakeWindow();
         window_->StartWindowThreads();
         window_->StartSupervisionThreads();
         ASSERT_TRUE(WaitForLinks(*window_));
+        // Each channel on a nozzle row of its own (the window's settings, as the settings page
+        // stores them).
+        std::vector<std::string> changes;
+        for (int i = 0; i < 16; ++i)
+            window_->Store().SetParam("m_ink_sequence" + std::to_string(i), i % 4, changes);
         window_->Config().SetRipCacheJob(false);
         ASSERT_TRUE(platform::MakeDirs(Exe("hot")));
         threads_ = CountThreads();
@@ -261,6 +246,81 @@ TEST_F(QuenloWholeJob, CancelWhilePrintingEndsTheJob)
     ASSERT_EQ(out["records"].size(), 1u);
     EXPECT_EQ(out["records"][0]["cancelMark"].asString(), "Y");
     EXPECT_EQ(window_->State().cancelRequest.load(), 0);  // cleared for the next job
+    EXPECT_TRUE(Eventually([&] { return CountThreads() <= threads_; })) << CountThreads() << " > " << threads_;
+}
+
+// A Y motor that never stops after the job-space move ends the job without a message and without
+// a pass; the engine job is closed on that way out, so the next job prints whole.
+TEST_F(QuenloWholeJob, YMotorThatNeverStopsAfterTheJobSpaceEndsTheJob)
+{
+    StartWindow();
+    std::vector<std::string> changes;
+    window_->Store().SetParam("m_y_job_space", 5, changes);  // mm fed before the first printed pass
+    ASSERT_EQ(window_->Store().GetValue("m_y_job_space"), 5);
+    window_->Motion().SetMotionWaitLimit(1);
+    FaultPlan stalled;
+    stalled.stallMotors = true;
+    sims_[0]->SetFaults(stalled);
+    ASSERT_TRUE(StartJob("stalled", 2400));
+    ASSERT_TRUE(JobEnds(1)) << Why();
+    const BandBufferState board = sims_[0]->PrintData();
+    EXPECT_TRUE(board.media.fired.empty()) << Why();
+    EXPECT_EQ(PassCommands(board), 0u);
+    EXPECT_TRUE(script_.Shown().empty()) << Shown(script_);
+    EXPECT_EQ(window_->State().printing.load(), 0);
+    EXPECT_TRUE(Eventually([&] { return CountThreads() <= threads_; })) << CountThreads() << " > " << threads_;
+
+    sims_[0]->SetFaults(FaultPlan{});
+    ASSERT_TRUE(StartJob("after", 2400));
+    ASSERT_TRUE(JobEnds(2)) << Why();
+    EXPECT_GE(sims_[0]->PrintData().media.fired.size(), 2u) << Why();
+}
+
+// An ink stack that does not come home asks whether to print on; No ends the job before the
+// boards get a pass.
+TEST_F(QuenloWholeJob, InkStackPromptAnsweredNoEndsTheJobBeforeAnyPass)
+{
+    StartWindow();
+    window_->Motion().SetMotionWaitLimit(1);
+    sims_[0]->SetMotorPosition(3, 100);  // the ink stack motor, off its origin
+    FaultPlan ignored;
+    ignored.ignoreMotion = -1;  // the homing is acknowledged but never carried out
+    sims_[0]->SetFaults(ignored);
+    script_.AnswerMessageBox(platform::ui::IDNO);
+    ASSERT_TRUE(StartJob("no", 2400));
+    ASSERT_TRUE(JobEnds(1)) << Why();
+    const std::string shown = Shown(script_);
+    EXPECT_TRUE(shown.find("墨栈回原点失败,是否继续打印?") != std::string::npos ||
+                shown.find("Ink stack back to the origin of failure,Do you want to continue printing?") !=
+                    std::string::npos)
+        << shown;
+    const BandBufferState board = sims_[0]->PrintData();
+    EXPECT_TRUE(board.media.fired.empty()) << Why();
+    EXPECT_EQ(PassCommands(board), 0u);
+    EXPECT_EQ(window_->State().printing.load(), 0);
+    EXPECT_TRUE(Eventually([&] { return CountThreads() <= threads_; })) << CountThreads() << " > " << threads_;
+}
+
+// A board that falls silent in the middle of the job (the adapter gone): its pass command finds no
+// answer, the job is cancelled and ends; nothing more is fired, the cancel request is cleared for
+// the next job and no sender or job thread is left waiting for the board.
+TEST_F(QuenloWholeJob, BoardGoneMidJobEndsTheJob)
+{
+    StartWindow();
+    ASSERT_TRUE(StartJob("gone", 6000));
+    ASSERT_TRUE(Eventually([&] { return sims_[0]->PrintData().media.fired.size() >= 1; }, 60)) << Why();
+    FaultPlan silent;
+    silent.silent = true;
+    silent.dropIncoming = -1;
+    sims_[0]->SetFaults(silent);
+    const size_t firedAtLoss = sims_[0]->PrintData().media.fired.size();
+    ASSERT_TRUE(JobEnds(1)) << Why();
+    EXPECT_LE(sims_[0]->PrintData().media.fired.size(), firedAtLoss + 1) << Why();  // at most the pass in flight
+    EXPECT_EQ(window_->State().printing.load(), 0);
+    EXPECT_EQ(window_->State().cancelRequest.load(), 0);
+    const Json::Value out = History();
+    ASSERT_EQ(out["records"].size(), 1u);
+    EXPECT_EQ(out["records"][0]["cancelMark"].asString(), "Y");
     EXPECT_TRUE(Eventually([&] { return CountThreads() <= threads_; })) << CountThreads() << " > " << threads_;
 }
 

@@ -35,21 +35,8 @@ protected:
     std::unique_ptr<PatternPrinting> patterns_;
 };
 
-#if defined(__SANITIZE_THREAD__)
-#define PATTERN_JOB_UNDER_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define PATTERN_JOB_UNDER_TSAN 1
-#endif
-#endif
-
 TEST_F(PatternJob, TestPatternPrintsWithTheFeedsOfItsPassTable)
 {
-#ifdef PATTERN_JOB_UNDER_TSAN
-    // The engine's channel workers write the boundary bytes of a shared band buffer at the same
-    // time (printdata/BandCompose.cpp, CopyShifted): a race of the whole-job path, not of patterns.
-    GTEST_SKIP() << "whole job under ThreadSanitizer: the band composition race is open";
-#endif
     WriteExeFile("board.txt", "1");
     WriteExeFile("printerdef.txt", "A_B_1H_1G");
     std::vector<uint8_t> image = MainBoardImage(1);

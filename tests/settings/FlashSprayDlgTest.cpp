@@ -23,7 +23,7 @@ protected:
         shell::SetShellPrompts(prompts_.get());
         SetSpray("printtime", 2);
         SetSpray("printcount", 100);
-        SetSpray("printperiod", 1);  // 0.001 s
+        SetSpray("printperiod", 0.001);
     }
     void TearDown() override {
         shell::SetShellPrompts(nullptr);

@@ -74,7 +74,7 @@ TEST_F(Openers, SprayIsSentWhenAcceptedOrWhenSettingsWaitToBeSent) {
     };
     messages_->GetCodec()->setValue(messages_->GetMap()->at("闪喷参数"), "printtime", 2);
     messages_->GetCodec()->setValue(messages_->GetMap()->at("闪喷参数"), "printcount", 100);
-    messages_->GetCodec()->setValue(messages_->GetMap()->at("闪喷参数"), "printperiod", 1);
+    messages_->GetCodec()->setValue(messages_->GetMap()->at("闪喷参数"), "printperiod", 0.001);
     for (const Case& c : {Case{IDOK, false, {2, 100, 1000}}, Case{IDCANCEL, false, {}}, Case{IDCANCEL, true, {0, 0, 0}}}) {
         SCOPED_TRACE(c.button);
         std::vector<double> sent;

@@ -3,6 +3,9 @@
 #include <string>
 
 #include "boardlink/store/CParamStore.h"
+#include "boardlink/store/ChannelNames.h"
+#include "common/LogFile.h"
+#include "platform/os/Folders.h"
 #include "platform/ui/DialogButton.h"
 #include "settings/CAdvancedSetupWnd.h"
 #include "settings/PrinterTypeLists.h"
@@ -25,8 +28,8 @@ TEST(PrinterTypeListsTest, EightC4GEntriesDropTheMiddleFieldsAndLongEntriesAreCu
 }
 
 TEST(PrinterTypeListsTest, ChannelNamesReplacePlaceholdersOnlyFromFourNames) {
-    EXPECT_EQ(printertype::PutInChannelNames("SP1_SP2_SP11", {"Y", "M", "C", "K"}), "Y_M_Y1");
-    EXPECT_EQ(printertype::PutInChannelNames("SP1_SP2", {"Y", "M", "C"}), "SP1_SP2");
+    EXPECT_EQ(PutInChannelNames("SP1_SP2_SP11", {"Y", "M", "C", "K"}), "Y_M_Y1");
+    EXPECT_EQ(PutInChannelNames("SP1_SP2", {"Y", "M", "C"}), "SP1_SP2");
 }
 
 TEST(PrinterTypeListsTest, WorkPrinterRangesFollowTheHeadLayout) {
@@ -169,6 +172,25 @@ TEST_F(PrinterTypePageTest, PicturePositionOutsideTheListIsSavedAsMinusOne) {
     ASSERT_TRUE(DialogInput(page).SelectItem(CAdvancedSetupWnd::IDC_PICTURE_POSITION, 2));
     ASSERT_TRUE(DialogInput(page).Click(IDOK));
     EXPECT_EQ(ReadExe("m_center.txt"), "2");
+}
+
+}  // namespace
+}  // namespace setup_test
+
+namespace setup_test {
+namespace {
+
+// A printer type without heads gives no work-printer range: the list is empty, the page opens
+// and OK works, and the log tells why.
+TEST_F(PrinterTypePageTest, TypeWithoutHeadsLeavesTheRangeListEmptyAndLogsIt) {
+    WriteExe("printerdef.txt", "A_B_0_0_x;");
+    ASSERT_TRUE(platform::MakeDir(GetLogDir()));
+    CAdvancedSetupWnd& page = OpenPage();
+    EXPECT_TRUE(Items(page, CAdvancedSetupWnd::IDC_PRINTER_SELECT).empty());
+    ASSERT_TRUE(DialogInput(page).Click(IDOK));
+    std::ifstream log(GetDayLogPath());
+    const std::string text((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_NE(text.find("work-printer range list left empty: 0 heads in 1 groups"), std::string::npos) << text;
 }
 
 }  // namespace

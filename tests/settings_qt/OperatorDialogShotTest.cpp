@@ -47,7 +47,7 @@ protected:
         }
         codec_->setValue(messages_["闪喷参数"], "printtime", 2);
         codec_->setValue(messages_["闪喷参数"], "printcount", 100);
-        codec_->setValue(messages_["闪喷参数"], "printperiod", 1);
+        codec_->setValue(messages_["闪喷参数"], "printperiod", 0.001);
         codec_->setValue(messages_[CMessageInfoBase::kEepromMessage], "m_tm", 30);
     }
 

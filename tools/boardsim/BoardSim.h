@@ -73,6 +73,22 @@ public:
     // the board itself would report (error fields, connection states); cleared all at once.
     void SetStatusField(const std::string& field, double value);
     void ClearStatusFields();
+    // Head-board socket n (1..8) reported with or without a cable fault ("connect_error_h<n>").
+    void SetSocketFault(int socket, bool fault) { SetStatusField("connect_error_h" + std::to_string(socket), fault ? 1 : 0); }
+    // The board and head board reported from now on: head-board type code, printer variant,
+    // motion version and head count (another kind of board).
+    void SetBoardIdentity(uint16_t headerType, uint16_t printerTypeAndCount, uint16_t motionVersion, uint8_t headCount)
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        config_.headerType = headerType;
+        config_.printerTypeAndCount = printerTypeAndCount;
+        config_.motionVersion = motionVersion;
+        config_.headCount = headCount;
+    }
+    // A linear grating on the carriage: "Pose" counts this many per pulse of the X motor, scaled
+    // by the board's own gear_ratio (16.16, its EEPROM image) as the carriage moves; 0 (the
+    // default) reports the motor position itself.
+    void SetGratingCounts(double countsPerPulse);
     // Sends one status frame at once (also outside the rate).
     void SendStatusNow();
 
@@ -131,6 +147,7 @@ private:
     void Transmit(std::vector<uint8_t>& frame);
     void FlushPending(double now);
     double ReadSetting(const char* key);
+    double GratingPose();  // BoardSimGrating.cpp
     _Message* Msg(const char* name);
 
     RawPort& port_;
@@ -141,6 +158,9 @@ private:
     mutable std::recursive_mutex mutex_;
     BoardMemory memory_;
     MotionModel motion_;
+    double gratingCounts_ = 0;  // per X pulse at ratio 1.0
+    double gratingPose_ = 0;
+    double gratingLastX_ = 0;
     FaultPlan faults_;
     PcapFileWriter pcap_;          // the capture asked for, else the one of BOARDSIM_PCAP_DIR
     PcapFileWriter pcapCollected_; // BOARDSIM_PCAP_DIR's copy when a capture was asked for too

@@ -34,6 +34,7 @@ std::string BoardSimUsage()
            "  --pcap FILE           write every frame in and out to FILE\n"
            "                        (also BOARDSIM_PCAP_DIR/boardsim-*.pcap when that is set)\n"
            "  --eeprom FILE         seed the EEPROM with FILE from address 0\n"
+           "  --setting KEY=VALUE   write a setting of \"EEPROM设置\" over the seeded EEPROM (repeatable)\n"
            "  --eeprom-out FILE     write the whole EEPROM to FILE when the program ends\n"
            "  --report FILE         what the board printed (passes, frames, dots), every second\n"
            "  --printer-type N      PrinterTypeAndCount reported in replies\n"
@@ -90,6 +91,11 @@ bool ParseBoardSimOptions(const std::vector<std::string>& args, BoardSimOptions&
         } else if (a == "--eeprom") {
             if (!next(out.eepromImage))
                 return false;
+        } else if (a == "--setting") {
+            EepromSetting setting;
+            if (!next(text) || !ParseEepromSetting(text, setting))
+                return error.empty() ? (error = "--setting: KEY=VALUE", false) : false;
+            out.eepromSettings.push_back(setting);
         } else if (a == "--eeprom-out") {
             if (!next(out.eepromOut))
                 return false;

@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "tools/boardsim/BoardSimConfig.h"
+#include "tools/boardsim/EepromSettings.h"
 #include "tools/boardsim/FaultPlan.h"
 
 struct BoardSimOptions {
     std::string adapter;       // interface to open (one end of a veth pair)
     std::string eepromImage;   // file seeded into the EEPROM from address 0
     std::string eepromOut;     // file the whole EEPROM is written to when the program ends
+    std::vector<EepromSetting> eepromSettings;  // written over the seeded image
     std::string keyScript;     // panel keys to press (KeyScript::Parse)
     std::string reportPath;    // what the board printed, rewritten every second and at the end
     double runSeconds = 0;     // 0: until terminated

@@ -45,7 +45,7 @@ void BoardSim::SendStatus(double now)
     codec_.setValue(status, "InitStatus", initStatus_);
     codec_.setValue(status, "PWMxx_Complete", motion_.AnyMoving() ? 1 : 0);
     codec_.setValue(status, "ymoveStatus", motion_.MediaMoving() ? 1 : 0);
-    codec_.setValue(status, "Pose", motion_.Position(MotionModel::kX));
+    codec_.setValue(status, "Pose", GratingPose());
     codec_.setValue(status, "mstop", double(motion_.StopCount()));
     codec_.setValue(status, "Z_QEP1_Position", motion_.Position(MotionModel::kZ));
     codec_.setValue(status, "KeyWord", double(keyWord_));

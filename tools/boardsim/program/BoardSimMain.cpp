@@ -95,14 +95,21 @@ int main(int argc, char** argv)
         return 1;
     }
     board.SetFaults(options.faults);
+    std::vector<uint8_t> image;
     if (!options.eepromImage.empty()) {
         std::ifstream in(options.eepromImage, std::ios::binary);
         if (!in) {
             std::fprintf(stderr, "boardsim: cannot read %s\n", options.eepromImage.c_str());
             return 1;
         }
-        board.SeedEeprom(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
+        image.assign(std::istreambuf_iterator<char>(in), {});
     }
+    if (!ApplyEepromSettings(*codec, options.eepromSettings, image, error)) {
+        std::fprintf(stderr, "boardsim: %s\n", error.c_str());
+        return 2;
+    }
+    if (!image.empty())
+        board.SeedEeprom(image);
     const SimClock clock = SteadySimClock();
     PanelDisplayRecorder display(board, [](const std::string& line) {
         std::printf("panel %s\n", line.c_str());
