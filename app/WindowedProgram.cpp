@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/ApplicationStartup.h"
 #include "app/ProgramDialogs.h"
@@ -76,7 +77,10 @@ const char* StateName(CQuenloMFCDlg::StartupState state)
 
 }  // namespace
 
-WindowedProgram::WindowedProgram(const std::atomic<bool>& stop) : stop_(stop)
+WindowedProgram::WindowedProgram(const std::atomic<bool>& stop) : WindowedProgram(stop, Options()) {}
+
+WindowedProgram::WindowedProgram(const std::atomic<bool>& stop, Options options)
+    : stop_(stop), options_(std::move(options))
 {
     loop_ = std::make_unique<platform::qt::QtUiLoop>();
 }
@@ -119,6 +123,8 @@ int WindowedProgram::Run()
     options.loop = loop_.get();
     options.prompts = prompts_.get();
     options.print = [this](const std::string& line) { Print(line); };
+    options.setupLinks = options_.setupLinks;
+    options.settleWaits = options_.settleWaits;
     startup_ = std::make_unique<ApplicationStartup>(options);
     // The lock comes before any link or thread, so a second copy never reaches the boards.
     if (startup_->Prepare() == ApplicationStartup::Result::AlreadyRunning) {
@@ -216,4 +222,19 @@ void WindowedProgram::ShowMainWindow(bool show)
     kit_->Show();
     // The main window takes the dialog's place; the dialog's progress windows still show.
     dialog_->ShowWindow(platform::ui::SW_HIDE);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        if (options_.mainWindowShown) loop_->Post([this] { options_.mainWindowShown(*this); });
+    }
+}
+
+platform::ui::UiLoop& WindowedProgram::Loop() { return *loop_; }
+
+CQuenlo* WindowedProgram::Window() const { return startup_ ? startup_->Window() : nullptr; }
+
+QWidget* WindowedProgram::MainWindowWidget(const std::u16string& control) const
+{
+    CQuenlo* window = Window();
+    if (!kit_ || window == nullptr) return nullptr;
+    return kit_->WidgetOf(window->Window().FindControl(control));
 }

@@ -252,6 +252,7 @@ void CCleanConfigWnd::RunStep() {
     progress.Create(this);
     progress.SetTexts(U16(English() ? "Perform the cleaning procedure" : "执行清洗步骤"),
                       U16(English() ? "Perform the cleaning procedure successfully" : "执行清洗步骤完毕!"));
+    progress.ShowWindow(SW_SHOW);  // the template is not visible by itself
     const int row = MarkedStep();
     if (row >= 0 && GetOwnerWindow() != 0)
         Loop().SendMessage(GetOwnerWindow(), request::kCleanStep, reinterpret_cast<uintptr_t>(&(*Current())[size_t(row)]));

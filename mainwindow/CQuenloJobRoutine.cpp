@@ -132,7 +132,14 @@ public:
     }
     void ResetPrintedArea() override { q_.SetPrintedArea(0.0); }
     uint32_t PatternDirectionWord() override { return q_.GetPatternPassStep(0).direction; }
-    const int32_t* TakePatternPassDirections() override { return nullptr; }
+    const int32_t* TakePatternPassDirections() override
+    {
+        PatternPassStep first = q_.GetPatternPassStep(0);
+        if (first.bandFlags == 0) return nullptr;
+        first.bandFlags = 0;
+        q_.SetPatternPassStep(0, first);
+        return q_.JobWindow().groupPrintFlags.data();
+    }
     std::map<std::string, std::vector<int>> NozzleDiscardTable(int headCount) override
     {
         return q_.ReadNozzleDiscardTable(headCount);

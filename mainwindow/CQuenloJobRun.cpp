@@ -255,12 +255,8 @@ public:
     std::vector<Cwinpcap*> Boards() override { return w_.Links().Boards(); }
     std::vector<int32_t> BoardHeadCounts() override
     {
-        std::vector<int32_t> counts;
-        for (Cwinpcap* board : w_.Links().Boards())
-            counts.push_back(board != nullptr ? board->GetHeadCount() : 0);
-        // One board prints every head of the job.
-        if (counts.size() == 1) counts[0] = static_cast<int32_t>(w_.JobWindow().jobHeadCount);
-        return counts;
+        // The same counts the engine packs its frames with: every board's records per column.
+        return w_.Store().GetHeadCounts();
     }
     void ApplyWaveformToAllBoards() override { w_.ApplyWaveformToAllBoards(); }
     int32_t SendPassCommand(int board, int32_t xdirection, int32_t fireframecount, int32_t xfrequency,
@@ -396,7 +392,11 @@ public:
     }
     const PrnLabel* MakeStepLabel(int, int, int) override { return nullptr; }
     int PatternStepCount() override { return kPatternPassSteps; }
-    PatternStep PatternPassStep(int index) override { return {false, w_.GetPatternPassStep(index).feed}; }
+    PatternStep PatternPassStep(int index) override
+    {
+        const ::PatternPassStep entry = w_.GetPatternPassStep(index);
+        return {entry.keepStepFactor != 0, entry.feed};
+    }
 
     void FinishHistoryRecord() override
     {

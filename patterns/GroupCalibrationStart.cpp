@@ -29,6 +29,11 @@ void StartHorizontalGroupPrint(CQuenlo& w, PatternPrinter& printer, GroupCalibra
     GroupBandSet set = BuildGroupBandSet(GroupNominalPositions(in), H);
     const std::vector<int> positions = GroupBandPositions(set);
     const std::vector<int64_t> feeds = GroupBandFeeds(positions);
+    // One band per pass: the band kinds the job reads per pass have room for so many.
+    if (positions.size() > JobWindowState::kGroupPrintFlags) {
+        w.WriteLog(0, "StartHorizontalGroupPrint: " + std::to_string(positions.size()) + " bands");
+        return;
+    }
 
     PatternStartPlan plan;
     for (int64_t feed : feeds) {
@@ -53,6 +58,11 @@ void StartHorizontalGroupPrint(CQuenlo& w, PatternPrinter& printer, GroupCalibra
     GroupBandWorkerWatch watch;
     watch.cancelled = [&w] { return w.IsCancelRequested() || w.State().jobCancelled.load() != 0; };
     watch.pendingSlots = [&w] { return w.RipQueue().GetPendingCount(); };
+    JobWindowState& window = w.JobWindow();
+    window.groupPrintFlags.fill(0);
+    watch.kind = [&window](size_t i, int kind) {
+        if (i < window.groupPrintFlags.size()) window.groupPrintFlags[i] = kind;
+    };
     auto list = std::make_shared<PatternBandList>(positions.size());
     worker.Start(std::move(setup), list, std::move(watch));
 

@@ -82,6 +82,7 @@ void GroupCalibrationWorker::Run(const GroupBandWorkerSetup& setup, PatternBandL
                 std::lock_guard<std::mutex> hold(kindsLock_);
                 kinds_.push_back(kind);
             }
+            if (watch.kind) watch.kind(i, kind);
             if (!list.Put(i, std::move(canvas.m_bitmap))) {
                 std::lock_guard<std::mutex> hold(kindsLock_);
                 kinds_.pop_back();  // the list was given up: this band does not exist

@@ -28,6 +28,7 @@ struct GroupBandWorkerWatch {
     std::function<bool()> cancelled;        // the job's cancel flag
     std::function<int()> pendingSlots;      // pending ring slots of the window's queue
     std::function<void(size_t)> afterPut;   // band i is in its slot (tests)
+    std::function<void(size_t, int)> kind;  // band i's kind, told before the band is handed over
 };
 
 class GroupCalibrationWorker {

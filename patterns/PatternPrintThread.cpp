@@ -23,6 +23,7 @@ bool PatternPrinter::Stopping() const { return quit_.load() || g_stopPatternFeed
 void PatternPrinter::StartPattern(PatternStartPlan plan, PatternPrintJob job)
 {
     window_.SetPatternPending(true);
+    window_.JobWindow().voltageTest = plan.voltageTest;
     window_.ClearPatternPassTable();
     for (size_t k = 0; k < plan.steps.size() && k < size_t(kPatternPassSteps); ++k)
         window_.SetPatternPassStep(int(k), plan.steps[k]);

@@ -35,6 +35,7 @@ struct PatternStartPlan {
     std::vector<PatternPassStep> steps;  // entries 0, 1, ... of the pass table
     int copies = 1;                      // copies along x of the calibration job
     bool keepCanvasBitmap = false;       // the drawing is in the job already; leave the canvas
+    bool voltageTest = false;            // the voltage-test mark of the job
 };
 
 class PatternPrinter {

@@ -72,6 +72,7 @@ void Run(CQuenlo& w, PatternPrinter& printer, int testIndex, uint32_t direction,
     PatternStartPlan plan;
     plan.steps = {{0, 0, *feed, direction}};
     plan.copies = 1;
+    plan.voltageTest = true;
     w.SetCalibrationCopies(1);
     printer.StartPattern(std::move(plan), std::move(job));
 }

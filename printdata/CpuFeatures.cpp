@@ -23,6 +23,16 @@ SimdLevel CpuLevel()
 }
 
 std::atomic<int> g_limit{static_cast<int>(SimdLevel::Avx512)};
+std::atomic<bool> g_gfniAllowed{true};
+
+bool CpuGfni()
+{
+#ifdef ZORVIK_X86_DISPATCH
+    return __builtin_cpu_supports("gfni") && __builtin_cpu_supports("avx512vbmi");
+#else
+    return false;
+#endif
+}
 
 } // namespace
 
@@ -33,3 +43,11 @@ SimdLevel ActiveSimdLevel()
 }
 
 void LimitSimdLevelForTest(SimdLevel level) { g_limit = static_cast<int>(level); }
+
+bool GfniActive()
+{
+    static const bool cpu = CpuGfni();
+    return cpu && ActiveSimdLevel() == SimdLevel::Avx512 && g_gfniAllowed.load(std::memory_order_relaxed);
+}
+
+void AllowGfniForTest(bool allowed) { g_gfniAllowed = allowed; }

@@ -33,6 +33,7 @@ constexpr std::array<uint64_t, 256> kSpread = MakeSpread();
 // receives one whole cache line at a time instead of scattered bytes.
 constexpr int kTileBytes = 64;
 constexpr int kTileGroups = 64;
+constexpr int kSpanTiles = 4;
 
 struct Tile {
     alignas(64) uint8_t out[8 * kTileBytes][kTileGroups];
@@ -159,6 +160,89 @@ ZORVIK_TARGET_AVX512 void TransposeBlock64(const uint8_t* in, size_t rowBytes, T
         }
     }
 }
+
+// GFNI: an 8 x 8 bit matrix (one row group at one input byte) is one affine instruction on a 64-bit
+// lane holding the group's eight bytes. Around it the bytes are brought into place by three 8 x 8
+// lane transpositions and byte permutations, every head row read and every tile row written 64 bytes
+// at a time.
+static_assert(kTileBytes == 64 && kTileGroups == 64, "a GFNI tile row is one 64-byte register");
+
+struct GfniScratch {
+    alignas(64) uint8_t group[8][8][64];  // [column octet][group]: lane = input byte, bytes = j
+    alignas(64) uint8_t cols[kTileBytes][8][64];  // [input byte][group octet]: lane = j, bytes = group
+};
+
+alignas(64) constexpr int64_t kLaneSwap[3][2][8] = {
+    {{0, 8, 2, 10, 4, 12, 6, 14}, {1, 9, 3, 11, 5, 13, 7, 15}},
+    {{0, 1, 8, 9, 4, 5, 12, 13}, {2, 3, 10, 11, 6, 7, 14, 15}},
+    {{0, 1, 2, 3, 8, 9, 10, 11}, {4, 5, 6, 7, 12, 13, 14, 15}},
+};
+
+// Byte 8j + q takes byte 8q + j: the 8 x 8 byte matrix of one register transposed.
+constexpr std::array<uint8_t, 64> MakeByteTranspose() {
+    std::array<uint8_t, 64> t{};
+    for (int k = 0; k < 64; ++k) t[k] = static_cast<uint8_t>(k % 8 * 8 + k / 8);
+    return t;
+}
+alignas(64) constexpr std::array<uint8_t, 64> kByteTranspose = MakeByteTranspose();
+
+// The plain byte permutation; the unmasked intrinsic reads an undefined register in some compilers.
+ZORVIK_TARGET_GFNI inline __m512i PermuteBytes(__m512i index, __m512i v) {
+    return _mm512_maskz_permutexvar_epi8(~__mmask64{0}, index, v);
+}
+
+// Lane q of v[i] goes to lane i of v[q]: each step swaps one bit of the register number with the
+// same bit of the lane number.
+ZORVIK_TARGET_GFNI inline void TransposeLanes(__m512i v[8]) {
+    for (int step = 0; step < 3; ++step) {
+        const int d = 1 << step;
+        const __m512i lo = _mm512_load_si512(kLaneSwap[step][0]);
+        const __m512i hi = _mm512_load_si512(kLaneSwap[step][1]);
+        for (int i = 0; i < 8; ++i) {
+            if (i & d) continue;
+            const __m512i a = v[i], b = v[i + d];
+            v[i] = _mm512_permutex2var_epi64(a, lo, b);
+            v[i + d] = _mm512_permutex2var_epi64(a, hi, b);
+        }
+    }
+}
+
+// Eight row groups (64 head rows) at 64 input bytes into s.cols[x][octet].
+ZORVIK_TARGET_GFNI void GfniOctet(const uint8_t* in, size_t rowBytes, GfniScratch& s, int octet) {
+    // Byte j of every lane selects bit 7 - j of each input byte: the lane's matrix transposed.
+    const __m512i bits = _mm512_set1_epi64(0x0102040810204080LL);
+    const __m512i byteT = _mm512_load_si512(kByteTranspose.data());
+    for (int gg = 0; gg < 8; ++gg) {
+        const uint8_t* rows = in + static_cast<size_t>(8 * gg) * rowBytes;
+        __m512i v[8];
+        for (int r = 0; r < 8; ++r) v[r] = _mm512_loadu_si512(rows + static_cast<size_t>(r) * rowBytes);
+        TransposeLanes(v);  // v[c] lane r: row r's bytes 8c .. 8c + 7
+        for (int c = 0; c < 8; ++c) {
+            const __m512i a = PermuteBytes(byteT, v[c]);  // lane x: byte x of the 8 rows
+            _mm512_store_si512(s.group[c][gg], _mm512_gf2p8affine_epi64_epi8(bits, a, 0));
+        }
+    }
+    for (int c = 0; c < 8; ++c) {
+        __m512i v[8];
+        for (int gg = 0; gg < 8; ++gg) v[gg] = _mm512_load_si512(s.group[c][gg]);
+        TransposeLanes(v);  // v[x] lane gg: stream bytes j of group gg
+        for (int x = 0; x < 8; ++x) _mm512_store_si512(s.cols[8 * c + x][octet], PermuteBytes(byteT, v[x]));
+    }
+}
+
+// The octets' results as whole tile rows: tile row 8x + j, groups 0 .. 8 x octets - 1. With `rows`
+// (a full tile) they go straight to the stream rows instead, saving the tile's copy.
+ZORVIK_TARGET_GFNI void GfniRows(const GfniScratch& s, int octets, Tile& tile, uint8_t* const* rows) {
+    for (int x = 0; x < kTileBytes; ++x) {
+        __m512i v[8];
+        for (int k = 0; k < 8; ++k) v[k] = k < octets ? _mm512_load_si512(s.cols[x][k]) : _mm512_setzero_si512();
+        TransposeLanes(v);  // v[j] lane k: groups 8k .. 8k + 7
+        if (rows)
+            for (int j = 0; j < 8; ++j) _mm512_storeu_si512(rows[8 * x + j], v[j]);
+        else
+            for (int j = 0; j < 8; ++j) _mm512_store_si512(tile.out[8 * x + j], v[j]);
+    }
+}
 #endif
 
 inline bool IsLittleEndian() {
@@ -166,6 +250,13 @@ inline bool IsLittleEndian() {
     uint8_t first;
     std::memcpy(&first, &one, 1);
     return first == 1;
+}
+
+// The worker's first byte in the stream row of tile row t of the column tile at x0.
+inline uint8_t* StreamRow(const TransposeParams& p, int x0, int t) {
+    const int x = x0 + t / 8, j = t % 8;
+    const int row = p.direction == 0 ? 8 * x + j : p.bitCount - 8 * x - 1 - (j ^ 1);
+    return p.stream + static_cast<size_t>(row) * static_cast<size_t>(p.streamRowBytes) + p.firstOutByte;
 }
 
 }  // namespace
@@ -176,7 +267,6 @@ void TransposeWorker(const TransposeParams& p) {
     int columns = p.rowBytes;
     if (columns > p.bitCount / 8) columns = p.bitCount / 8;
     const int groups = p.rowCount / 8;
-    const int B = p.bitCount;
     const size_t rowBytes = static_cast<size_t>(p.rowBytes);
     const uint8_t* first = p.headData + static_cast<size_t>(p.firstRow) * rowBytes;
     const size_t groupStride = 8 * rowBytes;
@@ -186,68 +276,86 @@ void TransposeWorker(const TransposeParams& p) {
 #ifdef ZORVIK_X86_DISPATCH
     const bool wider = IsLittleEndian() && ActiveSimdLevel() >= SimdLevel::Avx2;
     const bool widest = IsLittleEndian() && ActiveSimdLevel() >= SimdLevel::Avx512;
+    const bool gfni = IsLittleEndian() && GfniActive();
+    GfniScratch scratch;
+    uint8_t* tileRows[8 * kTileBytes];
 #endif
     Tile tile;
-    // Column tiles outside, row groups inside: the stream rows of one column tile are written
-    // whole while they are in cache, instead of once per group tile.
-    for (int x0 = 0; x0 < columns; x0 += kTileBytes) {
-        const int tileBytes = columns - x0 < kTileBytes ? columns - x0 : kTileBytes;
+    // Spans of column tiles outside, row groups inside: the stream rows of one span are written
+    // whole while they are in cache, instead of once per group tile. Within a span the tiles of a
+    // row group follow each other, so each head row (often a page of its own) gives several lines
+    // per visit instead of one.
+    for (int xs = 0; xs < columns; xs += kSpanTiles * kTileBytes) {
+        const int spanEnd = columns - xs < kSpanTiles * kTileBytes ? columns : xs + kSpanTiles * kTileBytes;
         for (int g0 = 0; g0 < groups; g0 += kTileGroups) {
             const int tileGroups = groups - g0 < kTileGroups ? groups - g0 : kTileGroups;
-            const uint8_t* block = first + static_cast<size_t>(g0) * groupStride;
-            int g = 0;
+            for (int x0 = xs; x0 < spanEnd; x0 += kTileBytes) {
+                const int tileBytes = spanEnd - x0 < kTileBytes ? spanEnd - x0 : kTileBytes;
+                const uint8_t* block = first + static_cast<size_t>(g0) * groupStride;
+                int g = 0;
 #ifdef ZORVIK_X86_DISPATCH
-            if (widest) {
-                const int wideBytes = tileBytes / 16 * 16;
-                for (; g + 7 < tileGroups; g += 8) {
-                    const uint8_t* in = block + static_cast<size_t>(g) * groupStride + x0;
-                    for (int xt = 0; xt < wideBytes; xt += 16) TransposeBlock64(in + xt, rowBytes, tile, xt, g);
-                    for (int xt = wideBytes; xt < tileBytes; ++xt)
-                        for (int k = 0; k < 8; ++k)
-                            TransposeByte(in + k * groupStride + xt, rowBytes, &tile.out[8 * xt][g + k], kTileGroups);
+                if (gfni && tileBytes == kTileBytes) {
+                    const int octets = tileGroups / 8;
+                    for (int k = 0; k < octets; ++k)
+                        GfniOctet(block + static_cast<size_t>(8 * k) * groupStride + x0, rowBytes, scratch, k);
+                    if (tileGroups == kTileGroups) {
+                        for (int t = 0; t < 8 * kTileBytes; ++t) tileRows[t] = StreamRow(p, x0, t) + g0;
+                        GfniRows(scratch, octets, tile, tileRows);
+                        continue;
+                    }
+                    if (octets > 0) GfniRows(scratch, octets, tile, nullptr);
+                    g = 8 * octets;
                 }
-            }
-            if (wider) {
-                const int wideBytes = tileBytes / 16 * 16;
-                for (; g + 3 < tileGroups; g += 4) {
-                    const uint8_t* in = block + static_cast<size_t>(g) * groupStride + x0;
-                    for (int xt = 0; xt < wideBytes; xt += 16) TransposeBlock32(in + xt, rowBytes, tile, xt, g);
-                    for (int xt = wideBytes; xt < tileBytes; ++xt)
-                        for (int k = 0; k < 4; ++k)
-                            TransposeByte(in + k * groupStride + xt, rowBytes, &tile.out[8 * xt][g + k], kTileGroups);
+                if (widest) {
+                    const int wideBytes = tileBytes / 16 * 16;
+                    for (; g + 7 < tileGroups; g += 8) {
+                        const uint8_t* in = block + static_cast<size_t>(g) * groupStride + x0;
+                        for (int xt = 0; xt < wideBytes; xt += 16) TransposeBlock64(in + xt, rowBytes, tile, xt, g);
+                        for (int xt = wideBytes; xt < tileBytes; ++xt)
+                            for (int k = 0; k < 8; ++k)
+                                TransposeByte(in + k * groupStride + xt, rowBytes, &tile.out[8 * xt][g + k],
+                                              kTileGroups);
+                    }
                 }
-            }
+                if (wider) {
+                    const int wideBytes = tileBytes / 16 * 16;
+                    for (; g + 3 < tileGroups; g += 4) {
+                        const uint8_t* in = block + static_cast<size_t>(g) * groupStride + x0;
+                        for (int xt = 0; xt < wideBytes; xt += 16) TransposeBlock32(in + xt, rowBytes, tile, xt, g);
+                        for (int xt = wideBytes; xt < tileBytes; ++xt)
+                            for (int k = 0; k < 4; ++k)
+                                TransposeByte(in + k * groupStride + xt, rowBytes, &tile.out[8 * xt][g + k],
+                                              kTileGroups);
+                    }
+                }
 #endif
 #ifdef ZORVIK_TRANSPOSE_SSE2
-            const int wideBytes = wide ? tileBytes / 16 * 16 : 0;
-            for (; g + 1 < tileGroups; g += 2) {
-                const uint8_t* in = block + static_cast<size_t>(g) * groupStride + x0;
-                for (int xt = 0; xt < wideBytes; xt += 16) TransposeBlock16(in + xt, rowBytes, tile, xt, g);
-                for (int xt = wideBytes; xt < tileBytes; ++xt) {
-                    TransposeByte(in + xt, rowBytes, &tile.out[8 * xt][g], kTileGroups);
-                    TransposeByte(in + groupStride + xt, rowBytes, &tile.out[8 * xt][g + 1], kTileGroups);
+                const int wideBytes = wide ? tileBytes / 16 * 16 : 0;
+                for (; g + 1 < tileGroups; g += 2) {
+                    const uint8_t* in = block + static_cast<size_t>(g) * groupStride + x0;
+                    for (int xt = 0; xt < wideBytes; xt += 16) TransposeBlock16(in + xt, rowBytes, tile, xt, g);
+                    for (int xt = wideBytes; xt < tileBytes; ++xt) {
+                        TransposeByte(in + xt, rowBytes, &tile.out[8 * xt][g], kTileGroups);
+                        TransposeByte(in + groupStride + xt, rowBytes, &tile.out[8 * xt][g + 1], kTileGroups);
+                    }
                 }
-            }
 #endif
-            for (; g < tileGroups; ++g) {
-                const uint8_t* in = block + static_cast<size_t>(g) * groupStride + x0;
-                for (int xt = 0; xt < tileBytes; ++xt)
-                    TransposeByte(in + xt, rowBytes, &tile.out[8 * xt][g], kTileGroups);
-            }
-            uint8_t* outBase = p.stream + p.firstOutByte + g0;
-            const size_t outStride = static_cast<size_t>(p.streamRowBytes);
-            for (int t = 0; t < 8 * tileBytes; ++t) {
-                const int x = x0 + t / 8, j = t % 8;
-                const int row = p.direction == 0 ? 8 * x + j : B - 8 * x - 1 - (j ^ 1);
-                uint8_t* out = outBase + static_cast<size_t>(row) * outStride;
-                // Copies of constant size are inlined; a library call per row would cost more than
-                // the copy.
-                if (tileGroups == kTileGroups) {
-                    std::memcpy(out, tile.out[t], kTileGroups);
-                } else {
-                    int k = 0;
-                    for (; k + 16 <= tileGroups; k += 16) std::memcpy(out + k, tile.out[t] + k, 16);
-                    for (; k < tileGroups; ++k) out[k] = tile.out[t][k];
+                for (; g < tileGroups; ++g) {
+                    const uint8_t* in = block + static_cast<size_t>(g) * groupStride + x0;
+                    for (int xt = 0; xt < tileBytes; ++xt)
+                        TransposeByte(in + xt, rowBytes, &tile.out[8 * xt][g], kTileGroups);
+                }
+                for (int t = 0; t < 8 * tileBytes; ++t) {
+                    uint8_t* out = StreamRow(p, x0, t) + g0;
+                    // Copies of constant size are inlined; a library call per row would cost more than
+                    // the copy.
+                    if (tileGroups == kTileGroups) {
+                        std::memcpy(out, tile.out[t], kTileGroups);
+                    } else {
+                        int k = 0;
+                        for (; k + 16 <= tileGroups; k += 16) std::memcpy(out + k, tile.out[t] + k, 16);
+                        for (; k < tileGroups; ++k) out[k] = tile.out[t][k];
+                    }
                 }
             }
         }

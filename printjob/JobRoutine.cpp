@@ -52,6 +52,7 @@ public:
     {
         window_.patternInkByGroup = false;
         window_.patternNoRowOffsets = false;
+        window_.voltageTest = false;
     }
     PatternFlagsGuard(const PatternFlagsGuard&) = delete;
     PatternFlagsGuard& operator=(const PatternFlagsGuard&) = delete;

@@ -2,6 +2,7 @@
 // The main window's values that the job routine reads and resets once per job. The window owns
 // one and hands it to the routine through JobRoutineServices; flags that other threads set or
 // poll (monitors, pattern builders, the waveform editor, the label thread) are atomics.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -25,6 +26,14 @@ struct JobWindowState {
     std::atomic<bool> copyBidirOffsets{false};    // one-shot: row offsets B copied into A
     std::atomic<bool> zeroRowOffsets{false};      // one-shot: row offsets zeroed
     std::atomic<int> patternXDpi{0};              // x dpi a pattern was drawn for
+    // Voltage test prints check the voltages of real printing: the job loads the ordinary print
+    // settings for them. Set or cleared by every pattern start, cleared when the job ends.
+    std::atomic<bool> voltageTest{false};
+    // Band kinds of the group calibration print (1 reference band, 0 head band), one per pass:
+    // the band worker writes band i before it hands the band over, so the engine reading pass i
+    // finds it written. Zeroed by the start, under the pattern gate (no job reads it then).
+    static constexpr size_t kGroupPrintFlags = 1000;
+    std::array<int32_t, kGroupPrintFlags> groupPrintFlags{};
 
     // --- kept from job to job
     std::atomic<uint32_t> directionWord{1};       // set by the print-job thread from the direction option

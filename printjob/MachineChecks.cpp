@@ -104,7 +104,7 @@ bool RunMachineChecks(JobRoutineServices& s, JobContext& job)
     if (job.materialWidthDots > 0)
         job.materialWidthDots = int(job.materialWidthDots + 0.1968503937007874 * store.GetXResolution());
 
-    store.SetCalibrationPrint(job.pattern);
+    store.SetCalibrationPrint(job.pattern && !w.voltageTest.load());
     const std::string vsdName = store.GetVsdName();
     store.LoadCurrentPrintSettings(vsdName);
     job.vsdValue = int(store.GetCurrentVsdValue());

@@ -2,6 +2,7 @@
 // fired frames, and the file a run script reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -13,18 +14,46 @@
 
 namespace {
 
-TEST(BoardSimReport, CountsEveryNonZeroCellOfFiredFramesOnly)
+// A fired pass of two columns on a board of two heads: four frames whose headers and checksums
+// are not ink; a column's cells are its high bits, then its low bits 800 bytes further on.
+FiredPass TwoColumnPass()
+{
+    FiredPass pass;
+    pass.headsPerColumn = 2;
+    pass.frames.assign(4, std::vector<uint8_t>(832, 0));
+    for (auto& frame : pass.frames) {
+        std::fill_n(frame.begin(), 24, uint8_t(0xFF));
+        std::fill_n(frame.begin() + 828, 4, uint8_t(0xFF));
+    }
+    auto data = [&](size_t column, size_t byte) -> uint8_t& {
+        return pass.frames[column * 2 + byte / 804][24 + byte % 804];
+    };
+    data(0, 0) = 0x80;    // row 0 high...
+    data(0, 800) = 0x80;  // ...and low: value 3
+    data(0, 805) = 0x01;  // row 47 low only, in the column's second frame: value 1
+    data(0, 10) = 0x40;   // row 81 high only: value 2
+    data(1, 399) = 0x01;  // the second column's last row: value 2
+    return pass;
+}
+
+TEST(BoardSimReport, DotsAreTheInkedCellsOfEachColumnsFrames)
+{
+    std::vector<std::pair<uint32_t, int>> dots;
+    ForEachDot(TwoColumnPass(), [&](uint32_t column, int value) { dots.emplace_back(column, value); });
+    const std::vector<std::pair<uint32_t, int>> want = {{0, 3}, {0, 1}, {0, 2}, {1, 2}};
+    EXPECT_EQ(dots, want);
+}
+
+TEST(BoardSimReport, CountsTheDotsOfFiredFramesOnly)
 {
     BandBufferState state;
-    FiredPass pass;
-    pass.frames = {{0x00, 0xFF, 0x41}, {0x80}};  // 0 + 4 + 2 cells, then 1
-    state.media.fired = {pass, pass};
+    state.media.fired = {TwoColumnPass(), TwoColumnPass()};
     state.media.repeatedCommands = 3;
-    state.frames = {{0xFF, 0xFF}};  // held but never fired: no dots
+    state.frames = {std::vector<uint8_t>(832, 0xFF)};  // held but never fired: no dots
     const BoardSimReport report = MakeBoardSimReport(state);
     EXPECT_EQ(report.passes, 2u);
-    EXPECT_EQ(report.firedFrames, 4u);
-    EXPECT_EQ(report.dots, 14u);
+    EXPECT_EQ(report.firedFrames, 8u);
+    EXPECT_EQ(report.dots, 8u);
     EXPECT_EQ(report.repeatedPasses, 3u);
 }
 

@@ -27,7 +27,7 @@ fail=0
 grep -q "Zorvik ended with exit code 0" "$log" || { echo "FAIL: Zorvik did not end with 0"; fail=1; }
 grep -q "^job: 4 channel" "$log" || { echo "FAIL: the job was not streamed"; fail=1; }
 # The job reached the boards: passes fired, with dots, on every board the summary lists.
-grep -q "^printed: " "$log" || { echo "FAIL: the job was not printed"; fail=1; }
+grep -q "^printed: dots equal to the job's" "$log" || { echo "FAIL: the boards did not print the job's dots"; fail=1; }
 grep -Eq "^board 0: passes [1-9][0-9]*, frames [1-9][0-9]*, dots [1-9][0-9]*$" "$log" ||
   { echo "FAIL: no pass with dots fired on board 0"; fail=1; }
 # The print history holds the job's record, complete, with the job's own dots as drops (read by

@@ -140,7 +140,7 @@ TEST_F(QuenloWholeJob, EveryPassIsFiredOnceAndTheRecordCompleted)
     EXPECT_EQ(board.media.fired.size() + board.media.repeatedCommands, PassCommands(board));
     for (size_t p = 0; p < board.media.fired.size(); ++p) {
         const FiredPass& pass = board.media.fired[p];
-        EXPECT_EQ(pass.frames.size(), pass.columns) << p;  // one head: one frame per column
+        EXPECT_EQ(pass.frames.size(), uint64_t(pass.columns) * pass.headsPerColumn) << p;  // the board's heads per column
         for (const auto& frame : pass.frames)
             EXPECT_FALSE(frame.empty()) << p;  // every frame of the band arrived before it fired
         if (p > 0) {

@@ -39,13 +39,14 @@ TEST_F(PatternJob, TestPatternPrintsWithTheFeedsOfItsPassTable)
 {
     WriteExeFile("board.txt", "1");
     WriteExeFile("printerdef.txt", "A_B_1H_1G");
-    std::vector<uint8_t> image = MainBoardImage(1);
-    for (int i = 0; i < 16; ++i) SetSetting(image, ("m_ink_sequence" + std::to_string(i)).c_str(), i % 4);
-    StartBoards(1, image);
+    StartBoards(1, MainBoardImage(1));
     window_ = MakeWindow();
     window_->StartWindowThreads();
     window_->StartSupervisionThreads();
     ASSERT_TRUE(WaitForLinks(*window_));
+    // The window's store, not the board image: channel c takes plane c % 4.
+    std::vector<std::string> changes;
+    for (int i = 0; i < 16; ++i) window_->Store().SetParam("m_ink_sequence" + std::to_string(i), i % 4, changes);
     window_->Config().SetRipCacheJob(false);
     requests_ = std::make_unique<MainDialogRequests>(*window_, MainDialogRequests::DialogSide{});
     patterns_ = std::make_unique<PatternPrinting>(*window_, *requests_);

@@ -295,22 +295,57 @@ TEST(ShuffleRework, ShuffleGivesTheFormerBytesOnEveryPath) {
     }
 }
 
+struct GfniGuard {
+    ~GfniGuard() { AllowGfniForTest(true); }
+};
+
+// A lowered level must turn GFNI off too: its path also needs AVX-512, which a lower limit stands
+// for a CPU without. On a CPU with both it is on by default, so the paths below do run.
+TEST(TransposeRework, GfniFollowsTheLevelLimit) {
+    LevelGuard guard;
+    GfniGuard gfniGuard;
+#ifdef ZORVIK_X86_DISPATCH
+    const bool cpu = __builtin_cpu_supports("gfni") && __builtin_cpu_supports("avx512vbmi")
+                     && ActiveSimdLevel() == SimdLevel::Avx512;
+    EXPECT_EQ(GfniActive(), cpu);
+#endif
+    for (SimdLevel level : {SimdLevel::Portable, SimdLevel::Sse2, SimdLevel::Avx2}) {
+        LimitSimdLevelForTest(level);
+        EXPECT_FALSE(GfniActive()) << LevelName(level);
+    }
+    LimitSimdLevelForTest(SimdLevel::Avx512);
+    AllowGfniForTest(false);
+    EXPECT_FALSE(GfniActive());
+}
+
 // The transposition's SIMD blocks against its byte-at-a-time path (the former routine's) at every
-// level, on widths around one and two blocks, sparse and dense, both directions.
+// level and with GFNI, on widths around one and two blocks and tiles, group counts beside whole
+// tiles and octets, sparse and dense, both directions.
 TEST(TransposeRework, EveryPathGivesTheSameStream) {
     LevelGuard guard;
+    GfniGuard gfniGuard;
     std::mt19937 rng(21);
     struct Case {
         int rowBytes, rows, density;
     };
+    struct Path {
+        SimdLevel level;
+        bool gfni;
+        const char* name;
+    };
+    const Path paths[] = {{SimdLevel::Portable, false, "portable"}, {SimdLevel::Sse2, false, "SSE2"},
+                          {SimdLevel::Avx2, false, "AVX2"},         {SimdLevel::Avx512, false, "AVX-512"},
+                          {SimdLevel::Avx512, true, "GFNI"}};
     for (const Case c : {Case{32, 16, 100}, Case{48, 64, 100}, Case{95, 136, 60}, Case{160, 1040, 30},
-                         Case{4096, 64, 100}, Case{200, 528, 3}}) {
+                         Case{4096, 64, 100}, Case{200, 528, 3}, Case{128, 8 * (64 + 24 + 5), 50},
+                         Case{64, 8 * 7, 100}, Case{192, 8 * 128, 100}}) {
         std::vector<uint8_t> head(static_cast<size_t>(c.rows) * c.rowBytes);
         for (auto& b : head) b = static_cast<int>(rng() % 100) < c.density ? static_cast<uint8_t>(rng()) : 0;
         for (int direction : {0, 1}) {
             std::vector<std::vector<uint8_t>> streams;
-            for (SimdLevel level : kLevels) {
-                LimitSimdLevelForTest(level);
+            for (const Path& path : paths) {
+                LimitSimdLevelForTest(path.level);
+                AllowGfniForTest(path.gfni);
                 TransposeParams p;
                 p.headData = head.data();
                 p.rowCount = c.rows;
@@ -323,8 +358,8 @@ TEST(TransposeRework, EveryPathGivesTheSameStream) {
                 TransposeWorker(p);
             }
             for (size_t k = 1; k < streams.size(); ++k)
-                EXPECT_EQ(streams[0], streams[k]) << c.rowBytes << " bytes, " << LevelName(kLevels[k]) << ", direction "
-                                                  << direction;
+                EXPECT_EQ(streams[0], streams[k]) << c.rowBytes << " bytes, " << c.rows << " rows, " << paths[k].name
+                                                  << ", direction " << direction;
         }
     }
 }

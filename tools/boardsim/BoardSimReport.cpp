@@ -5,18 +5,6 @@
 
 #include "tools/boardsim/PrintDataSide.h"
 
-namespace {
-
-uint64_t CountDots(const std::vector<uint8_t>& frame)
-{
-    uint64_t dots = 0;
-    for (uint8_t byte : frame)
-        for (int shift = 0; shift < 8; shift += 2) dots += ((byte >> shift) & 3) != 0;
-    return dots;
-}
-
-}  // namespace
-
 BoardSimReport MakeBoardSimReport(const BandBufferState& state)
 {
     BoardSimReport report;
@@ -26,7 +14,7 @@ BoardSimReport MakeBoardSimReport(const BandBufferState& state)
     report.mediaPulses = state.media.mediaPulses;
     for (const FiredPass& pass : state.media.fired) {
         report.firedFrames += pass.frames.size();
-        for (const std::vector<uint8_t>& frame : pass.frames) report.dots += CountDots(frame);
+        ForEachDot(pass, [&report](uint32_t, int) { ++report.dots; });
     }
     return report;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // What a simulated board printed, as a small text file that run scripts read: the passes fired,
-// the band frames fired and taken, and the dots (2-bit cells other than 0) of the fired frames.
+// the band frames fired and taken, and the dots (cells other than 0) of the fired frames.
 #include <cstdint>
 #include <string>
 

@@ -4,6 +4,7 @@
 // printed-media model keeps every fired band with the media position it was fired at, so tests
 // can lay the frames back onto the paper.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@ struct FiredPass {
     int direction = 0;          // "xdirection"
     int64_t startPosition = 0;  // "startpose"
     uint32_t columns = 0;       // "FireNO_1_pass"
+    uint32_t headsPerColumn = 1;  // "fireframecount": frames of one column
     double ystep = 0;           // feed after the pass, pulses
     int ydirection = 1;
     double mediaAt = 0;         // media position (pulses) while the band was fired
@@ -24,6 +26,11 @@ struct PrintedMedia {
     std::vector<FiredPass> fired;
     uint64_t repeatedCommands = 0;  // pass commands for a band already fired
 };
+
+// The dots of a fired pass, by the frame order (column f / headsPerColumn of the band) and value 1..3.
+// A column's frames hold the high bits of its cells, then the low bits of the same cells at 400
+// bytes per head further on, whatever the word size or head routing.
+void ForEachDot(const FiredPass& pass, const std::function<void(uint32_t column, int value)>& dot);
 
 // Fires a held band for a pass command (fields by name, as the board decoded them).
 void FirePass(PrintedMedia& media, uint32_t bandIndex, const std::vector<std::vector<uint8_t>>& frames,
