@@ -36,6 +36,12 @@ protected:
         window_->StartSupervisionThreads();
         ASSERT_TRUE(WaitForLinks(*window_));
         ASSERT_TRUE(ui_->Loop().Send([&] { window_->ApplyWorkPrinterSettings(); }));
+        // The job checks the work heads against the heads the boards report: a slow machine may
+        // not have them yet.
+        ASSERT_TRUE(Eventually([&] {
+            CParamStore& store = window_->Store();
+            return store.GetFirstHeadIndex() + store.GetWorkHeadCount() <= store.GetTotalHeadCount();
+        }));
         std::vector<std::string> changes;
         for (int i = 0; i < 16; ++i) window_->Store().SetParam("m_ink_sequence" + std::to_string(i), i % 4, changes);
         window_->Config().SetRipCacheJob(false);
