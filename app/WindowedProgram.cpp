@@ -194,6 +194,8 @@ void WindowedProgram::CreateMainWindow(CQuenloMFCDlg& dialog)
     services_ = std::make_unique<CQuenloDialogServices>(*window, [this](bool show) { ShowMainWindow(show); });
     MainDialogRequests::DialogSide side;
     side.dialog = dialog.GetSafeHwnd();
+    // 1159 carries the settings any page changed (the shared codec keeps the list) through this base.
+    side.ownBase = &dialog.ParameterBase();
     side.updatePrinterTypeText = [&dialog] { dialog.UpdatePrinterTypeText(); };
     requests_ = std::make_unique<MainDialogRequests>(*window, std::move(side));
     dialog.AddRequestTable(requests_->Map());

@@ -22,14 +22,6 @@ constexpr PageLabels kLabels[CCalibrationMfcWnd::kPageCount] = {
     {"Calibration Setting", "校准设置"},    {"Nozzle Omit", "喷嘴舍弃"},
 };
 
-// A page whose dialog is not part of the program yet.
-class EmptyPage : public Dialog, public CMessageInfoBase {
-public:
-    explicit EmptyPage(UiLoop& loop) : Dialog(loop, CCalibrationMfcWnd::kEmptyPageTemplateId) {}
-    void OnOK() override {}
-    void OnCancel() override {}
-};
-
 }  // namespace
 
 CCalibrationMfcWnd::CCalibrationMfcWnd(UiLoop& loop, const CalibrationPageRegistry& registry,
@@ -67,19 +59,16 @@ std::u16string CCalibrationMfcWnd::PageLabel(int page) const {
 
 bool CCalibrationMfcWnd::OnInitDialog() {
     for (CalibrationPage& page : pages_) page = CalibrationPage();
-    tabs_.SubclassDlgItem(IDC_TABS, this);
+    tabs_.Sheet().SubclassDlgItem(IDC_TABS, this);
     // The pages cover the tab strip: pages are chosen with the buttons.
-    tabs_.SetPagesFillClient(1);
+    tabs_.Sheet().SetPagesFillClient(1);
     if (DialogControl* title = GetDlgItem(IDC_TITLE)) title->SetTextColor(kTitleColor);
     SetTimer(kTimerId, kTimerMs);
     CreatePages(kCalibrationStepPage);
     return true;
 }
 
-int CCalibrationMfcWnd::GetTabOf(int page) const {
-    const auto it = pageTabIndex_.find(page);
-    return it != pageTabIndex_.end() ? it->second : -1;
-}
+int CCalibrationMfcWnd::GetTabOf(int page) const { return tabs_.TabOf(page); }
 
 Dialog* CCalibrationMfcWnd::GetPage(int page) const {
     return page >= 0 && page < kPageCount ? pages_[size_t(page)].dialog.get() : nullptr;
@@ -94,7 +83,7 @@ void CCalibrationMfcWnd::BuildPage(int page) {
     context.boards = GetBoards();
     CalibrationPage built;
     if (const CalibrationPageFactory factory = registry_.Find(page)) built = factory(context);
-    if (!built.dialog || built.base == nullptr) built = MakeCalibrationPage(std::make_unique<EmptyPage>(Loop()));
+    if (!built.dialog || built.base == nullptr) built = MakeCalibrationPage(std::make_unique<EmptyWizardPage>(Loop()));
     built.dialog->SetLanguage(GetLanguage());
     CMessageInfoBase& base = *built.base;
     base.SetRequestWindow(GetOwnerWindow());
@@ -105,19 +94,14 @@ void CCalibrationMfcWnd::BuildPage(int page) {
     }
     Dialog* dialog = built.dialog.get();
     pages_[size_t(page)] = std::move(built);
-    tabs_.AddPage(PageLabel(page), dialog, uint32_t(dialog->GetTemplateId()), -1);
-    dialog->ShowWindow(SW_SHOWNORMAL);
-    tabLabels_.push_back(PageLabel(page));
-    pageTabIndex_[page] = int(tabLabels_.size()) - 1;
+    tabs_.Add(page, *dialog, PageLabel(page), PageLabel(page));
 }
 
 void CCalibrationMfcWnd::CreatePages(int page) {
     if (page < 0 || page >= kPageCount) return;
     std::lock_guard<CriticalSection> hold(lock_);
     if (!pages_[size_t(page)].dialog) BuildPage(page);
-    const int tab = pageTabIndex_.at(page);
-    tabs_.SetCurPage(tab);
-    SetDlgItemText(IDC_TITLE, tabLabels_.at(size_t(tab)));
+    tabs_.Select(page, *this, IDC_TITLE);
 }
 
 void CCalibrationMfcWnd::OnPageButton(int page) {
@@ -128,12 +112,8 @@ void CCalibrationMfcWnd::OnPageButton(int page) {
 
 void CCalibrationMfcWnd::OnTabChanged() {
     // The sheet already shows the clicked page; the title follows it through CreatePages.
-    const int tab = tabs_.GetCurPage();
-    for (const auto& [page, index] : pageTabIndex_) {
-        if (index != tab) continue;
-        CreatePages(page);
-        return;
-    }
+    const int page = tabs_.PageOfCurrentTab();
+    if (page >= 0) CreatePages(page);
 }
 
 bool CCalibrationMfcWnd::IsBusyNow() const { return (printing_ && printing_()) || IsBoardBusy(); }
@@ -142,7 +122,7 @@ void CCalibrationMfcWnd::OnTimer(uintptr_t id) {
     if (id != kTimerId) return;
     std::lock_guard<CriticalSection> hold(lock_);
     for (int page = 0; page < kPageCount; ++page) {
-        if (pageTabIndex_.count(page) == 0) continue;
+        if (tabs_.TabOf(page) < 0) continue;
         if (CMessageInfoBase* base = pages_[size_t(page)].base) base->EnableControls(!IsBusyNow());
     }
 }

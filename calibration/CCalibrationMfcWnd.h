@@ -22,13 +22,14 @@
 #include "common/CriticalSection.h"
 #include "platform/ui/Dialog.h"
 #include "shell/CMessageInfoBase.h"
+#include "settings/WizardPageTabs.h"
 #include "shell/TabSheet.h"
 
 class CCalibrationMfcWnd : public platform::ui::Dialog, public CMessageInfoBase {
 public:
     static constexpr int kTemplateId = 149;
     // An empty child page, for page numbers without a factory.
-    static constexpr int kEmptyPageTemplateId = 63090;
+    static constexpr int kEmptyPageTemplateId = EmptyWizardPage::kTemplateId;
     static constexpr int kPageCount = kCalibrationPageCount;
     static constexpr int IDC_TITLE = 1131;
     static constexpr int IDC_TABS = 4068;
@@ -70,7 +71,7 @@ public:
     int GetTabOf(int page) const;
     platform::ui::Dialog* GetPage(int page) const;
     CMessageInfoBase* GetPageBase(int page) const;
-    CTabSheet& TabSheet() { return tabs_; }
+    CTabSheet& TabSheet() { return tabs_.Sheet(); }
     std::u16string GetTitleText() const { return GetDlgItemText(IDC_TITLE); }
     std::u16string PageLabel(int page) const;
 
@@ -84,9 +85,7 @@ private:
     const CalibrationPageRegistry& registry_;
     CriticalSection lock_;
     CalibrationPageContext context_;
-    std::vector<std::u16string> tabLabels_;
-    std::map<int, int> pageTabIndex_;
     std::function<bool()> printing_;
-    CTabSheet tabs_;
+    WizardPageTabs tabs_;
     std::array<CalibrationPage, kPageCount> pages_;
 };

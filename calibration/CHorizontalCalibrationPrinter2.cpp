@@ -8,6 +8,7 @@
 #include "platform/os/TextCodec.h"
 #include "platform/ui/DialogMessage.h"
 #include "platform/ui/MessageMap.h"
+#include "platform/ui/PointerPosition.h"
 #include "shell/MainDialogRequests.h"
 #include "shell/MessageInfoNumbers.h"
 
@@ -111,7 +112,13 @@ void CHorizontalCalibrationPrinter2::OnDeltaPos(int cell, NotifyHeader* header, 
 }
 
 void CHorizontalCalibrationPrinter2::UpdateSpins() {
-    const std::optional<Point> at = pointer_ ? pointer_() : std::nullopt;
+    std::optional<Point> at;
+    if (pointer_) {
+        at = pointer_();
+    } else if (GetParent() != nullptr) {
+        // The display's pointer over the page that holds the rows.
+        if (const auto shown = platform::ui::GetPointerIn(*GetParent())) at = Point{shown->x, shown->y};
+    }
     const UiRect own = GetWindowRect();
     const bool inside = at && at->x >= own.left && at->x < own.right && at->y >= own.top && at->y < own.bottom;
     for (int k = 0; k < kCells; ++k) {

@@ -3,7 +3,7 @@
 // suffix (Y, M, C, K with ".1" and ".2") for the page's direction, stored with scale 1 in
 // "EEPROM设置". The reference colour's ".1" cell is disabled; in the first head's row it is held at
 // 0. Each cell's spin has no buddy and shows only while the pointer is over its cell (a 100 ms
-// timer asks the pointer source). UI thread only.
+// timer asks the pointer source set here, else the display's). UI thread only.
 #include <array>
 #include <functional>
 #include <optional>

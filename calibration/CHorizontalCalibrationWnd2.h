@@ -24,7 +24,7 @@ public:
                                platform::ui::Dialog* parent = nullptr);
     ~CHorizontalCalibrationWnd2() override;
 
-    // Handed to every row (tests and the display backend set it before the page is made).
+    // Handed to every row before the page is made; without one the rows ask the display.
     void SetPointerSource(CHorizontalCalibrationPrinter2::PointerSource source) { pointer_ = std::move(source); }
 
     bool OnInitDialog() override;

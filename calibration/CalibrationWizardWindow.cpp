@@ -1,18 +1,14 @@
 // The main window's side of the calibration wizard's sources.
 #include "calibration/CalibrationWizardHost.h"
-#include "common/LangText.h"
 #include "mainwindow/CQuenlo.h"
 #include "platform/os/TextCodec.h"
+#include "settings/MainWindowSources.h"
 
 CalibrationWizardHost::Sources CalibrationWizardHost::FromWindow(CQuenlo& window, platform::ui::UiLoop& loop,
                                                                  platform::ui::WindowHandle mainDialog) {
     CQuenlo* w = &window;
     Sources s;
-    s.loop = &loop;
-    s.mainDialog = mainDialog;
-    s.language = g_englishMode.load() ? platform::ui::DialogLanguage::English : platform::ui::DialogLanguage::Chinese;
-    s.codec = w->Messages().GetCodec();
-    s.messages = w->Messages().GetMap();
+    FillMainWindowSources(s, window, loop, mainDialog);
     s.vsdMap = [w] { return w->Store().GetVsdMap(); };
     s.modelHeadCount = [w] { return w->Store().GetModelHeadCount(); };
     s.bandHeight = [] { return CQuenlo::kPatternBandHeight; };

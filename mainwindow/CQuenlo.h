@@ -86,6 +86,7 @@
 #include "platform/ui/UiWindowModel.h"
 
 class CleanMachineLink;
+struct ImageRange;
 class CQuenloJobRoutine;
 class BoardStatusLoop;
 class InkSafetyAlarms;
@@ -420,6 +421,8 @@ public:
     bool SaveCleanProceduresToBoard(const CleanProcedureTable& table);
     // Board 0's EEPROM start..end from the parameter image (address a is image[a]).
     bool WriteEepromImageRange(int start, int end, const uint8_t* image);
+    // Several ranges as one save: one failure notice at most, and whatever fails is queued.
+    int WriteEepromImageRanges(const std::vector<ImageRange>& ranges, const uint8_t* image);
     bool IsBlockWriteActive() const;
     bool SendBoardWaveform(double parmtype, double pointType, int board);
     bool SendBoardWaveformNoCheck(double parmtype, double pointType, int board);

@@ -10,6 +10,7 @@
 #include "codec/Decode.h"
 #include "mainwindow/CQuenlo.h"
 #include "operations/ChangedSettings.h"
+#include "operations/CleanProcedureSave.h"
 #include "platform/ui/UiCombo.h"
 
 namespace {
@@ -137,9 +138,10 @@ void CQuenlo::ApplyImportedParameters(std::atomic<double>& progress)
     panel_.ApplyPrinterLayout(MainBoard());
     const bool boardError = store_.HasBoardError();
 
-    WriteEepromImageRange(0, kImageFirstEnd, settings->rawbuf);
+    // One save for both ranges: a range the link drop interrupts goes to the queue, not lost.
     progress = 0.5;
-    WriteEepromImageRange(kImageSecondStart, static_cast<int>(kRawBufferSize) - 1, settings->rawbuf);
+    WriteEepromImageRanges({{0, kImageFirstEnd}, {kImageSecondStart, static_cast<int>(kRawBufferSize) - 1}},
+                           settings->rawbuf);
     progress = 5.0 / 6;
     for (size_t pending = GetEepromQueueSize(); pending != 0; pending = GetEepromQueueSize()) {
         progress = (kQueueProgressSpan - static_cast<double>(pending)) / kQueueProgressSpan;

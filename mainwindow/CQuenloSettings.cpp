@@ -38,6 +38,7 @@ std::shared_ptr<CQuenlo::SettingsParts> CQuenlo::MakeSettingsParts()
     image.settings = messages_.GetMessage(CParamStore::kSettingsMessage);
     image.queue = &writeQueue_;
     image.isLinkLost = [this] { return IsLinkLost(); };
+    image.isLinkUp = [this] { return links_.IsLinkUp(); };
     image.messageBox = [this](const std::u16string& text, const std::u16string& caption, uint32_t style) {
         return setup_.prompts->MessageBox(text, caption, style, setup_.hostDialog);
     };
@@ -110,7 +111,7 @@ int CQuenlo::ImportCinFile() { return clean_.ImportCinFileWithDialog() ? 0 : -1;
 
 bool CQuenlo::SaveCleanProceduresToBoard(const CleanProcedureTable& table)
 {
-    return ::SaveCleanProceduresToBoard(clean_, *settingsParts_->imageWriter, writeQueue_, shortcuts_.eepromSettings, table,
+    return ::SaveCleanProceduresToBoard(clean_, *settingsParts_->imageWriter, shortcuts_.eepromSettings, table,
                                         [this](const std::string& zh, const std::string& en) { ShowMessage(zh, en, -1, false); })
         .saved;
 }
@@ -118,6 +119,11 @@ bool CQuenlo::SaveCleanProceduresToBoard(const CleanProcedureTable& table)
 bool CQuenlo::WriteEepromImageRange(int start, int end, const uint8_t* image)
 {
     return settingsParts_->imageWriter->WriteEepromImageRange(start, end, image);
+}
+
+int CQuenlo::WriteEepromImageRanges(const std::vector<ImageRange>& ranges, const uint8_t* image)
+{
+    return settingsParts_->imageWriter->WriteEepromImageRanges(ranges, image);
 }
 
 bool CQuenlo::IsBlockWriteActive() const { return settingsParts_->imageWriter->IsBlockWriteActive(); }

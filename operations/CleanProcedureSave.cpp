@@ -33,38 +33,80 @@ void EepromImageWriter::Queue(int from, int to, const uint8_t* image)
     for (int a = from; a <= to; ++a) deps_.queue->QueueEepromByte(a, image[a], 0);
 }
 
+namespace {
+
+bool BadRange(int start, int end, const uint8_t* image)
+{
+    return end < start || start < 0 || image == nullptr || end >= int(kRawBufferSize);
+}
+
+}  // namespace
+
 bool EepromImageWriter::WriteEepromImageRange(int start, int end, const uint8_t* image)
+{
+    Operation op;
+    return WriteRange(op, start, end, image);
+}
+
+int EepromImageWriter::WriteEepromImageRanges(const std::vector<ImageRange>& ranges, const uint8_t* image)
+{
+    if (deps_.queue == nullptr || deps_.settings == nullptr) return 0;
+    Operation op;
+    int queued = 0;
+    for (const ImageRange& range : ranges) {
+        if (BadRange(range.begin, range.end, image)) continue;
+        if (WriteRange(op, range.begin, range.end, image)) continue;
+        // Every byte of the range, the edges queued before the failure included: the queue keeps
+        // one entry per address, so nothing is written twice.
+        ++queued;
+        std::lock_guard<CriticalSection> hold(deps_.settings->lock);
+        Queue(range.begin, range.end, image);
+    }
+    return queued;
+}
+
+bool EepromImageWriter::WriteRange(Operation& op, int start, int end, const uint8_t* image)
 {
     Cwinpcap* link = deps_.board0 ? deps_.board0() : nullptr;
     if (link == nullptr || deps_.queue == nullptr || deps_.settings == nullptr) return false;
     std::lock_guard<CriticalSection> access(link->BlockAccessLock());
-    // Nothing can reach the board: the caller queues the range, which the queue keeps until the
-    // link returns.
-    if (deps_.isLinkLost && deps_.isLinkLost()) return false;
+    // Nothing can reach the board, or an earlier range of this save found so: the caller queues
+    // the range, which the queue keeps until the link returns.
+    if (!op.direct || LinkLost()) return false;
     std::lock_guard<CriticalSection> imageLock(deps_.settings->lock);
     Counted flag(blockWrite_);
-    if (end < start || start < 0 || image == nullptr || end >= int(kRawBufferSize)) return false;
+    if (BadRange(start, end, image)) return false;
 
     const int first = start / kBlockBytes * kBlockBytes + kBlockBytes;
     const int last = end / kBlockBytes * kBlockBytes;
     if (first <= end) Queue(start, first - 1, image);
     Queue(last, end, image);
     if (first == last) return true;
-    bool told = false;
-    for (int block = first; block + kBlockBytes <= last; block += kBlockBytes)
-        if (!WriteBlock(*link, block, image, told)) return false;
+    for (int block = first; block + kBlockBytes <= last; block += kBlockBytes) {
+        if (WriteBlock(*link, block, image, op)) continue;
+        op.direct = false;
+        return false;
+    }
     return true;
 }
 
-bool EepromImageWriter::WriteBlock(Cwinpcap& link, int block, const uint8_t* image, bool& told)
+void EepromImageWriter::TellSendFailed(Operation& op)
 {
-    for (int attempt = 0; attempt < kBlockAttempts; ++attempt) {
+    if (op.told || !deps_.messageBox) return;
+    op.told = true;
+    deps_.messageBox(PickLangTextFromStrings(kSendFailedZh, kSendFailedEn),
+                     PickLangTextFromStrings(kSendFailedCaptionZh, kSendFailedCaptionEn),
+                     platform::ui::MB_OKCANCEL | platform::ui::MB_TOPMOST);
+}
+
+bool EepromImageWriter::WriteBlock(Cwinpcap& link, int block, const uint8_t* image, Operation& op)
+{
+    for (int attempt = 0; attempt < kBlockAttempts && !LinkLost(); ++attempt) {
         link.SendLockKeepAlive();
-        if (link.WriteEepromPage64(block, image, 0, nullptr, 0) == 0 && !told && deps_.messageBox) {
-            told = true;
-            deps_.messageBox(PickLangTextFromStrings(kSendFailedZh, kSendFailedEn),
-                             PickLangTextFromStrings(kSendFailedCaptionZh, kSendFailedCaptionEn),
-                             platform::ui::MB_OKCANCEL | platform::ui::MB_TOPMOST);
+        if (link.WriteEepromPage64(block, image, 0, nullptr, 0) == 0) {
+            // A board that is not heard: the queue waits for it and tells of the loss itself.
+            if (!LinkUp() || LinkLost()) break;
+            TellSendFailed(op);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         uint8_t page[kReadBackBytes];
@@ -72,13 +114,14 @@ bool EepromImageWriter::WriteBlock(Cwinpcap& link, int block, const uint8_t* ima
         if (link.ReadEepromBlock(pageStart, page) != 0 &&
             std::memcmp(page + (block - pageStart), image + block, kBlockBytes) == 0)
             return true;
+        if (!LinkUp()) break;
     }
     Log(kGiveUpLogCode, "EEPROM block " + std::to_string(block) + " not taken; left to the write queue");
     return false;
 }
 
-CleanSaveResult SaveCleanProceduresToBoard(CleanConfig& clean, EepromImageWriter& writer, EepromWriteQueue& queue,
-                                           _Message* settings, const CleanProcedureTable& table,
+CleanSaveResult SaveCleanProceduresToBoard(CleanConfig& clean, EepromImageWriter& writer, _Message* settings,
+                                           const CleanProcedureTable& table,
                                            const std::function<void(const std::string&, const std::string&)>& showMessage)
 {
     CleanSaveResult result;
@@ -89,14 +132,12 @@ CleanSaveResult SaveCleanProceduresToBoard(CleanConfig& clean, EepromImageWriter
         return result;
     }
     result.saved = true;
+    std::vector<ImageRange> ranges;
     for (const CleanTableRange& range : stored.ranges) {
         // Inclusive end: the byte after the last record goes too, with its present value; a table
         // that ends at the image's end has no such byte.
-        const int end = std::min(range.end, int(kRawBufferSize) - 1);
-        if (writer.WriteEepromImageRange(range.begin, end, settings->rawbuf)) continue;
-        ++result.queuedRanges;
-        std::lock_guard<CriticalSection> hold(settings->lock);
-        for (int a = range.begin; a <= end; ++a) queue.QueueEepromByte(a, settings->rawbuf[a], 0);
+        ranges.push_back({range.begin, std::min(range.end, int(kRawBufferSize) - 1)});
     }
+    result.queuedRanges = writer.WriteEepromImageRanges(ranges, settings->rawbuf);
     return result;
 }

@@ -1,12 +1,13 @@
 #pragma once
 // The cleaning procedures to board 0: the table is packed into the parameter image and the
 // changed address ranges written, whole 64-byte blocks directly with read-back and the edge bytes
-// through the EEPROM write queue. A range that cannot be written directly goes to the queue,
-// which keeps it across a lost link and writes it later.
+// through the EEPROM write queue. What cannot be written directly goes to the queue, which keeps it
+// across a lost link and writes it later.
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "boardlink/cleaning/CleanTable.h"
 
@@ -14,6 +15,11 @@ class CleanConfig;
 class Cwinpcap;
 class EepromWriteQueue;
 struct _Message;
+
+struct ImageRange {
+    int begin = 0;
+    int end = 0;  // inclusive
+};
 
 class EepromImageWriter {
 public:
@@ -32,6 +38,8 @@ public:
         _Message* settings = nullptr;  // "EEPROM设置": its lock is the image lock
         EepromWriteQueue* queue = nullptr;
         std::function<bool()> isLinkLost;
+        // True while every board was heard in the watchdog's last cycle; up when not set.
+        std::function<bool()> isLinkUp;
         // Text, caption, style; the answer.
         std::function<int(const std::u16string&, const std::u16string&, uint32_t)> messageBox;
         std::function<void(int code, const std::string& text)> log;
@@ -43,11 +51,24 @@ public:
     // image: address a is image[a]). False for a bad range, a lost link, or a block the board did
     // not take after the bounded attempts; the caller then queues the range.
     bool WriteEepromImageRange(int start, int end, const uint8_t* image);
+    // The ranges of one save: the operator is told of a failed send once for all of them, and once
+    // a block did not go through, this range and every later one go whole to the queue, read from
+    // the image under its lock. Returns the number of ranges queued so; bad ranges are skipped.
+    int WriteEepromImageRanges(const std::vector<ImageRange>& ranges, const uint8_t* image);
     // Set while a range write runs (the save's progress display counts it).
     bool IsBlockWriteActive() const { return blockWrite_.load() > 0; }
 
 private:
-    bool WriteBlock(Cwinpcap& link, int block, const uint8_t* image, bool& told);
+    // What one save shares across its ranges.
+    struct Operation {
+        bool told = false;
+        bool direct = true;  // false after a block failed: the rest goes to the queue
+    };
+    bool WriteRange(Operation& op, int start, int end, const uint8_t* image);
+    bool WriteBlock(Cwinpcap& link, int block, const uint8_t* image, Operation& op);
+    void TellSendFailed(Operation& op);
+    bool LinkLost() const { return deps_.isLinkLost && deps_.isLinkLost(); }
+    bool LinkUp() const { return !deps_.isLinkUp || deps_.isLinkUp(); }
     void Queue(int from, int to, const uint8_t* image);
     void Log(int code, const std::string& text) const
     {
@@ -66,9 +87,9 @@ struct CleanSaveResult {
 inline constexpr const char* kCleanTableTooLargeZh = "清洗流程太多,超出参数区,未保存!";
 inline constexpr const char* kCleanTableTooLargeEn = "The cleaning procedures do not fit into the parameter area; nothing was saved!";
 
-// Packs the table into the image (CleanConfig::StoreTable) and writes its ranges; a range whose
-// direct write fails is queued byte by byte. A table the image cannot hold is refused with a
-// message (Chinese, English) and nothing is written.
-CleanSaveResult SaveCleanProceduresToBoard(CleanConfig& clean, EepromImageWriter& writer, EepromWriteQueue& queue,
-                                           _Message* settings, const CleanProcedureTable& table,
+// Packs the table into the image (CleanConfig::StoreTable) and writes its ranges as one operation
+// of the writer. A table the image cannot hold is refused with a message (Chinese, English) and
+// nothing is written.
+CleanSaveResult SaveCleanProceduresToBoard(CleanConfig& clean, EepromImageWriter& writer, _Message* settings,
+                                           const CleanProcedureTable& table,
                                            const std::function<void(const std::string&, const std::string&)>& showMessage);

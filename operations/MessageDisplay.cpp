@@ -7,6 +7,7 @@
 #include "common/ScopedLock.h"
 #include "common/StopWatch.h"
 #include "history/HistoryAppend.h"
+#include "operations/EepromQueueWriter.h"
 #include "operations/MainWindowServices.h"
 #include "platform/os/TextCodec.h"
 #include "platform/ui/Prompts.h"
@@ -141,8 +142,11 @@ void MessageDisplay::ShowMessageNow(std::string chinese, std::string english, in
 
     bool error = false;
     Sleep(kSettleMs);
-    // While a board is silent only the network failure reaches the screen.
-    if (window_.GetMissedCycleCount() != 0 && !Contains(chinese, kNetworkFailureWords)) return;
+    // While a board is silent only the messages about the link itself reach the screen: the network
+    // failure, and the notice that changes wait for the link (it is told only while it is lost).
+    if (window_.GetMissedCycleCount() != 0 && !Contains(chinese, kNetworkFailureWords) &&
+        given != EepromQueueWriter::kLinkLostTextZh)
+        return;
     if (given == kNetworkFailureZh) {
         error = true;
         chinese += SystemSuffix(englishMode, window_.GetSilentBoardIndex() + 1);

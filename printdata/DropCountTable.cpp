@@ -1,7 +1,13 @@
 #include "printdata/DropCountTable.h"
 
+#include "printdata/CpuFeatures.h"
+
 #include <cstring>
 #include <memory>
+
+#ifdef ZORVIK_X86_DISPATCH
+#include <immintrin.h>
+#endif
 
 void CountLevels16(uint8_t lo, uint8_t hi, uint8_t counts[4])
 {
@@ -62,10 +68,45 @@ inline uint64_t AddBytes(uint64_t x)
     return (x * 0x0001000100010001ull) >> 48;
 }
 
+#ifdef ZORVIK_X86_DISPATCH
+// 256 pixels a vector: the three drop sizes as bit masks, counted with vector population counts.
+// Returns the bytes it took (whole vectors); the word count takes the rest.
+ZORVIK_TARGET_AVX512 size_t CountLineDropsAvx512(const uint8_t* line, size_t bytes, uint64_t sums[3])
+{
+    const size_t vectors = bytes / 64;
+    const __m512i evens = _mm512_set1_epi8(0x55);
+    __m512i big = _mm512_setzero_si512(), middle = _mm512_setzero_si512(), small = _mm512_setzero_si512();
+    for (size_t i = 0; i < vectors; ++i) {
+        const __m512i v = _mm512_loadu_si512(line + 64 * i);
+        const __m512i lo = _mm512_and_si512(v, evens);
+        const __m512i hi = _mm512_and_si512(_mm512_maskz_srli_epi64(0xFF, v, 1), evens);
+        big = _mm512_add_epi64(big, _mm512_popcnt_epi64(_mm512_and_si512(lo, hi)));
+        // Three-input logic with the third input unused: 0x0C is ~lo & hi, 0x30 is lo & ~hi.
+        middle = _mm512_add_epi64(middle, _mm512_popcnt_epi64(_mm512_ternarylogic_epi64(lo, hi, hi, 0x0C)));
+        small = _mm512_add_epi64(small, _mm512_popcnt_epi64(_mm512_ternarylogic_epi64(lo, hi, hi, 0x30)));
+    }
+    alignas(64) uint64_t lanes[3][8];
+    _mm512_store_si512(lanes[0], big);
+    _mm512_store_si512(lanes[1], middle);
+    _mm512_store_si512(lanes[2], small);
+    for (int size = 0; size < 3; ++size)
+        for (uint64_t lane : lanes[size])
+            sums[size] += lane;
+    return vectors * 64;
+}
+#endif
+
 }  // namespace
 
 void CountLineDrops(const uint8_t* line, size_t byteCount, uint64_t sums[3])
 {
+#ifdef ZORVIK_X86_DISPATCH
+    if (ActiveSimdLevel() == SimdLevel::Avx512) {
+        const size_t done = CountLineDropsAvx512(line, byteCount, sums);
+        line += done;
+        byteCount -= done;
+    }
+#endif
     const size_t n = byteCount & ~size_t{1};  // whole byte pairs, as the table walk takes them
     const size_t words = n / 8;
     // Byte accumulators grow by at most 4 a word: 63 words fit a byte.

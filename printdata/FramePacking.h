@@ -21,3 +21,6 @@ struct FramePackParams {
 // Writes every record of the columns [fromColumn, toColumn) of every board. Workers packing
 // disjoint column ranges of one pass may run at the same time.
 void PackBandFrames(const FramePackParams& p, int fromColumn, int toColumn);
+
+// Frame areas larger than this many bytes are written with streaming stores; tests lower it.
+void SetStreamedFrameAreaForTest(size_t bytes);

@@ -30,14 +30,6 @@ constexpr PageTexts kTexts[CConfigWnd::kPageCount] = {
     {"Ink", "墨量统计", "Ink quantity", "墨量统计"},
 };
 
-// A page whose dialog is not part of the program yet.
-class EmptyPage : public Dialog, public CMessageInfoBase {
-public:
-    explicit EmptyPage(UiLoop& loop) : Dialog(loop, CConfigWnd::kEmptyPageTemplateId) {}
-    void OnOK() override {}
-    void OnCancel() override {}
-};
-
 }  // namespace
 
 CConfigWnd::CConfigWnd(UiLoop& loop, const WizardPageRegistry& registry, std::vector<std::u16string> colourNames,
@@ -93,18 +85,15 @@ std::u16string CConfigWnd::PageLabel(int page) const {
 
 bool CConfigWnd::OnInitDialog() {
     for (WizardPage& page : pages_) page = WizardPage();
-    tabs_.SubclassDlgItem(IDC_TABS, this);
-    tabs_.SetPagesFillClient(1);
+    tabs_.Sheet().SubclassDlgItem(IDC_TABS, this);
+    tabs_.Sheet().SetPagesFillClient(1);
     SetTimer(kTimerId, kTimerMs);
     ShowPage(initialPage_);
     UpdateMachineFlags();
     return true;
 }
 
-int CConfigWnd::GetTabOf(int page) const {
-    const auto it = tabOf_.find(page);
-    return it != tabOf_.end() ? it->second : -1;
-}
+int CConfigWnd::GetTabOf(int page) const { return tabs_.TabOf(page); }
 
 Dialog* CConfigWnd::GetPage(int page) const {
     return page >= 0 && page < kPageCount ? pages_[size_t(page)].dialog.get() : nullptr;
@@ -117,7 +106,7 @@ CMessageInfoBase* CConfigWnd::GetPageBase(int page) const {
 void CConfigWnd::BuildPage(int page) {
     WizardPage built;
     if (const WizardPageFactory factory = registry_.Find(page)) built = factory(context_);
-    if (!built.dialog || built.base == nullptr) built = MakeWizardPage(std::make_unique<EmptyPage>(Loop()));
+    if (!built.dialog || built.base == nullptr) built = MakeWizardPage(std::make_unique<EmptyWizardPage>(Loop()));
     built.dialog->SetLanguage(GetLanguage());
     CMessageInfoBase& base = *built.base;
     base.SetBoards(GetBoards());
@@ -127,10 +116,7 @@ void CConfigWnd::BuildPage(int page) {
     if (built.afterMessages) built.afterMessages();
     Dialog* dialog = built.dialog.get();
     pages_[size_t(page)] = std::move(built);
-    tabs_.AddPage(PageLabel(page), dialog, uint32_t(dialog->GetTemplateId()), -1);
-    dialog->ShowWindow(SW_SHOWNORMAL);
-    titles_.push_back(PageTitle(page));
-    tabOf_[page] = int(titles_.size()) - 1;
+    tabs_.Add(page, *dialog, PageLabel(page), PageTitle(page));
 }
 
 void CConfigWnd::ShowPage(int page) {
@@ -138,9 +124,7 @@ void CConfigWnd::ShowPage(int page) {
     std::lock_guard<CriticalSection> hold(lock_);
     if (!pages_[size_t(page)].dialog) BuildPage(page);
     if (pages_[size_t(page)].onShow) pages_[size_t(page)].onShow();
-    const int tab = tabOf_.at(page);
-    tabs_.SetCurPage(tab);
-    SetDlgItemText(IDC_TITLE, titles_.at(size_t(tab)));
+    tabs_.Select(page, *this, IDC_TITLE);
     current_ = page;
 }
 
@@ -163,12 +147,8 @@ void CConfigWnd::OnInkQuantity() {
 }
 
 void CConfigWnd::OnTabChanged() {
-    const int tab = tabs_.GetCurPage();
-    for (const auto& [page, index] : tabOf_) {
-        if (index != tab) continue;
-        if (page != current_) OnPageButton(page);
-        return;
-    }
+    const int page = tabs_.PageOfCurrentTab();
+    if (page >= 0 && page != current_) OnPageButton(page);
 }
 
 bool CConfigWnd::BusyTest(bool withBoardError) const {
@@ -181,9 +161,9 @@ bool CConfigWnd::BusyTest(bool withBoardError) const {
 void CConfigWnd::OnTimer(uintptr_t id) {
     if (id != kTimerId) return;
     std::lock_guard<CriticalSection> hold(lock_);
-    for (const auto& [page, tab] : tabOf_) {
+    for (int page = 0; page < kPageCount; ++page) {
         CMessageInfoBase* base = pages_[size_t(page)].base;
-        if (base == nullptr) continue;
+        if (base == nullptr || tabs_.TabOf(page) < 0) continue;
         const bool busy = page == kCleanPage      ? IsBoardBusyForCleaning()
                           : page == kMoveTestPage ? IsBoardBusyForMoveTest()
                                                   : IsBoardBusyNow();
@@ -197,7 +177,7 @@ void CConfigWnd::SendToOwner(uint32_t message, uintptr_t wParam, intptr_t lParam
 }
 
 void CConfigWnd::OnClose() {
-    tabs_.RemoveAllPages();
+    tabs_.Sheet().RemoveAllPages();
     KillTimer(kTimerId);
     SendToOwner(request::kPeripheralDrive, 0, 0);
     SendToOwner(request::kPeripheralDrive, 0, 1);

@@ -23,6 +23,7 @@
 #include "boardlink/motion/MachineState.h"
 #include "common/CriticalSection.h"
 #include "platform/ui/Dialog.h"
+#include "settings/WizardPageTabs.h"
 #include "settings/WizardPages.h"
 #include "shell/CMessageInfoBase.h"
 #include "shell/MainDialogRequests.h"
@@ -31,7 +32,7 @@
 class CConfigWnd : public platform::ui::Dialog, public CMessageInfoBase {
 public:
     static constexpr int kTemplateId = 63002;
-    static constexpr int kEmptyPageTemplateId = 63090;
+    static constexpr int kEmptyPageTemplateId = EmptyWizardPage::kTemplateId;
     static constexpr int kPageCount = kWizardPageCount;
     static constexpr int IDC_TITLE = 1131;
     static constexpr int IDC_TABS = 4068;
@@ -85,7 +86,7 @@ public:
     int GetTabOf(int page) const;
     platform::ui::Dialog* GetPage(int page) const;
     CMessageInfoBase* GetPageBase(int page) const;
-    CTabSheet& TabSheet() { return tabs_; }
+    CTabSheet& TabSheet() { return tabs_.Sheet(); }
     std::u16string GetTitleText() const { return GetDlgItemText(IDC_TITLE); }
     std::u16string PageTitle(int page) const;
     std::u16string PageLabel(int page) const;
@@ -103,12 +104,10 @@ private:
     int current_ = 0;
     CriticalSection lock_;
     WizardPageContext context_;
-    std::vector<std::u16string> titles_;
-    std::map<int, int> tabOf_;
     const int initialPage_;
     MachineState::Flag* autoInkStack_ = nullptr;
     MachineState::Flag* motionTest_ = nullptr;
     std::function<bool()> printing_;
-    CTabSheet tabs_;
+    WizardPageTabs tabs_;
     std::array<WizardPage, kPageCount> pages_;
 };

@@ -9,6 +9,7 @@
 #include "common/LeadingNumber.h"
 #include "platform/os/TextCodec.h"
 #include "platform/ui/ControlSkinFlag.h"
+#include "platform/ui/DialogButton.h"
 #include "platform/ui/DialogComboBox.h"
 #include "settings/OptionFiles.h"
 #include "settings/PageControls.h"
@@ -49,7 +50,7 @@ _Message* COthersConfigWnd::BoardInfo() const {
 
 bool COthersConfigWnd::OnInitDialog() {
     const auto combo = [this](int id) { return GetDlgItemAs<ComboBoxControl>(id); };
-    const auto check = [this](int id, const char* field) { settings::ShowCheckValue(*this, *this, id, field, kEeprom); };
+    const auto check = [this](int id, const char* field) { ShowCheckValue(GetDlgItemAs<ButtonControl>(id), field, kEeprom); };
     const bool english = settings::IsEnglish(*this);
 
     check(IDC_HAS_COVER, "m_printed_pose");
@@ -143,7 +144,7 @@ void COthersConfigWnd::LoadOptionFiles() {
     if (ComboBoxControl* list = GetDlgItemAs<ComboBoxControl>(IDC_PRINT_CACHE))
         list->SetCurSel(cacheExists ? LeadingInt(cache) : 0);
     CheckDlgButton(IDC_CONTINUE_PRINT, CheckState(of::ReadNumber(of::kContinuePrint)));
-    settings::ShowCheckValue(*this, *this, IDC_V6, "m_v5", kEeprom);
+    ShowCheckValue(GetDlgItemAs<ButtonControl>(IDC_V6), "m_v5", kEeprom);
     if (ComboBoxControl* list = GetDlgItemAs<ComboBoxControl>(IDC_SYSTEM_COUNT)) {
         int count = of::ReadNumber(of::kBoardCount);
         // Without a usable file the boards bound now are the count.
@@ -232,7 +233,7 @@ std::vector<std::string> COthersConfigWnd::SaveOptionFiles() {
 void COthersConfigWnd::OnBnClickedOk() {
     if (!CheckEntryTexts()) return;
     const auto combo = [this](int id) { return GetDlgItemAs<ComboBoxControl>(id); };
-    const auto check = [this](int id, const char* field) { settings::WriteCheckValue(*this, *this, id, field, kEeprom); };
+    const auto check = [this](int id, const char* field) { WriteCheckValue(GetDlgItemAs<ButtonControl>(id), field, kEeprom); };
 
     check(IDC_HAS_COVER, "m_printed_pose");
     WriteComboValue(combo(IDC_X_RESOLUTION), "m_x_resolution", kEeprom);

@@ -2,12 +2,12 @@
 #include <mutex>
 
 #include "codec/Decode.h"
-#include "common/LangText.h"
 #include "common/ResString.h"
 #include "mainwindow/CQuenlo.h"
 #include "mainwindow/JobHeaderReader.h"
 #include "operations/MachineGetters.h"
 #include "settings/JobSettingsOpener.h"
+#include "settings/MainWindowSources.h"
 
 namespace {
 constexpr int kSimulationPrintStringId = 325;  // "Simulation print" / "模拟打印"
@@ -18,11 +18,7 @@ JobSettingsOpener::Sources JobSettingsOpener::FromWindow(CQuenlo& window, platfo
 {
     CQuenlo* w = &window;
     Sources s;
-    s.loop = &loop;
-    s.mainDialog = mainDialog;
-    s.language = g_englishMode.load() ? platform::ui::DialogLanguage::English : platform::ui::DialogLanguage::Chinese;
-    s.codec = w->Messages().GetCodec();
-    s.messages = w->Messages().GetMap();
+    FillMainWindowSources(s, window, loop, mainDialog);
     s.jobs = &w->Jobs();
     s.selectedJob = [w] {
         const int32_t row = w->UiCommands().GetSelectedTaskIndex();

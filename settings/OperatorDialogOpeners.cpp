@@ -41,6 +41,8 @@ bool OperatorDialogOpeners::OpenSprayDialog()
 {
     if (!sources_.loop)
         return false;
+    if (sources_.refreshSprayReport)
+        sources_.refreshSprayReport();
     CSparyConfigWnd dialog(*sources_.loop);
     Run(dialog, dialog);
     const bool send = dialog.IsAccepted() || (sources_.hasUnsentSettings && sources_.hasUnsentSettings());

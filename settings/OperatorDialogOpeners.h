@@ -38,6 +38,8 @@ public:
         std::function<void()> refreshTemperatureLimits;
         std::function<bool()> hasUnsentSettings;
         std::function<bool(double seconds, double count, double frequencyHz)> sendSpray;
+        // Puts the spray settings board 0 reports into the shared "闪喷参数" the dialog starts from.
+        std::function<void()> refreshSprayReport;
     };
 
     // The main window's side of the sources. Without a voltage send 1124 is left to its earlier

@@ -1,30 +1,14 @@
 #include "settings/PageControls.h"
 
-#include <cmath>
 #include <vector>
 
 #include "platform/os/TextCodec.h"
 #include "platform/ui/Prompts.h"
-#include "shell/CMessageInfoBase.h"
 #include "shell/ShellPrompts.h"
 
 using namespace platform::ui;
 
 namespace settings {
-
-void ShowCheckValue(CMessageInfoBase& base, Dialog& dialog, int id, const std::string& parameter,
-                    const std::string& messageName) {
-    const double v = std::trunc(base.GetParameterValueByName(messageName, parameter, 1.0));
-    dialog.CheckDlgButton(id, v == 1.0 ? BST_CHECKED : BST_UNCHECKED);
-}
-
-void WriteCheckValue(CMessageInfoBase& base, Dialog& dialog, int id, const std::string& parameter,
-                     const std::string& messageName) {
-    if (dialog.GetDlgItem(id) == nullptr || base.FindMessage(messageName) == nullptr) return;
-    const double state = dialog.IsDlgButtonChecked(id);
-    if (state != base.GetParameterValueByName(messageName, parameter, 1.0))
-        base.SetParameterValue(parameter, state, messageName);
-}
 
 void FillComboFromList(ComboBoxControl* combo, const std::string& list) {
     if (combo == nullptr) return;

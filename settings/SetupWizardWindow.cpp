@@ -1,6 +1,6 @@
 // The main window's side of the setup wizard's sources.
-#include "common/LangText.h"
 #include "mainwindow/CQuenlo.h"
+#include "settings/MainWindowSources.h"
 #include "settings/SetupWizardHost.h"
 
 SetupWizardHost::Sources SetupWizardHost::FromWindow(CQuenlo& window, platform::ui::UiLoop& loop,
@@ -8,13 +8,9 @@ SetupWizardHost::Sources SetupWizardHost::FromWindow(CQuenlo& window, platform::
                                                      platform::ui::UiPrompts* prompts, bool* cleanSaveFlag) {
     CQuenlo* w = &window;
     Sources s;
-    s.loop = &loop;
+    FillMainWindowSources(s, window, loop, mainDialog);
     s.prompts = prompts;
-    s.mainDialog = mainDialog;
-    s.language = g_englishMode.load() ? platform::ui::DialogLanguage::English : platform::ui::DialogLanguage::Chinese;
     s.boards = [w] { return w->Links().Boards(); };
-    s.codec = w->Messages().GetCodec();
-    s.messages = w->Messages().GetMap();
     s.modelHeadCount = [w] { return w->Store().GetModelHeadCount(); };
     s.totalHeadCount = [w] { return w->GetTotalHeadCount(); };
     s.headGroupCount = [w] { return w->Store().GetGroupCount(); };

@@ -1,7 +1,8 @@
 // The start-up configuration read of 1, 3 and 9 simulated boards (in process, status every 10 ms),
 // with the read's own settle waits. Figures: milliseconds per read, frames exchanged per read, and
-// x_floor = read time / the read's floor: its 0.6 s of settle waits plus one round trip for every
-// frame the boards acknowledged during the read (the read goes board by board, frame by frame).
+// x_floor = read time / the read's floor: its own fixed waits (waits_ms, see FixedWaits) plus one
+// round trip for every frame the boards acknowledged during the read (the read goes board by board,
+// frame by frame).
 // The round trip (rtt_us) is the median time of an acknowledged command on board 0's link,
 // measured before the reads.
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@
 #include "boardlink/link/BoardLinkSet.h"
 #include "boardlink/link/CommandPacket.h"
 #include "boardlink/link/Cwinpcap.h"
+#include "boardlink/waves/WaveformChecks.h"
 #include "codec/Decode.h"
 #include "platform/net/MemoryNetwork.h"
 #include "platform/os/Folders.h"
@@ -99,6 +101,15 @@ struct Machine {
         std::sort(times.begin(), times.end());
         return times[times.size() / 2];
     }
+    // The read's own fixed waits in seconds: its two settle pauses (0.1 and 0.5 s), 0.1 s after each
+    // board's start-print message before the block reads and, when every board takes waveform
+    // upgrades, the start-up checks' 0.1 s settle wait (Read waits for the checks). The rig lends
+    // the checks no waveform downloader, so the read-back of the active waveform does not run.
+    double FixedWaits() {
+        double seconds = 0.6 + 0.1 * double(rig->links->Boards().size());
+        if (rig->store->CanUpgradeWaveforms()) seconds += WaveformChecks::kSettleMs / 1000.0;
+        return seconds;
+    }
     bool connected = false;
 };
 
@@ -125,10 +136,12 @@ void StartupRead(benchmark::State& state) {
         acks += machine.Acknowledgements() - acksBefore;
     }
     const double reads = double(state.iterations());
-    const double floor = 0.6 + double(acks) / reads * rtt;
+    const double waits = machine.FixedWaits();
+    const double floor = waits + double(acks) / reads * rtt;
     state.counters["frames"] = double(frames) / reads;
     state.counters["acks"] = double(acks) / reads;
     state.counters["rtt_us"] = rtt * 1e6;
+    state.counters["waits_ms"] = waits * 1e3;
     state.counters["floor_ms"] = floor * 1e3;
     state.counters["x_floor"] = seconds / reads / floor;
 }

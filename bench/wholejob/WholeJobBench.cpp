@@ -4,9 +4,7 @@
 // threads of the process spent on it.
 //   build-*/bench/wholejob/bench_wholejob
 
-#include "QuenloFixture.h"
-#include "mainwindow/QuenloStartJobs.h"
-#include "tests/printdata/SyntheticPrn.h"
+#include "WholeJobRig.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,49 +22,21 @@ double ProcessCpuSeconds()
     return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) * 1e-6;
 }
 
-// The window test rig, driven by hand: one window and its boards for a whole benchmark run.
-class Rig : public quenlotest::QuenloTest {
+// The whole-job test rig, driven by hand: one window and its boards for a whole benchmark run.
+class Rig : public quenlotest::WholeJobRig {
 public:
     void TestBody() override {}
     bool Start(int boards)
     {
         SetUp();
-        WriteExeFile("board.txt", std::to_string(boards));
-        WriteExeFile("printerdef.txt", "A_B_1H_1G");
-        StartBoards(boards, MainBoardImage(boards));
-        window_ = MakeWindow();
-        window_->StartWindowThreads();
-        window_->StartSupervisionThreads();
-        if (!WaitForLinks(*window_)) return false;
-        std::vector<std::string> changes;
-        for (int i = 0; i < 16; ++i)
-            window_->Store().SetParam("m_ink_sequence" + std::to_string(i), i % 4, changes);
-        window_->Config().SetRipCacheJob(false);
-        return platform::MakeDirs(Exe("hot"));
+        return StartJobWindow(boards);
     }
     void Stop() { TearDown(); }
     // Runs one job of `rows` rows to its end; false when it did not end in time.
     bool RunJob(uint32_t rows)
     {
-        synthprn::JobShape shape;
-        shape.width = 64;
-        shape.height = rows;
-        shape.xDpi = 360;
-        shape.yDpi = 600;
-        const std::string name = "bench" + std::to_string(++jobs_);
-        const std::string path = Exe("hot/" + name + ".prn");
-        if (!synthprn::WriteFile(path, synthprn::File(shape))) return false;
-        TaskInfo job;
-        job.name = name;
-        job.file_path = path;
-        job.hot_folder_job = 1;
-        job.copies_y = 1;
-        job.header = synthprn::Header(shape);
-        ::QuenloStartJobs services(*window_);
-        if (!services.StartHotFolderJob(job)) return false;
-        return quenlotest::Eventually([&] {
-            return window_->PrintThreadStartCount() == jobs_ && window_->State().printJobRunning.load() == 0;
-        }, 120);
+        ++jobs_;
+        return StartPrnJob("bench" + std::to_string(jobs_), Shape(rows)) && JobEnds(jobs_, 120);
     }
     // Job passes so far (board 0 fires each once) and band frames fired over all boards.
     void Fired(double& passes, double& frames) const

@@ -1,7 +1,9 @@
 #include "boardlink/startup/StartupPanel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "boardlink/store/CParamStore.h"
@@ -28,6 +30,19 @@ const char* const kHiddenZButtons[] = {"Toolbar_MoveUp_Z_layout", "Toolbar_MoveD
                                        "Toolbar_MoveUp_Z_layout1", "Toolbar_MoveDown_Z_layout1"};
 const char* const kHiddenYButtons[] = {"Toolbar_GotoOrigin_Y_layout", "Toolbar_GotoEnd_Y_layout",
                                        "Toolbar_GotoOrigin_Y_layout1", "Toolbar_GotoEnd_Y_layout1"};
+
+// Defaults for all but the pulse widths: those are the board's readings, refreshed one head per
+// status frame, and the start-up checks running meanwhile would take a board reset to 0 for a
+// narrow-pulse one. Field by field, so no reader sees them at 0.
+void ResetVoltageStatus(Decode& codec, _Message* voltages) {
+    std::vector<bool> keep(size_t(std::max(codec.getParmCount(voltages), 0)), false);
+    for (int head = 0; head < 8; ++head) {
+        const int index = codec.getIndex(voltages, "PluseWidth" + std::to_string(head));
+        if (index >= 0 && size_t(index) < keep.size()) keep[size_t(index)] = true;
+    }
+    for (size_t i = 0; i < keep.size(); ++i)
+        if (!keep[i]) codec.InitMessage(voltages, int(i));
+}
 
 }  // namespace
 
@@ -209,7 +224,7 @@ void StartupPanel::ApplyPrinterLayout(Cwinpcap* board0) {
     xResolution_ = CParamStore::ToInt(store_.GetXPrintResolution());
     SetVisible("persent_btn", store_.GetFeatherOption() == 6.0);
     if (board0 != nullptr) {
-        if (_Message* voltages = board0->GetMessage("电压状态")) messages_.GetCodec()->InitMessage(voltages);
+        if (_Message* voltages = board0->GetMessage("电压状态")) ResetVoltageStatus(*messages_.GetCodec(), voltages);
     }
     SetVisible("AutoMediaPosition", store_.GetYTestPaper() != 0.0);
     if (toolbar_ != nullptr) toolbar_->LayoutTaskListColumns();

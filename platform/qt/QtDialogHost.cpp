@@ -1,6 +1,7 @@
 #include "platform/qt/QtDialogHost.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogControls.h"
 #include "platform/ui/DialogInput.h"
+#include "platform/ui/PointerPosition.h"
 
 namespace platform::qt {
 
@@ -229,9 +231,13 @@ bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
   }
 }
 
-QtDialogHost::QtDialogHost() { SetDialogHost(this); }
+QtDialogHost::QtDialogHost() {
+  SetDialogHost(this);
+  SetPointerSource(this, [this](const Dialog& dialog) { return PointerIn(dialog); });
+}
 
 QtDialogHost::~QtDialogHost() {
+  RemovePointerSource(this);
   if (GetDialogHost() == this) SetDialogHost(nullptr);
   for (auto& [dialog, window] : windows_) window->ForgetModel();
   windows_.clear();
@@ -260,6 +266,17 @@ QWidget* QtDialogHost::WidgetOf(const DialogControl* control) const {
   if (control == nullptr) return nullptr;
   auto it = windows_.find(&control->GetDialog());
   return it == windows_.end() ? nullptr : it->second->WidgetOf(control);
+}
+
+std::optional<PointerPoint> QtDialogHost::PointerIn(const Dialog& dialog) const {
+  QWidget* window = WindowOf(dialog);
+  if (window == nullptr || !window->isVisible()) return std::nullopt;
+  // The cursor of the display itself (the X pointer), not the last position Qt was told of.
+  const QPoint global = QCursor::pos();
+  const QWidget* under = QApplication::widgetAt(global);
+  if (under == nullptr || (under != window && !window->isAncestorOf(under))) return std::nullopt;
+  const QPoint local = window->mapFromGlobal(global);
+  return PointerPoint{local.x(), local.y()};
 }
 
 void QtDialogHost::Sync(const Dialog& dialog) {

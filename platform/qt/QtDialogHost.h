@@ -9,12 +9,14 @@
 // sizes its controls when the window is made, before WM_INITDIALOG, and the dialog model is
 // told the new rectangles, as the dialog's own code reads them afterwards.
 // Constructed on the GUI thread, it installs itself as the dialog host (platform/ui/DialogHost.h)
-// until it is destroyed.
+// and as the pointer source (platform/ui/PointerPosition.h) until it is destroyed.
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/ui/DialogControl.h"
 #include "platform/ui/DialogHost.h"
+#include "platform/ui/PointerPosition.h"
 
 class QWidget;
 
@@ -38,6 +40,8 @@ class QtDialogHost : public platform::ui::DialogHost {
   QWidget* WidgetOf(const platform::ui::DialogControl* control) const;
   // Brings the dialog's window in step with the model now.
   void Sync(const platform::ui::Dialog& dialog);
+  // The display's pointer in the dialog's client pixels while it is over the dialog's window.
+  std::optional<platform::ui::PointerPoint> PointerIn(const platform::ui::Dialog& dialog) const;
 
  private:
   // Owned until the dialog's window goes; then each deletes itself (DialogWindow::Detach).

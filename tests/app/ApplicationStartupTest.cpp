@@ -36,7 +36,7 @@
 #include "shell/CMessageInfoBase.h"
 #include "shell/CQuenloDialogServices.h"
 #include "shell/CQuenloMFCDlg.h"
-#include "tests/common/ProgramFolderFixture.h"
+#include "tests/app/InMemoryBoardsFixture.h"
 #include "tools/boardsim/BoardDefinitions.h"
 #include "tools/boardsim/BoardSim.h"
 #include "tools/boardsim/EepromSettings.h"
@@ -44,25 +44,11 @@
 
 namespace {
 
-class AppStartup : public ProgramFolderTest {
+class AppStartup : public InMemoryBoardsTest {
 protected:
-    void SetUp() override {
-        ProgramFolderTest::SetUp();
-        char tmpl[] = "/tmp/zorvik-app-runtime-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        runtime_ = tmpl;
-        ::setenv("ZORVIK_RUNTIME_DIR", runtime_.c_str(), 1);
-    }
     void TearDown() override {
         app_.reset();
-        for (auto& b : sims_) b->Stop();
-        sims_.clear();
-        ports_.clear();
-        codecs_.clear();
-        ::unsetenv("ZORVIK_RUNTIME_DIR");
-        platform::RemoveTree(runtime_);
-        g_englishMode = false;
-        ProgramFolderTest::TearDown();
+        InMemoryBoardsTest::TearDown();
     }
 
     void WriteFile(const std::string& name, const std::string& bytes) {
@@ -70,30 +56,9 @@ protected:
     }
     void English() { WriteFile("Language.ini", std::string("\x09\x04\x00\x00", 4)); }
 
-    void StartBoards(int n, const std::vector<EepromSetting>& settings = {}) {
-        WriteFile("board.txt", std::to_string(n));
-        for (int i = 0; i < n; ++i) {
-            codecs_.push_back(LoadBoardDefinitions());
-            ports_.push_back(net_.Attach("mem0"));
-            BoardSimConfig config;
-            config.boardByte = uint8_t(i);
-            config.statusInterval = 0.01;
-            sims_.push_back(std::make_unique<BoardSim>(*ports_.back(), *codecs_.back(), config));
-            std::vector<uint8_t> image;
-            std::string error;
-            ASSERT_TRUE(ApplyEepromSettings(*codecs_.back(), settings, image, error)) << error;
-            if (!image.empty()) sims_.back()->SeedEeprom(image);
-            sims_.back()->Start();
-        }
-    }
-
     std::unique_ptr<ApplicationStartup> MakeApp(double waitPerBoard = 10.0) {
         ApplicationStartup::Options options;
-        options.setupLinks = [this](BoardLinkSet& links) {
-            links.SetPortFactory(net_.Factory());
-            links.SetAdapterSource([] { return std::vector<std::string>{"mem0"}; });
-            links.SetLinkSpeedSource([](const std::string&) { return 10e9; });
-        };
+        options.setupLinks = LinkSetup();
         options.continueOffline = [this] {
             ++offlineQuestions_;
             return offlineAnswer_;
@@ -112,11 +77,6 @@ protected:
         return std::find(printed_.begin(), printed_.end(), line) != printed_.end();
     }
 
-    std::string runtime_;
-    MemoryNetwork net_;
-    std::vector<std::unique_ptr<Decode>> codecs_;
-    std::vector<std::unique_ptr<MemoryPort>> ports_;
-    std::vector<std::unique_ptr<BoardSim>> sims_;
     std::unique_ptr<ApplicationStartup> app_;
     std::atomic<bool> stop_{false};
     std::atomic<int> offlineQuestions_{0};
@@ -226,11 +186,7 @@ TEST_F(AppStartup, WindowedStartupReadsShowsTheTitleAndClosesInOrder) {
     platform::ui::ScriptedPrompts answers;
     platform::ui::UiPrompts prompts(loop, answers);
     ApplicationStartup::Options options;
-    options.setupLinks = [this](BoardLinkSet& links) {
-        links.SetPortFactory(net_.Factory());
-        links.SetAdapterSource([] { return std::vector<std::string>{"mem0"}; });
-        links.SetLinkSpeedSource([](const std::string&) { return 10e9; });
-    };
+    options.setupLinks = LinkSetup();
     options.settleWaits = false;
     options.loop = &loop;
     options.prompts = &prompts;

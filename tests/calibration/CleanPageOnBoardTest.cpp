@@ -8,10 +8,12 @@
 #include "boardlink/cleaning/CleanStep.h"
 #include "calibration/CCleanConfigWnd.h"
 #include "calibration/CleanConfigPage.h"
+#include "codec/Message.h"
 #include "platform/os/TextCodec.h"
 #include "platform/ui/DialogInput.h"
 #include "operations/EepromQueueWriter.h"
 #include "shell/COperationProgress.h"
+#include "tests/calibration/CleanTableSteps.h"
 #include "tests/settings/WizardOnWindowFixture.h"
 
 namespace quenlotest {
@@ -45,14 +47,16 @@ protected:
         EXPECT_TRUE(ui_->Loop().Send([&] { clicked = DialogInput(page).Click(id); }));
         return clicked;
     }
-    // Prompts shown since `from`: message boxes with `text`, or with an empty text every file prompt.
+    // Prompts shown since `from`: message boxes whose text starts with `text` (the message display
+    // pads it with blanks), or with an empty text every file prompt.
     int ShownSince(size_t from, const char* text) {
         int n = 0;
         ui_->Loop().Send([&] {
             const auto& shown = script_.Shown();
+            const std::u16string wanted = platform::Utf8ToUtf16(text);
             for (size_t i = from; i < shown.size(); ++i)
                 n += text[0] == 0 ? shown[i].kind != ShownPrompt::Kind::MessageBox
-                                  : shown[i].box.text == platform::Utf8ToUtf16(text);
+                                  : shown[i].box.text.rfind(wanted, 0) == 0;
         });
         return n;
     }
@@ -67,6 +71,16 @@ protected:
         return pending;
     }
     int BoardByte(uint32_t address) const { return sims_[0]->EepromByte(address); }
+    std::vector<uint8_t> ImageOfBoard() const {
+        std::vector<uint8_t> image(kRawBufferSize);
+        for (uint32_t a = 0; a < image.size(); ++a) image[a] = uint8_t(sims_[0]->EepromByte(a));
+        return image;
+    }
+    bool NothingPending() {
+        bool none = false;
+        ui_->Loop().Send([&] { none = !window_->IsLinkLost() && window_->WriteQueue().PendingWrites().empty(); });
+        return none;
+    }
     void SetSilent(bool silent) {
         FaultPlan plan;
         plan.silent = silent;
@@ -102,8 +116,39 @@ TEST_F(CleanPageOnBoard, OkWithTheLinkLostReachesTheBoardOnceItIsBackAndLoadAndS
     EXPECT_TRUE(Eventually([&] { return BoardByte(1100) == 7; }, 60)) << "the queued table reaches the board";
     EXPECT_TRUE(Eventually([&] { return !window_->IsLinkLost() && QueuedBytes() == 0; }));
     EXPECT_EQ(ShownSince(shownBefore, ""), 0) << "\"Load\" and \"Save\" ask for no file while the link is lost";
-    // The queue's link-lost notice shows at most once.
-    EXPECT_LE(ShownSince(shownBefore, EepromQueueWriter::kLinkLostTextZh), 1);
+    // The queue's link-lost notice (it shows a moment after it is given), and nothing else.
+    EXPECT_TRUE(Eventually([&] { return ShownSince(shownBefore, EepromQueueWriter::kLinkLostTextZh) == 1; }));
+    EXPECT_EQ(ShownCount() - shownBefore, 1u);
+}
+
+TEST_F(CleanPageOnBoard, ALinkLostDuringOkIsToldOnceAndTheWholeTableReachesTheBoardOnceItIsBack) {
+    // Two procedures of sixty records run past the reserved bytes: the save writes two ranges.
+    std::vector<std::vector<CleanStep>> expected;
+    Page* page = OpenOn(0, [&](CleanProcedureTable& table) {
+        table[0] = VariedSteps();
+        table[1] = VariedSteps();
+        expected.assign(table.begin(), table.end());
+    });
+    ASSERT_NE(page, nullptr);
+    // The board takes the table's first whole block and falls silent on the second, which it never
+    // acknowledges.
+    const size_t shownBefore = ShownCount();
+    FaultPlan cut;
+    cut.silentAtEepromBlock = 2;
+    sims_[0]->SetFaults(cut);
+    ASSERT_TRUE(Click(*page, IDOK));
+    ASSERT_TRUE(Eventually([&] { return sims_[0]->Faults().silent; })) << "the save never reached the board";
+    ASSERT_TRUE(Eventually([&] { return window_->IsLinkLost(); }));
+    // Told while the loss lasts, not only once it is over.
+    EXPECT_TRUE(Eventually([&] { return ShownSince(shownBefore, EepromQueueWriter::kLinkLostTextZh) == 1; }));
+
+    SetSilent(false);
+    ASSERT_TRUE(Eventually([&] { return NothingPending(); }, 120));
+    EXPECT_EQ(ShownSince(shownBefore, EepromQueueWriter::kLinkLostTextZh), 1);
+    EXPECT_EQ(ShownCount() - shownBefore, 1u) << "one notice for the save, none per range";
+    const Json::Value read = ReadCleanTable(ImageOfBoard(), Exe(), expected.size());
+    ASSERT_EQ(read.size(), expected.size());
+    for (size_t p = 0; p < expected.size(); ++p) ExpectSameSteps(read[Json::ArrayIndex(p)], expected[p], int(p));
 }
 
 TEST_F(CleanPageOnBoard, RunMovesTheBoardsMotorUnderAProgressWindow) {

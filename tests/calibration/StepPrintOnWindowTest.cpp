@@ -21,20 +21,6 @@ namespace {
 using namespace platform::ui;
 using Page = CStepCalibrationWnd;
 
-// The request table as the page reaches it, every request recorded on the way.
-class RecordingRequestWindow : public MessageTarget {
-public:
-    intptr_t HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override {
-        messages.push_back(message);
-        const intptr_t result = requests->Dispatch(message, wParam, lParam);
-        results.push_back(result);
-        return result;
-    }
-    MainDialogRequests* requests = nullptr;
-    std::vector<uint32_t> messages;
-    std::vector<intptr_t> results;
-};
-
 class StepPrintOnWindow : public WizardOnWindowFixture {
 protected:
     void RegisterPages(WizardPageRegistry&) override {}
@@ -99,8 +85,7 @@ TEST_F(StepPrintOnWindow, EachPrintButtonWritesThenItsPatternPrintsOnTheBoard) {
         ++run;
         const size_t firedBefore = sims_[0]->PrintData().media.fired.size();
         ASSERT_TRUE(ui_->Loop().Send([&] {
-            recorder_.messages.clear();
-            recorder_.results.clear();
+            recorder_.Clear();
             EXPECT_TRUE(DialogInput(*page_).Click(c.button));
         }));
         EXPECT_EQ(recorder_.messages, (std::vector<uint32_t>{request::kApplySettings, c.pattern}));

@@ -1,13 +1,16 @@
 // Cleaning procedures saved to a boardsim program over a veth pair: whole blocks go out directly
 // with read-back while the board answers; while it is cut off (the program's own cut) every range
-// goes to the EEPROM write queue and reaches the board once it is back. What the board holds is
-// read from its EEPROM dump.
+// goes to the EEPROM write queue and reaches the board once it is back, also when the cut comes in
+// the middle of a save, which the operator then hears of once. What the board holds is read from
+// its EEPROM dump.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <thread>
 
 #include "VethNetwork.h"
 #include "WaitFor.h"
@@ -16,6 +19,7 @@
 #include "operations/CleanProcedureSave.h"
 #include "operations/EepromQueueWriter.h"
 #include "platform/os/Folders.h"
+#include "platform/os/TextCodec.h"
 #include "tests/boardlink/support/StartupRig.h"
 #include "tests/common/ProgramFolderFixture.h"
 
@@ -78,11 +82,28 @@ protected:
         deps.settings = settings_;
         deps.queue = &rig_->writeQueue;
         deps.isLinkLost = [this] { return rig_->links->IsLinkLost(); };
+        deps.isLinkUp = [this] { return rig_->links->IsLinkUp(); };
+        deps.messageBox = [this](const std::u16string& text, const std::u16string&, uint32_t) {
+            Notice(platform::Utf16ToUtf8(text));
+            return 1;
+        };
         imageWriter_ = std::make_unique<EepromImageWriter>(deps);
+        queueWriter_->SetShowMessage([this](const std::string& zh, const std::string&, int, bool) { Notice(zh); });
+    }
+    // What the operator is told: the save's boxes and the write queue's messages.
+    void Notice(const std::string& text)
+    {
+        std::lock_guard<std::mutex> hold(noticesLock_);
+        notices_.push_back(text);
+    }
+    std::vector<std::string> Notices()
+    {
+        std::lock_guard<std::mutex> hold(noticesLock_);
+        return notices_;
     }
     CleanSaveResult Save(const CleanProcedureTable& table)
     {
-        return SaveCleanProceduresToBoard(*rig_->clean, *imageWriter_, rig_->writeQueue, settings_, table, {});
+        return SaveCleanProceduresToBoard(*rig_->clean, *imageWriter_, settings_, table, {});
     }
     std::vector<uint8_t> BoardEeprom()
     {
@@ -104,6 +125,8 @@ protected:
     _Message* settings_ = nullptr;
     std::unique_ptr<EepromQueueWriter> queueWriter_;
     std::unique_ptr<EepromImageWriter> imageWriter_;
+    std::mutex noticesLock_;
+    std::vector<std::string> notices_;
 };
 
 TEST_F(CleanSaveVeth, DirectBlocksWhileLinkedAndTheQueueAcrossACut)
@@ -125,6 +148,34 @@ TEST_F(CleanSaveVeth, DirectBlocksWhileLinkedAndTheQueueAcrossACut)
     ASSERT_EQ(kill(pid_, SIGUSR2), 0);
     ASSERT_TRUE(WaitFor([&] { return rig_->writeQueue.PendingWrites().empty(); }, 240));
     queueWriter_->Stop();
+
+    const std::vector<uint8_t> board = BoardEeprom();
+    ASSERT_GE(board.size(), size_t(9728));
+    EXPECT_EQ(Differences(board, 1100, 2286), 0);
+    EXPECT_EQ(Differences(board, 3996, 3996 + 4 + 4 * 11), 0);
+    EXPECT_EQ(queueWriter_->GetFailedCount(), 0u);
+}
+
+TEST_F(CleanSaveVeth, ACutDuringTheSaveIsToldOnceAndTheWholeTableReachesTheBoardAfterIt)
+{
+    StartBoard();
+    queueWriter_->Start();
+    // The cut comes while the first range's blocks go out: its edge bytes are queued just before.
+    CleanSaveResult saved;
+    std::thread save([&] { saved = Save(TableOf({22, 21, 21, 21, 21, 4}, 3)); });
+    const bool started = WaitFor([&] { return rig_->writeQueue.GetEepromQueueSize() > 0; }, 20);
+    const bool cut = started && kill(pid_, SIGUSR1) == 0;
+    save.join();
+    ASSERT_TRUE(cut);
+    EXPECT_TRUE(saved.saved);
+    EXPECT_GE(saved.queuedRanges, 1);
+    ASSERT_TRUE(WaitFor([&] { return rig_->links->IsLinkLost(); }, 20));
+    ASSERT_TRUE(WaitFor([&] { return !Notices().empty(); }, 20));
+
+    ASSERT_EQ(kill(pid_, SIGUSR2), 0);
+    ASSERT_TRUE(WaitFor([&] { return rig_->writeQueue.PendingWrites().empty() && !rig_->links->IsLinkLost(); }, 240));
+    queueWriter_->Stop();
+    EXPECT_EQ(Notices(), std::vector<std::string>{EepromQueueWriter::kLinkLostTextZh});
 
     const std::vector<uint8_t> board = BoardEeprom();
     ASSERT_GE(board.size(), size_t(9728));

@@ -6,58 +6,12 @@
 #include <map>
 #include <vector>
 
-#include "QuenloFixture.h"
-#include "mainwindow/QuenloStartJobs.h"
-#include "tests/printdata/SyntheticPrn.h"
+#include "WholeJobRig.h"
 
 namespace quenlotest {
 namespace {
 
-class JobDots : public QuenloTest, public ::testing::WithParamInterface<int> {
-protected:
-    void StartWindow()
-    {
-        WriteExeFile("board.txt", "1");
-        WriteExeFile("printerdef.txt", "A_B_1H_1G");
-        StartBoards(1, MainBoardImage(1));
-        window_ = MakeWindow();
-        window_->StartWindowThreads();
-        window_->StartSupervisionThreads();
-        ASSERT_TRUE(WaitForLinks(*window_));
-        std::vector<std::string> changes;
-        for (int i = 0; i < 16; ++i)
-            window_->Store().SetParam("m_ink_sequence" + std::to_string(i), i % 4, changes);
-        window_->Config().SetRipCacheJob(false);
-        ASSERT_TRUE(platform::MakeDirs(Exe("hot")));
-    }
-    // A job whose raster is inked only in `channel` (all channels when -1).
-    bool StartJob(const synthprn::JobShape& shape, int channel)
-    {
-        std::vector<uint8_t> file = synthprn::HeaderBytes(shape);
-        std::vector<uint8_t> rows = synthprn::Rows(shape, 0, shape.height);
-        const size_t bpl = synthprn::BytesPerLine(shape);
-        for (size_t line = 0; line < rows.size() / bpl; ++line)
-            if (channel >= 0 && int(line % shape.channels) != channel)
-                std::fill_n(rows.begin() + std::ptrdiff_t(line * bpl), bpl, uint8_t(0));
-        file.insert(file.end(), rows.begin(), rows.end());
-        const std::string path = Exe("hot/dots.prn");
-        if (!synthprn::WriteFile(path, file)) return false;
-        TaskInfo job;
-        job.name = "dots";
-        job.file_path = path;
-        job.hot_folder_job = 1;
-        job.copies_y = 1;
-        job.header = synthprn::Header(shape);
-        ::QuenloStartJobs services(*window_);
-        return services.StartHotFolderJob(job);
-    }
-    bool JobEnds()
-    {
-        return Eventually([&] {
-            return window_->PrintThreadStartCount() == 1 && window_->State().printJobRunning.load() == 0;
-        }, 60);
-    }
-};
+class JobDots : public WholeJobRig, public ::testing::WithParamInterface<int> {};
 
 // Every cell of the job's raster reaches the media once with its value, in its own column: a
 // one-channel job fires exactly that channel's cells; the channel's two nozzle rows (one inch apart
@@ -66,14 +20,10 @@ protected:
 TEST_P(JobDots, FiredCellsEqualTheRasterOfTheChannel)
 {
     const int channel = GetParam();
-    StartWindow();
-    synthprn::JobShape shape;
-    shape.width = 40;
-    shape.height = 800;
-    shape.xDpi = 360;
-    shape.yDpi = 600;
-    ASSERT_TRUE(StartJob(shape, channel));
-    ASSERT_TRUE(JobEnds());
+    ASSERT_TRUE(StartJobWindow());
+    const synthprn::JobShape shape = Shape(800, 40);
+    ASSERT_TRUE(StartPrnJob("dots", shape, PrnFile(shape, channel)));
+    ASSERT_TRUE(JobEnds(1));
 
     std::array<uint64_t, 4> want{};
     std::vector<std::vector<uint64_t>> wantRuns(2, std::vector<uint64_t>(shape.width, 0));  // even, odd rows

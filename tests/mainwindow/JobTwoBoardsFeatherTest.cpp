@@ -3,18 +3,17 @@
 // finished record equals the input raster's dots.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "QuenloFixture.h"
+#include "WholeJobRig.h"
 #include "common/FileIO.h"
 #include "common/LogFile.h"
 #include "history/HistoryPaths.h"
-#include "mainwindow/QuenloStartJobs.h"
 #include "platform/os/TextCodec.h"
 #include "tests/history/PythonReader.h"
-#include "tests/printdata/SyntheticPrn.h"
 
 namespace quenlotest {
 namespace {
@@ -24,48 +23,14 @@ struct FeatherCase {
     bool fullFlag;  // false: "ffflag.txt" switches the flow control off
 };
 
-class JobTwoBoardsFeathered : public QuenloTest, public testing::WithParamInterface<FeatherCase> {
+class JobTwoBoardsFeathered : public WholeJobRig, public testing::WithParamInterface<FeatherCase> {
 protected:
     void StartWindow()
     {
-        WriteExeFile("board.txt", "2");
-        WriteExeFile("printerdef.txt", "A_B_4H_4G");
         if (!GetParam().fullFlag) WriteExeFile("ffflag.txt", "1");
-        StartBoards(2, MainBoardImage(2));
-        window_ = MakeWindow();
-        window_->StartWindowThreads();
-        window_->StartSupervisionThreads();
-        ASSERT_TRUE(WaitForLinks(*window_));
-        std::vector<std::string> changes;
-        for (int i = 0; i < 16; ++i)
-            window_->Store().SetParam("m_ink_sequence" + std::to_string(i), i % 4, changes);
-        window_->Config().SetRipCacheJob(false);
-        ASSERT_TRUE(platform::MakeDirs(Exe("hot")));
+        ASSERT_TRUE(StartJobWindow(2, "A_B_4H_4G"));
     }
-    synthprn::JobShape Shape() const
-    {
-        synthprn::JobShape shape;
-        shape.width = 64;
-        shape.height = 4800;
-        shape.xDpi = 360;
-        shape.yDpi = 600;
-        return shape;
-    }
-    bool StartJob(const std::string& name)
-    {
-        const synthprn::JobShape shape = Shape();
-        const std::string path = Exe("hot/" + name + ".prn");
-        if (!synthprn::WriteFile(path, synthprn::File(shape))) return false;
-        TaskInfo job;
-        job.name = name;
-        job.file_path = path;
-        job.hot_folder_job = 1;
-        job.copies_y = 1;
-        job.feather = 25;
-        job.header = synthprn::Header(shape);
-        ::QuenloStartJobs services(*window_);
-        return services.StartHotFolderJob(job);
-    }
+    static synthprn::JobShape JobShape() { return Shape(4800); }
     // What the window showed and logged, for a job that did not print.
     std::string Why()
     {
@@ -93,10 +58,8 @@ protected:
 TEST_P(JobTwoBoardsFeathered, EveryPassIsOneBandPerBoardWithItsLogLineAndTheInkCounted)
 {
     StartWindow();
-    ASSERT_TRUE(StartJob("feathered"));
-    ASSERT_TRUE(Eventually([&] {
-        return window_->PrintThreadStartCount() == 1 && window_->State().printJobRunning.load() == 0;
-    }, 120));
+    ASSERT_TRUE(StartPrnJob("feathered", JobShape(), 25));
+    ASSERT_TRUE(JobEnds(1, 120));
 
     const BandBufferState board0 = sims_[0]->PrintData();
     const BandBufferState board1 = sims_[1]->PrintData();
@@ -136,11 +99,7 @@ TEST_P(JobTwoBoardsFeathered, EveryPassIsOneBandPerBoardWithItsLogLineAndTheInkC
     ASSERT_EQ(out["records"].size(), 1u);
     const Json::Value& record = out["records"][0];
     EXPECT_EQ(record["cancelMark"].asString(), "N");
-    const synthprn::JobShape shape = Shape();
-    double dots[4] = {};
-    for (uint64_t row = 0; row < shape.height; ++row)
-        for (uint32_t c = 0; c < shape.channels; ++c)
-            for (uint32_t x = 0; x < shape.width; ++x) ++dots[synthprn::Pixel(shape, row, c, x)];
+    const std::array<double, 4> dots = RasterDots(JobShape());
     EXPECT_EQ(record["smallDrops"].asDouble(), dots[1]);
     EXPECT_EQ(record["middleDrops"].asDouble(), dots[2]);
     EXPECT_EQ(record["bigDrops"].asDouble(), dots[3]);

@@ -3,24 +3,23 @@
 // sender.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <thread>
 
-#include "QuenloFixture.h"
+#include "WholeJobRig.h"
 #include "history/HistoryPaths.h"
 #include "mainwindow/CQuenloJobRun.h"
-#include "mainwindow/QuenloStartJobs.h"
 #include "platform/os/TextCodec.h"
 #include "printjob/JobRunServices.h"
 #include "printjob/PassCommand.h"
 #include "tests/history/PythonReader.h"
-#include "tests/printdata/SyntheticPrn.h"
 #include "tools/boardsim/FaultPlan.h"
 
 namespace quenlotest {
 namespace {
 
-class QuenloJobRun : public QuenloTest {};
+class QuenloJobRun : public WholeJobRig {};
 
 std::string Shown(const platform::ui::ScriptedPrompts& script)
 {
@@ -62,47 +61,11 @@ protected:
     // One board, one head; the pass-command thread runs as the window set-up starts it.
     void StartWindow()
     {
-        WriteExeFile("board.txt", "1");
-        WriteExeFile("printerdef.txt", "A_B_1H_1G");
-        StartBoards(1, MainBoardImage(1));
-        window_ = MakeWindow();
-        window_->StartWindowThreads();
-        window_->StartSupervisionThreads();
-        ASSERT_TRUE(WaitForLinks(*window_));
-        // Each channel on a nozzle row of its own (the window's settings, as the settings page
-        // stores them).
-        std::vector<std::string> changes;
-        for (int i = 0; i < 16; ++i)
-            window_->Store().SetParam("m_ink_sequence" + std::to_string(i), i % 4, changes);
-        window_->Config().SetRipCacheJob(false);
-        ASSERT_TRUE(platform::MakeDirs(Exe("hot")));
+        ASSERT_TRUE(StartJobWindow());
         threads_ = CountThreads();
     }
     // Starts the PRN job of `rows` rows as the hot folder does (the file goes after the job).
-    bool StartJob(const std::string& name, uint32_t rows)
-    {
-        synthprn::JobShape shape;
-        shape.width = 64;
-        shape.height = rows;
-        shape.xDpi = 360;
-        shape.yDpi = 600;
-        const std::string path = Exe("hot/" + name + ".prn");
-        if (!synthprn::WriteFile(path, synthprn::File(shape))) return false;
-        TaskInfo job;
-        job.name = name;
-        job.file_path = path;
-        job.hot_folder_job = 1;
-        job.copies_y = 1;
-        job.header = synthprn::Header(shape);
-        ::QuenloStartJobs services(*window_);
-        return services.StartHotFolderJob(job);
-    }
-    bool JobEnds(int starts)
-    {
-        return Eventually([&] {
-            return window_->PrintThreadStartCount() == starts && window_->State().printJobRunning.load() == 0;
-        }, 60);
-    }
+    bool StartJob(const std::string& name, uint32_t rows) { return StartPrnJob(name, Shape(rows)); }
     std::string Why()
     {
         const BandBufferState b = sims_[0]->PrintData();
@@ -158,13 +121,7 @@ TEST_F(QuenloWholeJob, EveryPassIsFiredOnceAndTheRecordCompleted)
     EXPECT_EQ(record["copiesDone"].asDouble(), 1.0);
     EXPECT_NEAR(record["length"].asDouble(), 2400 / 600.0 * 0.0254, 1e-9);  // the job's rows in metres
     // The drops of each size equal the input raster's dots of that value (1 small, 2 middle, 3 big).
-    synthprn::JobShape shape;
-    shape.width = 64;
-    shape.height = 2400;
-    double dots[4] = {};
-    for (uint64_t row = 0; row < shape.height; ++row)
-        for (uint32_t c = 0; c < shape.channels; ++c)
-            for (uint32_t x = 0; x < shape.width; ++x) ++dots[synthprn::Pixel(shape, row, c, x)];
+    const std::array<double, 4> dots = RasterDots(Shape(2400));
     EXPECT_EQ(record["smallDrops"].asDouble(), dots[1]);
     EXPECT_EQ(record["middleDrops"].asDouble(), dots[2]);
     EXPECT_EQ(record["bigDrops"].asDouble(), dots[3]);
@@ -289,10 +246,11 @@ TEST_F(QuenloWholeJob, InkStackPromptAnsweredNoEndsTheJobBeforeAnyPass)
     script_.AnswerMessageBox(platform::ui::IDNO);
     ASSERT_TRUE(StartJob("no", 2400));
     ASSERT_TRUE(JobEnds(1)) << Why();
+    // The job routine's question ("...继续打印?") or, when its pass thread looks first, the pass
+    // command's ("...继续？"): either No ends the job.
     const std::string shown = Shown(script_);
-    EXPECT_TRUE(shown.find("墨栈回原点失败,是否继续打印?") != std::string::npos ||
-                shown.find("Ink stack back to the origin of failure,Do you want to continue printing?") !=
-                    std::string::npos)
+    EXPECT_TRUE(shown.find("墨栈回原点失败,是否继续") != std::string::npos ||
+                shown.find("Ink stack back to the origin of failure,Do you want to continue") != std::string::npos)
         << shown;
     const BandBufferState board = sims_[0]->PrintData();
     EXPECT_TRUE(board.media.fired.empty()) << Why();

@@ -1,16 +1,19 @@
 // Cleaning procedures saved to a simulated board 0: the ranges of the packed table, direct block
 // writes with read-back beside the queued edge bytes, a board whose cells do not take the data,
-// a table too large for the image and a lost link.
+// a table too large for the image, a lost link, a board falling silent in the middle of a save
+// and one that stops acknowledging: the operator is told once per save.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "boardlink/cleaning/CleanConfig.h"
 #include "boardlink/link/Cwinpcap.h"
 #include "codec/Message.h"
 #include "operations/CleanProcedureSave.h"
+#include "platform/os/TextCodec.h"
 #include "tests/common/ProgramFolderFixture.h"
 #include "tests/operations/SettingsRig.h"
 
@@ -49,15 +52,29 @@ protected:
         deps.settings = rig_->settings;
         deps.queue = &rig_->queue;
         deps.isLinkLost = [this] { return rig_->rig.links->IsLinkLost(); };
-        deps.messageBox = [this](const std::u16string&, const std::u16string&, uint32_t) {
+        deps.isLinkUp = [this] { return rig_->rig.links->IsLinkUp(); };
+        deps.messageBox = [this](const std::u16string& text, const std::u16string&, uint32_t) {
             ++boxes_;
+            Notice(platform::Utf16ToUtf8(text));
             return 1;
         };
         writer_ = std::make_unique<EepromImageWriter>(deps);
+        rig_->writer->SetShowMessage([this](const std::string& zh, const std::string&, int, bool) { Notice(zh); });
+    }
+    // Everything the operator is told, the save's boxes and the write queue's messages alike.
+    void Notice(const std::string& text)
+    {
+        std::lock_guard<std::mutex> hold(noticesLock_);
+        notices_.push_back(text);
+    }
+    std::vector<std::string> Notices()
+    {
+        std::lock_guard<std::mutex> hold(noticesLock_);
+        return notices_;
     }
     CleanSaveResult Save(const CleanProcedureTable& table)
     {
-        return SaveCleanProceduresToBoard(*clean_, *writer_, rig_->queue, rig_->settings, table,
+        return SaveCleanProceduresToBoard(*clean_, *writer_, rig_->settings, table,
                                           [this](const std::string& zh, const std::string&) { told_.push_back(zh); });
     }
     std::vector<int> QueuedAddresses()
@@ -84,6 +101,8 @@ protected:
     std::unique_ptr<EepromImageWriter> writer_;
     int boxes_ = 0;
     std::vector<std::string> told_;
+    std::mutex noticesLock_;
+    std::vector<std::string> notices_;
 };
 
 TEST_F(CleanSave, RangeWritesQueueTheEdgesAndWriteWholeBlocksWithReadBack)
@@ -187,6 +206,55 @@ TEST_F(CleanSave, WithTheLinkLostTheRangesAreQueuedAndWrittenOnceItReturns)
     ASSERT_TRUE(rig_->Drain(120));
     EXPECT_TRUE(BoardHolds(1100, 2286));
     EXPECT_TRUE(BoardHolds(3996, 3996 + 4 + 3 * 11));
+}
+
+TEST_F(CleanSave, ABoardFallingSilentMidSaveIsToldOnceAndGetsTheWholeTableWhenItAnswersAgain)
+{
+    Build();
+    rig_->StartWriter();
+    // The board takes the first whole block and falls silent on the second, which it never
+    // acknowledges: the send fails while the loss is not declared yet.
+    FaultPlan cut;
+    cut.silentAtEepromBlock = 2;
+    rig_->rig.sims[0]->SetFaults(cut);
+    const CleanSaveResult saved = Save(TableOf({22, 21, 21, 21, 21, 3}));  // 1100..2286, 3996..4033
+    EXPECT_TRUE(saved.saved);
+    EXPECT_TRUE(rig_->rig.sims[0]->Faults().silent);
+    EXPECT_EQ(saved.queuedRanges, 2) << "the second range goes to the queue without a direct try";
+    EXPECT_FALSE(BoardHolds(3996, 3999));
+    ASSERT_TRUE(jobtest::Eventually([this] { return rig_->rig.links->IsLinkLost(); }));
+    ASSERT_TRUE(jobtest::Eventually([this] { return !Notices().empty(); }));
+
+    rig_->rig.sims[0]->SetFaults(FaultPlan{});
+    ASSERT_TRUE(rig_->Drain(120));
+    EXPECT_TRUE(BoardHolds(1100, 2286));
+    EXPECT_TRUE(BoardHolds(3996, 3996 + 4 + 3 * 11));
+    EXPECT_EQ(Notices(), std::vector<std::string>{EepromQueueWriter::kLinkLostTextZh});
+    EXPECT_EQ(rig_->writer->GetFailedCount(), 0u);
+}
+
+TEST_F(CleanSave, ABoardThatStopsAcknowledgingIsToldOfTheFailedSendOncePerSave)
+{
+    Build();
+    rig_->rig.links->Board(0)->SetSendDeadline(0.3);
+    FaultPlan mute;
+    mute.neverAcknowledge = true;
+    rig_->rig.sims[0]->SetFaults(mute);
+    // Two ranges of one save, each with whole blocks whose sends go unanswered.
+    const std::vector<ImageRange> ranges = {{1100, 1300}, {4000, 4200}};
+    writer_->WriteEepromImageRanges(ranges, rig_->settings->rawbuf);
+    EXPECT_EQ(boxes_, 1);
+    EXPECT_EQ(Notices(), std::vector<std::string>{EepromImageWriter::kSendFailedZh});
+
+    // The next save is told again.
+    writer_->WriteEepromImageRanges({{1400, 1500}}, rig_->settings->rawbuf);
+    EXPECT_EQ(boxes_, 2);
+
+    rig_->rig.sims[0]->SetFaults(FaultPlan{});
+    rig_->StartWriter();
+    ASSERT_TRUE(rig_->Drain(120));
+    for (const ImageRange& r : ranges) EXPECT_TRUE(BoardHolds(r.begin, r.end)) << r.begin;
+    EXPECT_TRUE(BoardHolds(1400, 1500));
 }
 
 }  // namespace

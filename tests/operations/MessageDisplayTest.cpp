@@ -14,6 +14,7 @@
 #include "common/TextConvert.h"
 #include "history/HistoryPaths.h"
 #include "history/HistoryRecords.h"
+#include "operations/EepromQueueWriter.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Files.h"
 #include "platform/os/Folders.h"
@@ -93,6 +94,7 @@ TEST_F(MessageDisplayTest, EachKindOfMessageIsShownTitledLoggedRecordedAndLitAsI
     const std::string wrinkleZh = "检测到布料起皱!", wrinkleEn = "Cloth wrinkle detected!";
     const std::string headZh = "喷头板连接失败!", headEn = "Head board link failed!";
     const std::string netZh = "网络连接失败，打印取消!", netEn = "Network connection failed, print cancelled!";
+    const std::string lostZh = EepromQueueWriter::kLinkLostTextZh;
     const Case cases[] = {
         {wrinkleZh.c_str(), wrinkleEn.c_str(), -1, true, 0, true, wrinkleEn + k21, wrinkleEn + k21, "Warning", false},
         {wrinkleZh.c_str(), wrinkleEn.c_str(), -1, false, 0, true, wrinkleZh + k21, wrinkleZh + k21, "警告", false},
@@ -106,6 +108,9 @@ TEST_F(MessageDisplayTest, EachKindOfMessageIsShownTitledLoggedRecordedAndLitAsI
         // While a board is silent (or before every board was heard) others are only logged.
         {wrinkleZh.c_str(), wrinkleEn.c_str(), -1, false, 3, false, wrinkleZh + k21, "", "", false},
         {headZh.c_str(), headEn.c_str(), -1, false, 100, false, headZh + k21, "", "", false},
+        // The write queue's notice is about the silence itself: it shows, as a warning.
+        {EepromQueueWriter::kLinkLostTextZh, EepromQueueWriter::kLinkLostTextEn, -1, false, 60, true, lostZh + k21,
+         lostZh + k21, "警告", false},
     };
     window_->silentBoard = 2;
     window_->job.watched = window_->errorAlarm;

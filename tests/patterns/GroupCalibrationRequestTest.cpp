@@ -7,43 +7,16 @@
 
 #include "patterns/GroupCalibrationStart.h"
 #include "patterns/GroupCalibrationWorker.h"
-#include "patterns/PatternPrinting.h"
-#include "shell/MainDialogRequests.h"
 #include "shell/RequestNumbers.h"
-#include "tests/mainwindow/QuenloFixture.h"
 #include "tests/patterns/PatternTextRecorder.h"
+#include "tests/patterns/PatternWindowFixture.h"
 
 namespace quenlotest {
 namespace {
 
-class GroupCalibrationRequest : public QuenloTest {
+// wParam 2: the one form of these requests that prints.
+class GroupCalibrationRequest : public PatternWindowTest {
 protected:
-    void Start(const std::string& printerType)
-    {
-        WriteExeFile("board.txt", "1");
-        WriteExeFile("printerdef.txt", printerType);
-        StartBoards(1);
-        window_ = MakeWindow();
-        window_->StartWindowThreads();
-        ASSERT_TRUE(WaitForLinks(*window_));
-        ASSERT_TRUE(ui_->Loop().Send([&] { window_->ApplyWorkPrinterSettings(); }));
-        requests_ = std::make_unique<MainDialogRequests>(*window_, MainDialogRequests::DialogSide{});
-        patterns_ = std::make_unique<PatternPrinting>(*window_, *requests_);
-    }
-    void TearDown() override
-    {
-        g_stopPatternFeed = 1;
-        patterns_.reset();
-        requests_.reset();
-        g_stopPatternFeed = 0;
-        QuenloTest::TearDown();
-    }
-    intptr_t Request(uint32_t message, uintptr_t wParam = 2)
-    {
-        intptr_t result = -1;
-        EXPECT_TRUE(ui_->Loop().Send([&] { result = requests_->Dispatch(message, wParam, 0); }));
-        return result;
-    }
     // Plays the print job: takes the queued rows until the pattern thread has ended.
     int DrainUntilFed()
     {
@@ -60,14 +33,12 @@ protected:
         return rows;
     }
     PatternTextRecorder texts_;
-    std::unique_ptr<MainDialogRequests> requests_;
-    std::unique_ptr<PatternPrinting> patterns_;
 };
 
 // The type's fourth field is the heads per group: "2G" gives one group of two heads.
 TEST_F(GroupCalibrationRequest, PassTableAndCopies)
 {
-    Start("A_B_2H_2G");
+    ASSERT_NO_FATAL_FAILURE(StartWindow("A_B_2H_2G"));
     ASSERT_EQ(window_->GetPatternHeadCount(), 2);
     ASSERT_EQ(window_->Store().GetGroupCount(), 1);
     struct Case {
@@ -78,7 +49,7 @@ TEST_F(GroupCalibrationRequest, PassTableAndCopies)
     for (const Case& c : {Case{request::U(157), 1u, 0}, Case{request::U(158), 0u, 1}}) {
         SCOPED_TRACE(c.message);
         window_->SetPatternPending(false);
-        ASSERT_EQ(Request(c.message), 0);
+        ASSERT_EQ(Request(c.message, 2), 0);
         EXPECT_TRUE(window_->IsPatternPending());
         const std::vector<uint16_t> feeds{0, 800, 800, 800};
         for (size_t k = 0; k < feeds.size(); ++k) EXPECT_EQ(window_->GetPatternPassStep(int(k)).feed, feeds[k]) << k;
@@ -102,9 +73,9 @@ TEST_F(GroupCalibrationRequest, PassTableAndCopies)
 TEST_F(GroupCalibrationRequest, PrintedOnceOnLmmPrinters)
 {
     // Two groups of one head: head 1 lies beside head 0, so its band shares the position 800.
-    Start("A_LMM_2H_1G");
+    ASSERT_NO_FATAL_FAILURE(StartWindow("A_LMM_2H_1G"));
     ASSERT_EQ(window_->Store().GetGroupCount(), 2);
-    ASSERT_EQ(Request(request::U(157)), 0);
+    ASSERT_EQ(Request(request::U(157), 2), 0);
     EXPECT_EQ(window_->GetCalibrationCopies(), 1);
     const std::vector<uint16_t> feeds{0, 800, 0, 800};
     for (size_t k = 0; k < feeds.size(); ++k) EXPECT_EQ(window_->GetPatternPassStep(int(k)).feed, feeds[k]) << k;
@@ -113,13 +84,13 @@ TEST_F(GroupCalibrationRequest, PrintedOnceOnLmmPrinters)
 
 TEST_F(GroupCalibrationRequest, RefusedWhileTheWorkerDraws)
 {
-    Start("A_B_2H_1G");
-    ASSERT_EQ(Request(request::U(157)), 0);
+    ASSERT_NO_FATAL_FAILURE(StartWindow("A_B_2H_1G"));
+    ASSERT_EQ(Request(request::U(157), 2), 0);
     // Nothing prints: the first band fills the queue past two heads of rows, so the worker waits.
     ASSERT_TRUE(Eventually([&] { return window_->RipQueue().GetPendingCount() > 0; }));
     window_->SetPatternPending(false);  // as if the job had ended while the worker still waits
     const size_t shown = script_.Shown().size();
-    EXPECT_EQ(Request(request::U(158)), 1);
+    EXPECT_EQ(Request(request::U(158), 2), 1);
     EXPECT_EQ(window_->GetPatternPassStep(0).direction, 1u) << "the running pattern's table stays";
     EXPECT_TRUE(Eventually([&] { return script_.Shown().size() > shown; }, 10));
     DrainUntilFed();
@@ -127,12 +98,12 @@ TEST_F(GroupCalibrationRequest, RefusedWhileTheWorkerDraws)
 
 TEST_F(GroupCalibrationRequest, SilentBoardEndsTheWorker)
 {
-    Start("A_B_2H_1G");
+    ASSERT_NO_FATAL_FAILURE(StartWindow("A_B_2H_1G"));
     GroupCalibrationWorker worker;
     requests_->RegisterPattern(request::U(157), [&](uintptr_t wParam, intptr_t) {
         StartHorizontalGroupPrint(*window_, patterns_->Printer(), worker, true, wParam);
     });
-    ASSERT_EQ(Request(request::U(157)), 0);
+    ASSERT_EQ(Request(request::U(157), 2), 0);
     // Settled: every band drawn so far is queued (1600 rows of four planes each) and the worker
     // waits for the queue to drain.
     const auto settled = [&] {

@@ -9,33 +9,19 @@
 #include "printdata/RipDataQueue.h"
 #include "shell/MainDialogRequests.h"
 #include "shell/RequestNumbers.h"
-#include "tests/mainwindow/QuenloFixture.h"
+#include "tests/patterns/PatternWindowFixture.h"
 
 namespace quenlotest {
 namespace {
 
 using platform::gfx::Bitmap;
 
-class HorizontalStart : public QuenloTest {
+class HorizontalStart : public PatternWindowTest {
 protected:
     void Start()
     {
-        WriteExeFile("board.txt", "1");
-        StartBoards(1);
-        window_ = MakeWindow();
-        window_->StartWindowThreads();
-        ASSERT_TRUE(WaitForLinks(*window_));
-        requests_ = std::make_unique<MainDialogRequests>(*window_, MainDialogRequests::DialogSide{});
-        patterns_ = std::make_unique<PatternPrinting>(*window_, *requests_);
+        ASSERT_NO_FATAL_FAILURE(StartWindow("", false));
         window_->Canvas().SetCaption("T");  // no time stamp in the pixels
-    }
-    void TearDown() override
-    {
-        g_stopPatternFeed = 1;
-        patterns_.reset();
-        requests_.reset();
-        g_stopPatternFeed = 0;
-        QuenloTest::TearDown();
     }
     void Set(const char* key, double value)
     {
@@ -43,12 +29,6 @@ protected:
         ASSERT_NE(settings, nullptr);
         ASSERT_GE(window_->Messages().GetCodec()->getIndex(settings, key), 0) << key;
         window_->Messages().GetCodec()->setValue(settings, key, value);
-    }
-    intptr_t Request(uint32_t message, uintptr_t wParam = 0)
-    {
-        intptr_t result = -1;
-        EXPECT_TRUE(ui_->Loop().Send([&] { result = requests_->Dispatch(message, wParam, 0); }));
-        return result;
     }
     std::vector<std::vector<uint8_t>> TakeLines(RipDataQueue& queue, size_t bytes)
     {
@@ -60,8 +40,6 @@ protected:
         return lines;
     }
 
-    std::unique_ptr<MainDialogRequests> requests_;
-    std::unique_ptr<PatternPrinting> patterns_;
 };
 
 TEST_F(HorizontalStart, PrintAndTestFillThePassTableAndTheOffsetsFlag)

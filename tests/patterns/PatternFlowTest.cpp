@@ -12,7 +12,7 @@
 #include "patterns/PatternPrinting.h"
 #include "shell/MainDialogRequests.h"
 #include "shell/RequestNumbers.h"
-#include "tests/mainwindow/QuenloFixture.h"
+#include "tests/patterns/PatternWindowFixture.h"
 
 namespace quenlotest {
 namespace {
@@ -20,33 +20,17 @@ namespace {
 using platform::gfx::Bitmap;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
-class PatternFlow : public QuenloTest {
+class PatternFlow : public PatternWindowTest {
 protected:
     void SetUp() override
     {
-        QuenloTest::SetUp();
-        WriteExeFile("board.txt", "1");
-        StartBoards(1);
-        window_ = MakeWindow();
-        window_->StartWindowThreads();
-        ASSERT_TRUE(WaitForLinks(*window_));
-        requests_ = std::make_unique<MainDialogRequests>(*window_, MainDialogRequests::DialogSide{});
-        patterns_ = std::make_unique<PatternPrinting>(*window_, *requests_);
+        PatternWindowTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartWindow("", false));
     }
     void TearDown() override
     {
-        g_stopPatternFeed = 1;
-        patterns_.reset();
-        requests_.reset();
-        g_stopPatternFeed = 0;
+        PatternWindowTest::TearDown();
         g_englishMode = false;
-        QuenloTest::TearDown();
-    }
-    intptr_t Request(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0)
-    {
-        intptr_t result = -1;
-        EXPECT_TRUE(ui_->Loop().Send([&] { result = requests_->Dispatch(message, wParam, lParam); }));
-        return result;
     }
     // A test pattern as a start routine draws one: a bitmap on the canvas, three pass-table
     // entries, then the thread.
@@ -76,8 +60,6 @@ protected:
         EXPECT_TRUE(Eventually([&] { return window_->State().messageBoxShown.load() == 0; }, 10));
     }
 
-    std::unique_ptr<MainDialogRequests> requests_;
-    std::unique_ptr<PatternPrinting> patterns_;
     std::atomic<int> starts_{0};
 };
 

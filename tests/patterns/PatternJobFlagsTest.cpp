@@ -10,50 +10,16 @@
 #include "platform/os/TextCodec.h"
 #include "shell/MainDialogRequests.h"
 #include "shell/RequestNumbers.h"
-#include "tests/mainwindow/QuenloFixture.h"
+#include "tests/patterns/PatternPrintRig.h"
 
 namespace quenlotest {
 namespace {
 
 using platform::gfx::Bitmap;
 
-std::string Shown(const platform::ui::ScriptedPrompts& script)
-{
-    std::string text;
-    for (const auto& s : script.Shown()) text += platform::Utf16ToUtf8(s.box.text) + "\n";
-    return text;
-}
-
-class PatternJobFlags : public QuenloTest {
+class PatternJobFlags : public PatternPrintRig {
 protected:
-    void Start(const std::string& printerType)
-    {
-        WriteExeFile("board.txt", "1");
-        WriteExeFile("printerdef.txt", printerType);
-        StartBoards(1, MainBoardImage(1));
-        window_ = MakeWindow();
-        window_->StartWindowThreads();
-        window_->StartSupervisionThreads();
-        ASSERT_TRUE(WaitForLinks(*window_));
-        ASSERT_TRUE(ui_->Loop().Send([&] { window_->ApplyWorkPrinterSettings(); }));
-        // The job checks the work heads against the heads the boards report: a slow machine may
-        // not have them yet.
-        ASSERT_TRUE(Eventually([&] {
-            CParamStore& store = window_->Store();
-            return store.GetFirstHeadIndex() + store.GetWorkHeadCount() <= store.GetTotalHeadCount();
-        }));
-        std::vector<std::string> changes;
-        for (int i = 0; i < 16; ++i) window_->Store().SetParam("m_ink_sequence" + std::to_string(i), i % 4, changes);
-        window_->Config().SetRipCacheJob(false);
-        requests_ = std::make_unique<MainDialogRequests>(*window_, MainDialogRequests::DialogSide{});
-        patterns_ = std::make_unique<PatternPrinting>(*window_, *requests_);
-    }
-    void TearDown() override
-    {
-        patterns_.reset();
-        requests_.reset();
-        QuenloTest::TearDown();
-    }
+    void Start(const std::string& printerType) { ASSERT_NO_FATAL_FAILURE(StartRig(printerType)); }
     // A two-pass test pattern (one head) with the given pass table.
     void RegisterTestPattern(uint32_t message, std::vector<PatternPassStep> steps, bool voltageTest = false)
     {
@@ -76,12 +42,12 @@ protected:
         intptr_t result = -1;
         EXPECT_TRUE(ui_->Loop().Send([&] { result = requests_->Dispatch(message, wParam, 0); }));
         EXPECT_EQ(result, 0);
-        EXPECT_TRUE(Eventually([&] { return window_->RipQueue().GetPendingCount() > 0; })) << Shown(script_);
+        EXPECT_TRUE(Eventually([&] { return window_->RipQueue().GetPendingCount() > 0; })) << Shown();
         if (afterStart) afterStart();
         EXPECT_TRUE(ui_->Loop().Send([&] { window_->Dispatcher().TimerSecondHalf(); }));
         EXPECT_TRUE(Eventually([&] {
             return window_->PrintThreadStartCount() == jobsBefore + 1 && window_->State().printJobRunning.load() == 0;
-        }, 120)) << Shown(script_);
+        }, 120)) << Shown();
         const BandBufferState board = sims_[0]->PrintData();
         return std::vector<FiredPass>(board.media.fired.begin() + long(std::min(firedBefore, board.media.fired.size())),
                                       board.media.fired.end());
@@ -94,8 +60,6 @@ protected:
         const double factor = GetStepFactorForNozzles(window_->Store(), rows, state, [](int, const std::string&) {});
         return rows / 600.0 * 25.4 / factor;
     }
-    std::unique_ptr<MainDialogRequests> requests_;
-    std::unique_ptr<PatternPrinting> patterns_;
 };
 
 TEST_F(PatternJobFlags, KeepStepFactorFeedsThePulsesOfTheEntry)
@@ -134,7 +98,7 @@ TEST_F(PatternJobFlags, GroupCalibrationPrintsItsBandsWithTheirKindsAndFeeds)
         const std::vector<FiredPass> fired = PrintJob(c.message, 2, [&] {
             EXPECT_EQ(window_->GetCalibrationCopies(), 3);
         });
-        ASSERT_EQ(fired.size(), feeds.size()) << Shown(script_);
+        ASSERT_EQ(fired.size(), feeds.size()) << Shown();
         for (size_t k = 0; k < fired.size(); ++k) {
             EXPECT_EQ(fired[k].direction, c.directions[k]) << "pass " << k;
             // The last pass of a job feeds nothing.

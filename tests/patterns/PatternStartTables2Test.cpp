@@ -13,48 +13,24 @@
 
 #include "common/FileIO.h"
 #include "common/Paths.h"
-#include "patterns/PatternPrinting.h"
 #include "patterns/VoltageTestPattern.h"
 #include "platform/os/TextCodec.h"
-#include "shell/MainDialogRequests.h"
 #include "shell/RequestNumbers.h"
-#include "tests/mainwindow/QuenloFixture.h"
 #include "tests/patterns/PatternTextRecorder.h"
+#include "tests/patterns/PatternWindowFixture.h"
 
 namespace quenlotest {
 namespace {
 
 using request::U;
 
-class PatternStartTables2 : public QuenloTest {
+class PatternStartTables2 : public PatternWindowTest {
 protected:
     void SetUp() override
     {
         QuenloTest::SetUp();
-        WriteExeFile("board.txt", "1");
-        WriteExeFile("printerdef.txt", "A_B_4H_4G");  // one group of four heads
-        StartBoards(1);
-        window_ = MakeWindow();
-        window_->StartWindowThreads();
-        ASSERT_TRUE(WaitForLinks(*window_));
-        ASSERT_TRUE(ui_->Loop().Send([&] { window_->ApplyWorkPrinterSettings(); }));
-        requests_ = std::make_unique<MainDialogRequests>(*window_, MainDialogRequests::DialogSide{});
-        patterns_ = std::make_unique<PatternPrinting>(*window_, *requests_);
+        ASSERT_NO_FATAL_FAILURE(StartWindow("A_B_4H_4G"));  // one group of four heads
         window_->Canvas().SetCaption("T");
-    }
-    void TearDown() override
-    {
-        g_stopPatternFeed = 1;
-        patterns_.reset();
-        requests_.reset();
-        g_stopPatternFeed = 0;
-        QuenloTest::TearDown();
-    }
-    intptr_t Request(uint32_t message, uintptr_t wParam = 0)
-    {
-        intptr_t result = -1;
-        EXPECT_TRUE(ui_->Loop().Send([&] { result = requests_->Dispatch(message, wParam, 0); }));
-        return result;
     }
     void Set(const char* key, double value)
     {
@@ -62,17 +38,6 @@ protected:
         ASSERT_NE(settings, nullptr);
         ASSERT_GE(window_->Messages().GetCodec()->getIndex(settings, key), 0) << key;
         window_->Messages().GetCodec()->setValue(settings, key, value);
-    }
-    std::vector<std::vector<uint8_t>> Drain()
-    {
-        std::vector<std::vector<uint8_t>> lines;
-        const int L = int(window_->RipQueue().GetHeader().bytesPerLine);
-        std::vector<uint8_t> line(size_t(L > 0 ? L : 16));
-        while (window_->RipQueue().GetPendingCount() > 0) {
-            window_->RipQueue().PopInto(line.data(), line.size());
-            lines.push_back(line);
-        }
-        return lines;
     }
     void WriteVoltageFile(const std::string& name, int records)
     {
@@ -92,8 +57,6 @@ protected:
     }
 
     PatternTextRecorder texts_;
-    std::unique_ptr<MainDialogRequests> requests_;
-    std::unique_ptr<PatternPrinting> patterns_;
 };
 
 TEST_F(PatternStartTables2, EachRequestFillsItsPassTable)

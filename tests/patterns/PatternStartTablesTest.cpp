@@ -3,43 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "operations/MachineGetters.h"
-#include "patterns/PatternPrinting.h"
-#include "shell/MainDialogRequests.h"
 #include "shell/RequestNumbers.h"
-#include "tests/mainwindow/QuenloFixture.h"
+#include "tests/patterns/PatternWindowFixture.h"
 
 namespace quenlotest {
 namespace {
 
-class PatternStartTables : public QuenloTest {
+class PatternStartTables : public PatternWindowTest {
 protected:
     void SetUp() override
     {
         QuenloTest::SetUp();
-        WriteExeFile("board.txt", "1");
-        StartBoards(1);
-        window_ = MakeWindow();
-        window_->StartWindowThreads();
-        ASSERT_TRUE(WaitForLinks(*window_));
-        requests_ = std::make_unique<MainDialogRequests>(*window_, MainDialogRequests::DialogSide{});
-        patterns_ = std::make_unique<PatternPrinting>(*window_, *requests_);
+        ASSERT_NO_FATAL_FAILURE(StartWindow("", false));
         window_->Canvas().SetCaption("T");
     }
-    void TearDown() override
-    {
-        g_stopPatternFeed = 1;
-        patterns_.reset();
-        requests_.reset();
-        g_stopPatternFeed = 0;
-        QuenloTest::TearDown();
-    }
-    void Drain()
-    {
-        std::vector<uint8_t> line(16);
-        while (window_->RipQueue().GetPendingCount() > 0) window_->RipQueue().PopInto(line.data(), line.size());
-    }
-    std::unique_ptr<MainDialogRequests> requests_;
-    std::unique_ptr<PatternPrinting> patterns_;
 };
 
 TEST_F(PatternStartTables, EachRequestFillsItsPassTable)
@@ -84,7 +61,7 @@ TEST_F(PatternStartTables, EachRequestFillsItsPassTable)
             EXPECT_EQ(window_->GetPatternPassStep(int(k)).feed, k < c.feeds.size() ? c.feeds[k] : 0) << k;
         EXPECT_GT(window_->RipQueue().GetPendingCount(), 0);
         EXPECT_EQ(window_->JobWindow().copyBidirOffsets.exchange(false), c.message == U(120));
-        Drain();
+        Discard();
         window_->SetPatternPending(false);
     }
 }
@@ -99,7 +76,7 @@ TEST_F(PatternStartTables, LineTestLeavesTheResolutionAndCopiesOfAnEarlierPatter
     patterns_->Printer().Join();
     EXPECT_EQ(window_->JobWindow().patternXDpi.load(), 360);
     EXPECT_EQ(window_->GetCalibrationCopies(), 3);
-    Drain();
+    Discard();
     window_->SetPatternPending(false);
 }
 
@@ -114,7 +91,7 @@ TEST_F(PatternStartTables, StepPatterns)
     EXPECT_EQ(window_->GetPatternPassStep(1).feed, 0);
     EXPECT_TRUE(window_->JobWindow().stepPatternActive.exchange(false));
     EXPECT_EQ(window_->RipQueue().GetHeader().height, 1600u * 4u);
-    Drain();
+    Discard();
     window_->SetPatternPending(false);
 
     // Exact: one feed of the pass height less 100.
@@ -122,7 +99,7 @@ TEST_F(PatternStartTables, StepPatterns)
     patterns_->Printer().Join();
     EXPECT_EQ(window_->GetPatternPassStep(0).Pack(), (PatternPassStep{0, 0, uint16_t(pass - 100), 0x80000001u}).Pack());
     EXPECT_EQ(window_->RipQueue().GetHeader().height, 800u * 8u);
-    Drain();
+    Discard();
     window_->SetPatternPending(false);
 
     // The series through the window's entry point: every pass, past the table's end too. Its
@@ -137,7 +114,7 @@ TEST_F(PatternStartTables, StepPatterns)
     patterns_->Printer().Join();
     EXPECT_EQ(window_->RipQueue().GetHeader().height, 800u * 8u * 1000u);
     patterns_->Printer().SetFeedControl({});
-    Drain();
+    Discard();
     window_->SetPatternPending(false);
 
     // While a job prints the step requests change nothing, not even the pending flag.
@@ -162,7 +139,7 @@ TEST_F(PatternStartTables, NozzleCheckFromTheWindowEntryPoint)
     EXPECT_EQ(window_->GetPatternPassStep(0).feed, 3200);
     EXPECT_EQ(window_->RipQueue().GetHeader().height, 3200u);
     EXPECT_TRUE(window_->Store().IsTestPrintMode());
-    Drain();
+    Discard();
     // A second one while the first is pending is refused by the gate.
     const int before = window_->RipQueue().GetPendingCount();
     ASSERT_TRUE(ui_->Loop().Send([&] { window_->PrintNozzleCheck(); }));

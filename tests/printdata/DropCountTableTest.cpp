@@ -1,5 +1,7 @@
 #include "printdata/DropCountTable.h"
 
+#include "printdata/CpuFeatures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,14 +85,19 @@ TEST(DropCountTable, WordCountMatchesTheTableWalkAtEveryLengthAndOffset)
     for (auto& b : line)
         b = static_cast<uint8_t>(rng());
     std::fill(line.begin() + 3000, line.begin() + 5000, 0xFF);  // long runs of big drops
-    for (size_t offset : {0u, 1u, 3u, 7u}) {
-        for (size_t bytes : {0u, 1u, 2u, 7u, 8u, 9u, 15u, 16u, 255u, 256u, 257u, 511u, 2049u, 8192u}) {
-            uint64_t want[3] = {1, 2, 3}, got[3] = {1, 2, 3};
-            tableWalk(line.data() + offset, bytes, want);
-            CountLineDrops(line.data() + offset, bytes, got);
-            EXPECT_EQ(got[0], want[0]) << offset << " " << bytes;
-            EXPECT_EQ(got[1], want[1]) << offset << " " << bytes;
-            EXPECT_EQ(got[2], want[2]) << offset << " " << bytes;
+    // Every path the CPU runs: the portable word count and the vector count above it.
+    for (SimdLevel level : {SimdLevel::Portable, SimdLevel::Avx512}) {
+        LimitSimdLevelForTest(level);
+        for (size_t offset : {0u, 1u, 3u, 7u}) {
+            for (size_t bytes : {0u, 1u, 2u, 7u, 8u, 9u, 15u, 16u, 63u, 64u, 65u, 127u, 255u, 256u, 257u, 511u, 2049u, 8192u}) {
+                uint64_t want[3] = {1, 2, 3}, got[3] = {1, 2, 3};
+                tableWalk(line.data() + offset, bytes, want);
+                CountLineDrops(line.data() + offset, bytes, got);
+                EXPECT_EQ(got[0], want[0]) << int(level) << " " << offset << " " << bytes;
+                EXPECT_EQ(got[1], want[1]) << int(level) << " " << offset << " " << bytes;
+                EXPECT_EQ(got[2], want[2]) << int(level) << " " << offset << " " << bytes;
+            }
         }
     }
+    LimitSimdLevelForTest(SimdLevel::Avx512);
 }

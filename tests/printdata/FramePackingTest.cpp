@@ -100,13 +100,14 @@ struct PackCase {
     int stepsShort;  // columns this many steps shorter than a full head column
     int density;     // percent of non-zero stream bytes
     int workers;
+    int routing = 0;  // 0 heads shuffled, 1 in board order, 2 in order but one head sent twice
 };
 
 void PrintTo(const PackCase& c, std::ostream* os)
 {
     for (uint8_t h : c.boardHeads)
         *os << int{h} << "h_";
-    *os << (c.mode16 ? "16bit_" : "32bit_") << c.columns << "cols_" << c.density << "pct";
+    *os << (c.mode16 ? "16bit_" : "32bit_") << c.columns << "cols_" << c.density << "pct_routing" << c.routing;
 }
 
 class FramePacking : public ::testing::TestWithParam<PackCase> {};
@@ -134,16 +135,18 @@ TEST_P(FramePacking, MatchesTheReferenceByteForByte)
     std::vector<uint8_t> order(static_cast<size_t>(heads));
     for (int i = 0; i < heads; ++i)
         order[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
-    std::shuffle(order.begin(), order.end(), rng);
+    if (c.routing == 0)
+        std::shuffle(order.begin(), order.end(), rng);
     f.routingMap.push_back(0);
     for (uint8_t o : order)
         f.routingMap.push_back(o);
     f.routingMap.push_back(255);
     f.routingMap.push_back(static_cast<uint8_t>(heads));      // slot out of range
     f.routingMap.push_back(static_cast<uint8_t>(heads + 9));  // past the table
-    f.routingMap.push_back(order[0]);                         // a second word for one head
+    if (c.routing != 1)
+        f.routingMap.push_back(order[0]);  // a second word for one head
     f.routingStart = 1;
-    f.routingLength = static_cast<uint16_t>(heads + 5);  // the last position is past the map
+    f.routingLength = static_cast<uint16_t>(f.routingMap.size());  // the last position is past the map
 
     const int wordBytes = c.mode16 ? 2 : 4;
     const int steps = (c.mode16 ? 400 : 200) - c.stepsShort;
@@ -174,6 +177,19 @@ TEST_P(FramePacking, MatchesTheReferenceByteForByte)
         PackBandFrames(p, m * per, std::min(c.columns, (m + 1) * per));
     for (size_t i = 0; i < want.size(); ++i)
         ASSERT_EQ(got[i], want[i]) << "record " << i / BandFrame::kRecordBytes << " byte " << i % BandFrame::kRecordBytes;
+
+    // Again with streaming stores, into an area that starts off the 16-byte grid.
+    std::vector<uint8_t> streamed(want.size() + 1);
+    const size_t tail = records * BandFrame::kRecordBytes;
+    std::memcpy(streamed.data() + 1 + tail, want.data() + tail, want.size() - tail);
+    p.area = streamed.data() + 1;
+    SetStreamedFrameAreaForTest(0);
+    for (int m = 0; m < c.workers; ++m)
+        PackBandFrames(p, m * per, std::min(c.columns, (m + 1) * per));
+    SetStreamedFrameAreaForTest(size_t{64} << 20);
+    for (size_t i = 0; i < want.size(); ++i)
+        ASSERT_EQ(streamed[i + 1], want[i]) << "streamed: record " << i / BandFrame::kRecordBytes << " byte "
+                                            << i % BandFrame::kRecordBytes;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -182,6 +198,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PackCase{{8, 8, 8, 8}, 0, 9, 2, 6, 0, 30, 4}, PackCase{{8, 4}, 1, 7, 3, 3, 17, 50, 3},
                       PackCase{{4, 8}, 0, 6, 0, 5, 199, 100, 4}, PackCase{{8}, 0, 4, 1, 2, 0, 0, 2},
                       // Frames numbered past a second of capture clock: 68,000 frames x 15 us.
-                      PackCase{{4}, 0, 17000, 0, 16999, 195, 1, 8}));
+                      PackCase{{4}, 0, 17000, 0, 16999, 195, 1, 8},
+                      // Heads in board order: each board's words of a step are copied as one run,
+                      // split where a run crosses a record.
+                      PackCase{{8, 8, 8}, 0, 5, 0, 4, 0, 30, 2, 1}, PackCase{{8, 4, 2}, 1, 6, 1, 4, 0, 60, 3, 1},
+                      PackCase{{4, 8}, 0, 4, 0, 3, 150, 100, 1, 1}, PackCase{{8, 8}, 1, 3, 0, 2, 0, 50, 1, 2},
+                      PackCase{{3, 8}, 0, 4, 0, 3, 0, 40, 2, 1}));
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The vectorised mask stages and bit copy give, on every path this machine runs (portable, SSE2,
 // AVX2, AVX-512), the bytes of the routines they replaced, kept here verbatim as references.
+#include "printdata/AndBytes.h"
 #include "printdata/BitCopy.h"
 #include "printdata/CpuFeatures.h"
 #include "printdata/PrnHeader.h"
@@ -198,6 +199,29 @@ TEST(StageRework, BitCopyGivesTheFormerBytesOnEveryPath) {
             BitCopy(src.data(), srcBit, dst.data(), dstBit, n);
             ASSERT_EQ(expected, dst) << LevelName(level) << ": src bit " << srcBit << " dst bit " << dstBit
                                      << " n " << n;
+        }
+    }
+}
+
+TEST(StageRework, AndBytesGivesTheBytesOfAPlainLoopOnEveryPath) {
+    LevelGuard guard;
+    std::mt19937 rng(13);
+    for (SimdLevel level : kLevels) {
+        LimitSimdLevelForTest(level);
+        for (size_t n : {0u, 1u, 7u, 8u, 63u, 64u, 65u, 200u, 2500u}) {
+            for (size_t offset : {0u, 3u}) {
+                const auto src = RandomBytes(n + offset, rng), mask = RandomBytes(n + offset, rng);
+                auto dst = RandomBytes(n + offset + 1, rng);
+                auto expected = dst;
+                for (size_t i = 0; i < n; ++i) expected[offset + i] = src[offset + i] & mask[offset + i];
+                AndBytes(src.data() + offset, dst.data() + offset, mask.data() + offset, n);
+                ASSERT_EQ(expected, dst) << LevelName(level) << ": n " << n << " offset " << offset;
+                // In place, as the pass masks use it.
+                auto inPlace = src;
+                AndBytes(inPlace.data() + offset, inPlace.data() + offset, mask.data() + offset, n);
+                for (size_t i = 0; i < n; ++i)
+                    ASSERT_EQ(inPlace[offset + i], src[offset + i] & mask[offset + i]) << LevelName(level) << " " << n;
+            }
         }
     }
 }

@@ -158,7 +158,7 @@ protected:
     }
     // The main dialog's side of the requests the dialog sends.
     void Route(JobSettingsOpener& opener) {
-        mainDialog_.onRequest = [&opener](uint32_t message) {
+        mainDialog_.onRequest = [&opener](uint32_t message, uintptr_t) {
             if (message == request::kPrintAreaSelect)
                 opener.ShowPrintAreaSelect();
             if (message == request::kJobInfo)

@@ -1,32 +1,16 @@
 #include "tests/settings/WizardFixture.h"
 
-#include "codec/Decode.h"
-#include "platform/os/TextCodec.h"
-#include "tests/boardlink/support/TestBoard.h"
 
 using namespace platform::ui;
 
 namespace wizard_test {
 
-size_t RecordingDialog::Count(uint32_t message) const {
-    size_t n = 0;
-    for (const Request& r : requests) n += std::get<0>(r) == message;
-    return n;
-}
-
 void WizardTest::SetUp() {
-    ProgramFolderTest::SetUp();
+    HeadlessPagesTest::SetUp();
+    if (HasFatalFailure()) return;
     prompts_ = std::make_unique<UiPrompts>(loop_, script_);
-    messages_ = std::make_unique<MessageSet>(linktest::LoadBoardCodec());
-    ASSERT_NE(messages_->GetCodec(), nullptr);
     board_.SetCodec(messages_->GetCodec());
-    mainHandle_ = loop_.RegisterWindow(&mainDialog_);
     RegisterSettingsPages(registry_);
-}
-
-void WizardTest::TearDown() {
-    loop_.UnregisterWindow(mainHandle_);
-    ProgramFolderTest::TearDown();
 }
 
 void WizardTest::RegisterStandIns() {
@@ -53,15 +37,6 @@ SetupWizardHost::Sources WizardTest::Sources(DialogLanguage language) {
     return s;
 }
 
-void WizardTest::Tick(uint64_t ms) {
-    clock_.Advance(ms);
-    loop_.RunPending();
-}
-
-void WizardTest::SetEeprom(const char* field, double value) {
-    messages_->GetCodec()->setValue(messages_->GetMap()->at(CMessageInfoBase::kEepromMessage), field, value);
-}
-
 bool WizardTest::PageEnabled(const CConfigWnd& wizard, int page) const {
     Dialog* dialog = wizard.GetPage(page);
     if (dialog == nullptr) return false;
@@ -73,16 +48,6 @@ bool WizardTest::PageEnabled(const CConfigWnd& wizard, int page) const {
 }  // namespace wizard_test
 
 namespace wizard_test {
-
-double WizardTest::Eeprom(const char* field) const {
-    return messages_->GetCodec()->getParmentValue(messages_->GetMap()->at(CMessageInfoBase::kEepromMessage), field);
-}
-
-std::vector<std::string> WizardTest::TakeChanged() {
-    return messages_->GetCodec()->Getparmnames(CMessageInfoBase::kEepromMessage);
-}
-
-std::string WizardTest::Text(const Dialog& page, int id) const { return platform::Utf16ToUtf8(page.GetDlgItemText(id)); }
 
 std::vector<MessageBoxRequest> WizardTest::Boxes() const {
     std::vector<MessageBoxRequest> out;

@@ -21,6 +21,27 @@ public:
     MainDialogRequests* requests = nullptr;
 };
 
+// The same request table, every request and its answer recorded on the way.
+class RecordingRequestWindow : public platform::ui::MessageTarget {
+public:
+    intptr_t HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+        messages.push_back(message);
+        wParams.push_back(wParam);
+        const intptr_t result = requests != nullptr ? requests->Dispatch(message, wParam, lParam) : 0;
+        results.push_back(result);
+        return result;
+    }
+    void Clear() {
+        messages.clear();
+        wParams.clear();
+        results.clear();
+    }
+    MainDialogRequests* requests = nullptr;
+    std::vector<uint32_t> messages;
+    std::vector<uintptr_t> wParams;
+    std::vector<intptr_t> results;
+};
+
 class WizardOnWindowFixture : public QuenloTest {
 protected:
     virtual int BoardCount() const { return 1; }

@@ -185,7 +185,7 @@ TEST_F(WizardTest, LowAddressPermissionLastsUntilTheQueuedWritesAreDone) {
     sources.lowAddressWrites = [&permission](bool on) { permission = on; };
     sources.eepromWritesDone = [&pending] { return pending.load() == 0; };
     // The apply request queues writes, as the main window does.
-    mainDialog_.onRequest = [&pending](uint32_t message) {
+    mainDialog_.onRequest = [&pending](uint32_t message, uintptr_t) {
         if (message == request::kApplySettings) pending = 4;
     };
     SetupWizardHost host(sources, registry_);

@@ -4,56 +4,31 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QWidget>
 
-#include <cstdlib>
-#include <fstream>
-#include <memory>
 #include <string>
 
-#include "QtTestSupport.h"
-#include "codec/Decode.h"
-#include "platform/qt/QtDialogHost.h"
-#include "platform/qt/QtUiLoop.h"
-#include "platform/ui/DialogControls.h"
+#include "DialogShotFixture.h"
 #include "settings/CInkConfigWnd.h"
 #include "settings/InkOrderFields.h"
-#include "tests/boardlink/support/TestBoard.h"
-#include "tests/common/ProgramFolderFixture.h"
 
 namespace {
 
 using namespace platform::ui;
-
-std::string ShotPath(const std::string& name) {
-    const char* dir = std::getenv("ZORVIK_SHOT_DIR");
-    return std::string(dir != nullptr ? dir : "/tmp") + "/" + name;
-}
+using namespace shottest;
 
 struct Case {
     DialogLanguage language;
     const char* file;
 };
 
-class InkOrderPageShot : public ProgramFolderTest, public ::testing::WithParamInterface<Case> {
+class InkOrderPageShot : public DialogShotTest, public ::testing::WithParamInterface<Case> {
 protected:
     void SetUp() override {
-        ProgramFolderTest::SetUp();
-        std::ofstream(Exe("printerdef.txt")) << "Model-A_SP1_8_4_x;";
-        codec_ = linktest::LoadBoardCodec();
-        ASSERT_NE(codec_, nullptr);
-        settings_ = codec_->create_msg_by_ShowName(CMessageInfoBase::kEepromMessage);
-        ASSERT_NE(settings_, nullptr);
-        messages_[CMessageInfoBase::kEepromMessage] = settings_;
+        SetUpShot("Model-A_SP1_8_4_x;");
+        if (HasFatalFailure()) return;
         for (int i = 0; i < 16; ++i) codec_->setValue(settings_, InkOrderFields::SequenceField(i), i % 4);
         for (int j = 0; j < 4; ++j) codec_->setValue(settings_, InkOrderFields::SocketField(j), j + 1);
     }
-
-    std::unique_ptr<Decode> codec_;
-    _Message* settings_ = nullptr;
-    ::MessageMap messages_;
-    platform::qt::QtUiLoop loop;
-    platform::qt::QtDialogHost host;
 };
 
 TEST_P(InkOrderPageShot, ShowsTheBoxesMadeWhileItOpens) {
@@ -64,12 +39,9 @@ TEST_P(InkOrderPageShot, ShowsTheBoxesMadeWhileItOpens) {
     page.SetLanguage(c.language);
     ASSERT_TRUE(page.Create());
     page.ShowWindow(SW_SHOW);
-    host.Sync(page);
-    QWidget* window = host.WindowOf(page);
+    QWidget* window = nullptr;
+    const QImage shot = Shoot(page, c.file, &window);
     ASSERT_NE(window, nullptr);
-    qt_test::Pump(50);
-    const QImage shot = qt_test::Grab(*window);
-    EXPECT_TRUE(shot.save(QString::fromStdString(ShotPath(c.file))));
 
     for (int id : {page.ChannelComboId(0), page.ChannelComboId(15), page.SocketComboId(3)}) {
         SCOPED_TRACE(id);
@@ -90,9 +62,6 @@ TEST_P(InkOrderPageShot, ShowsTheBoxesMadeWhileItOpens) {
 INSTANTIATE_TEST_SUITE_P(Languages, InkOrderPageShot,
                          ::testing::Values(Case{DialogLanguage::English, "ink_order_page_en.png"},
                                            Case{DialogLanguage::Chinese, "ink_order_page_zh.png"}),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             std::string name = info.param.file;
-                             return name.substr(0, name.size() - 4);
-                         });
+                         NameFromFile());
 
 }  // namespace

@@ -6,32 +6,20 @@
 #include <QPainter>
 #include <QWidget>
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 
-#include "QtTestSupport.h"
-#include "codec/Decode.h"
+#include "DialogShotFixture.h"
 #include "mainwindow/JobPreviewFiles.h"
 #include "platform/os/Folders.h"
 #include "platform/os/TextCodec.h"
-#include "platform/qt/QtDialogHost.h"
 #include "platform/qt/QtKitWindow.h"
-#include "platform/qt/QtUiLoop.h"
-#include "platform/ui/DialogControls.h"
 #include "settings/CPrintAreaSelect.h"
 #include "settings/CPrintConfig.h"
-#include "tests/boardlink/support/TestBoard.h"
-#include "tests/common/ProgramFolderFixture.h"
 
 namespace {
 
 using namespace platform::ui;
-
-std::string ShotPath(const std::string& name) {
-    const char* dir = std::getenv("ZORVIK_SHOT_DIR");
-    return std::string(dir != nullptr ? dir : "/tmp") + "/" + name;
-}
+using namespace shottest;
 
 // 500 x 1000 mm at 254 dpi with an area, and a striped preview image beside the program.
 TaskInfo ShotJob() {
@@ -50,13 +38,11 @@ TaskInfo ShotJob() {
     return t;
 }
 
-class JobSettingsShot : public ProgramFolderTest, public ::testing::WithParamInterface<DialogLanguage> {
+class JobSettingsShot : public DialogShotTest, public ::testing::WithParamInterface<DialogLanguage> {
 protected:
     void SetUp() override {
-        ProgramFolderTest::SetUp();
-        codec_ = linktest::LoadBoardCodec();
-        ASSERT_NE(codec_, nullptr);
-        messages_[CMessageInfoBase::kEepromMessage] = codec_->create_msg_by_ShowName(CMessageInfoBase::kEepromMessage);
+        SetUpShot(nullptr);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(platform::MakeDir(Exe("preview")));
         QImage image(200, 400, QImage::Format_RGB32);
         image.fill(Qt::white);
@@ -68,10 +54,6 @@ protected:
     }
     bool English() const { return GetParam() == DialogLanguage::English; }
 
-    std::unique_ptr<Decode> codec_;
-    ::MessageMap messages_;
-    platform::qt::QtUiLoop loop;
-    platform::qt::QtDialogHost host;
     TaskInfo job_ = ShotJob();
 };
 
@@ -84,19 +66,10 @@ TEST_P(JobSettingsShot, DialogShowsTheJob) {
     dialog.SetLanguage(GetParam());
     ASSERT_TRUE(dialog.Create());
     dialog.ShowWindow(SW_SHOW);
-    host.Sync(dialog);
-    QWidget* window = host.WindowOf(dialog);
-    ASSERT_NE(window, nullptr);
-    qt_test::Pump(50);
-    const QImage shot = qt_test::Grab(*window);
-    EXPECT_TRUE(shot.save(QString::fromStdString(ShotPath(English() ? "job_settings_en.png" : "job_settings_zh.png"))));
-    for (int id : {int(CPrintConfig::IDC_COPY_X), int(CPrintConfig::IDC_AREA_W), int(CPrintConfig::IDC_INK)}) {
-        const UiRect r = dialog.GetDlgItem(id)->GetRect();
-        EXPECT_GT(qt_test::InkPixels(shot, QRect(r.left + 2, r.top + 2, r.Width() - 4, r.Height() - 4),
-                                     qt_test::Rgb(shot, r.left + 3, r.top + 3)),
-                  5)
-            << id;
-    }
+    const QImage shot = Shoot(dialog, English() ? "job_settings_en.png" : "job_settings_zh.png");
+    ASSERT_FALSE(shot.isNull());
+    for (int id : {int(CPrintConfig::IDC_COPY_X), int(CPrintConfig::IDC_AREA_W), int(CPrintConfig::IDC_INK)})
+        EXPECT_GT(InkInside(shot, dialog.GetDlgItem(id)->GetRect()), 5) << id;
     dialog.DestroyWindow();
 }
 

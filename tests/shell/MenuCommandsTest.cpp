@@ -427,6 +427,27 @@ TEST_F(MenuCommands, AnImportWritesTheFileToTheBoardUnderAProgressWindowThatClos
     ui_->Loop().Send([&] { window.reset(); });
 }
 
+TEST_F(MenuCommands, AnImportCutByALinkDropReachesTheBoardOnceItAnswersAgain)
+{
+    // The board's own image with a free byte of each written range changed.
+    std::vector<uint8_t> file(kRawBufferSize);
+    for (uint32_t a = 0; a < file.size(); ++a) file[a] = sims_[0]->EepromByte(a);
+    const uint32_t marks[] = {860, 3600};
+    for (uint32_t a : marks) file[a] = uint8_t(file[a] ^ 0x5A);
+    ASSERT_TRUE(WriteBinaryFile(Exe("params.bin"), reinterpret_cast<const char*>(file.data()), int(file.size())));
+    Make();
+    // The board keeps the import's first whole block, never acknowledges it and falls silent.
+    FaultPlan cut;
+    cut.silentAtEepromBlock = 1;
+    sims_[0]->SetFaults(cut);
+    script_.AnswerFile(platform::Utf8ToUtf16(Exe("params.bin")));
+    EXPECT_TRUE(Command(command::kImport));
+    ASSERT_TRUE(Eventually([&] { return window_->IsLinkLost(); }));
+    sims_[0]->SetFaults(FaultPlan{});
+    commands_->WaitImportDone();
+    for (uint32_t a : marks) EXPECT_EQ(sims_[0]->EepromByte(a), file[a]) << "address " << a;
+}
+
 TEST_F(MenuCommands, ReflashNicShowsTheAdaptersAndChangesNothing)
 {
     std::vector<AdapterInfo> adapters;

@@ -224,6 +224,7 @@ TEST_F(FirmwareTest, VsdCompanionOfTheBoardsVersionIsCopiedWithoutFlashing)
         Write("a_b_c_9100_42.txt", "vsd table");
         Run(path, c.headBoardVersion);
         EXPECT_EQ(ReadTextFile(Exe("VSD/42/9100.txt")), "vsd table");
+        ASSERT_FALSE(view_.statuses.empty());
         EXPECT_EQ(view_.statuses.back(), "upgrade success");
         EXPECT_EQ(FlashFrames(TakeSent()).empty(), !c.flashed);
     }

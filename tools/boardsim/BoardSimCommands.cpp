@@ -74,6 +74,8 @@ void BoardSim::PerformPacket(const uint8_t* frame, size_t length, double now)
             const uint32_t word = wire::GetBe32(frame + 28 + 4 * i);
             memory_.WriteEeprom((word >> 8) & 0xFFFFu, uint8_t(word) ^ (int(i) == flipped ? 0x01 : 0x00));
         }
+        if (faults_.silentAtEepromBlock > 0 && --faults_.silentAtEepromBlock == 0)
+            faults_.silent = true;
         return;
     }
     if (opcode == 0) {

@@ -105,9 +105,13 @@ void BoardSim::ComposeSubMessage(uint8_t* frame, int sub, double now)
         codec_.setValue(m, "PluseWidth", PulseWidthFor(statusHead_ - 1));
     else if (sub == kVoltage)
         codec_.setValue(m, "pointtype", pointType_);
-    else if (sub == kSpray)
+    else if (sub == kSpray) {
         codec_.setValue(m, "printspanraw", double(spray_.Reported(now)));
-    else if (sub == kHeadBoard) {
+        const SpraySettings held = spray_.Settings();
+        codec_.setValue(m, "printtime", held.seconds);
+        codec_.setValue(m, "printcount", held.count);
+        codec_.setValue(m, "printperiod", held.period);
+    } else if (sub == kHeadBoard) {
         codec_.setValue(m, "HeadBoardId", double(config_.headBoardId));
         codec_.setValue(m, "HeaderVer", config_.headerVersion);
         codec_.setValue(m, "HeadBoardFlags", 1);

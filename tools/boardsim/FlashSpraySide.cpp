@@ -1,5 +1,7 @@
 #include "tools/boardsim/FlashSpraySide.h"
 
+#include <cmath>
+
 void FlashSpraySide::Receive(const SprayCommand& command)
 {
     commands_.push_back(command);
@@ -17,6 +19,21 @@ uint32_t FlashSpraySide::Reported(double now) const
     if (faults_.noEcho)
         return 0;
     return now < end_ ? word_ : 0;
+}
+
+SpraySettings FlashSpraySide::Settings() const
+{
+    // Spans and periods come in 8 ns ticks; a marked word carries whole seconds.
+    constexpr double kTicksPerSecond = 125e6;
+    SpraySettings s;
+    if (commands_.empty())
+        return s;
+    const SprayCommand& last = commands_.back();
+    const bool marked = (last.word >> 24) == 0xAAu;
+    s.seconds = marked ? double(last.word & 0xFFu) : std::round(double(last.word) / kTicksPerSecond);
+    s.count = last.count;
+    s.period = last.frequency / kTicksPerSecond;
+    return s;
 }
 
 bool MediaSensor::Covered(double x) const

@@ -1,7 +1,8 @@
 #pragma once
 // The flash-spray side of the simulated board: every "闪喷设置" it was sent, and the spray word it
 // reports in "闪喷参数".printspanraw: the word for its spray time (bits 0-7 in seconds when the
-// marker 0xAA is in bits 24-31, else the configured spray duration), then 0. Faults: a board that
+// marker 0xAA is in bits 24-31, else the configured spray duration), then 0; beside it the time,
+// count and period of the last settings it was sent, as it holds them. Faults: a board that
 // never echoes (printspanraw stays 0) and one whose printspanraw stays busy with the last word.
 #include <cstdint>
 #include <vector>
@@ -21,6 +22,13 @@ struct SprayCommand {
     double at = 0;      // board time it arrived
 };
 
+// What the board reports of the last "闪喷设置": spray time in seconds, count, period in seconds.
+struct SpraySettings {
+    double seconds = 0;
+    double count = 0;
+    double period = 0;
+};
+
 class FlashSpraySide {
 public:
     explicit FlashSpraySide(double defaultSeconds = 1.0) : defaultSeconds_(defaultSeconds) {}
@@ -28,6 +36,7 @@ public:
     void SetFaults(const SprayFaults& faults) { faults_ = faults; }
     void Receive(const SprayCommand& command);
     uint32_t Reported(double now) const;
+    SpraySettings Settings() const;
     const std::vector<SprayCommand>& Commands() const { return commands_; }
 
 private:

@@ -43,6 +43,58 @@ void ForEachDot(const FiredPass& pass, const std::function<void(uint32_t column,
     }
 }
 
+void ForEachHeadDot(const FiredPass& pass, int wordBytes,
+                    const std::function<void(uint32_t column, int head, int line, int value)>& dot)
+{
+    constexpr size_t kData = 24, kDataBytes = 804, kPlane = 400, kHeadBytes = 2 * kPlane;
+    const size_t heads = pass.headsPerColumn != 0 ? pass.headsPerColumn : 1;
+    const size_t word = wordBytes == 2 ? 2 : 4;
+    // Per head slot its 800 bytes in the order it takes them: high plane, then low plane.
+    std::vector<uint8_t> columnData(heads * kDataBytes);
+    std::vector<uint8_t> head(heads * kHeadBytes);
+    for (size_t first = 0; first + heads <= pass.frames.size(); first += heads) {
+        std::fill(columnData.begin(), columnData.end(), uint8_t(0));
+        for (size_t r = 0; r < heads; ++r) {
+            const std::vector<uint8_t>& frame = pass.frames[first + r];
+            if (frame.size() >= kData + kDataBytes)
+                std::copy_n(frame.begin() + kData, kDataBytes, columnData.begin() + std::ptrdiff_t(r * kDataBytes));
+        }
+        std::fill(head.begin(), head.end(), uint8_t(0));
+        for (size_t at = 0; at < columnData.size(); ++at) {
+            const size_t j = at / word, slot = j % heads, b = (j / heads) * word + at % word;
+            if (b < kHeadBytes) head[slot * kHeadBytes + b] = columnData[at];
+        }
+        for (size_t slot = 0; slot < heads; ++slot) {
+            const uint8_t* hi = head.data() + slot * kHeadBytes;
+            const uint8_t* lo = hi + kPlane;
+            for (size_t b = 0; b < kPlane; ++b) {
+                if ((hi[b] | lo[b]) == 0) continue;
+                for (int q = 0; q < 8; ++q) {
+                    const int v = ((hi[b] >> (7 - q)) & 1) << 1 | ((lo[b] >> (7 - q)) & 1);
+                    if (v != 0) dot(uint32_t(first / heads), int(slot), int(8 * b) + q, v);
+                }
+            }
+        }
+    }
+}
+
+HeadNozzle NozzleOfLine16(int line)
+{
+    // Line groups of sixteen: group g holds one line of each of 200 nozzles, 16 lines apart.
+    // Entry half x 8 + row x 2 + part is the group that takes nozzles part x 200 .. + 199 of
+    // that row, placed from the end of the group; the groups 4..7 and 12..15 are wired from the
+    // far end of the row.
+    static const int kGroups[16] = {14, 15, 0, 1, 12, 13, 2, 3, 8, 9, 6, 7, 10, 11, 4, 5};
+    const int group = line % 16, col = line / 16;
+    int entry = 0;
+    while (entry < 15 && kGroups[entry] != group) ++entry;
+    const int placed = (entry % 2) * 200 + (199 - col);
+    HeadNozzle n;
+    n.row = (entry / 8) * 4 + (entry % 8) / 2;
+    n.nozzle = group % 8 > 3 ? 399 - placed : placed;
+    return n;
+}
+
 void FirePass(PrintedMedia& media, uint32_t bandIndex, const std::vector<std::vector<uint8_t>>& frames,
               const std::map<std::string, double>& fields)
 {

@@ -32,6 +32,22 @@ struct PrintedMedia {
 // bytes per head further on, whatever the word size or head routing.
 void ForEachDot(const FiredPass& pass, const std::function<void(uint32_t column, int value)>& dot);
 
+// The dots of a fired pass by the head they reach: `head` is the board's head slot, `line` the head's
+// data line 0..3199 (bit 7 - line % 8 of byte line / 8 of each of the head's two 400-byte planes).
+// The frames of a column interleave the heads' words: word j belongs to slot j % headsPerColumn.
+// `wordBytes` is 2 on head boards of version 0x9000 on, else 4.
+void ForEachHeadDot(const FiredPass& pass, int wordBytes,
+                    const std::function<void(uint32_t column, int head, int line, int value)>& dot);
+
+// A nozzle of a head: `row` 0..7 (the four rows of the head's first half, then of its second),
+// `nozzle` 0..399 along the row.
+struct HeadNozzle {
+    int row = 0;
+    int nozzle = 0;
+};
+// The wiring of the 16-bit head board: which nozzle a data line fires.
+HeadNozzle NozzleOfLine16(int line);
+
 // Fires a held band for a pass command (fields by name, as the board decoded them).
 void FirePass(PrintedMedia& media, uint32_t bandIndex, const std::vector<std::vector<uint8_t>>& frames,
               const std::map<std::string, double>& fields);

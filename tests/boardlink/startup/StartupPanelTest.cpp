@@ -2,11 +2,13 @@
 // list and the key-board panel display, with the UI on a thread of its own.
 #include <gtest/gtest.h>
 
+#include "boardlink/link/Cwinpcap.h"
 #include "boardlink/store/CParamStore.h"
 #include "boardlink/store/MessageSet.h"
 #include "boardlink/records/PassNumber.h"
 #include "boardlink/startup/StartupPanel.h"
 #include "codec/Decode.h"
+#include "codec/Message.h"
 #include "platform/os/Folders.h"
 #include "platform/ui/UiCombo.h"
 #include "platform/ui/UiCommandQueue.h"
@@ -191,6 +193,36 @@ TEST_F(Panel, ClearedPanelDisplayHoldsABlankOnEachLine) {
     panel_->ClearPanelText();
     const auto lines = panel_->GetPublishedPanelText();
     for (uint16_t address : {128, 144, 160, 176}) EXPECT_EQ(lines.at(address), " ") << address;
+}
+
+// The layout resets board 0's voltage status but keeps the pulse widths the board reported: the
+// start-up checks running at the same time decide from them whether the board keeps its
+// waveforms in parameter flash, and zeros would make every board look like a narrow-pulse one.
+TEST(PanelVoltageStatus, LayoutResetKeepsThePulseWidthsOnly) {
+    MessageSet messages;
+    CParamStore store;
+    store.SetCodec(messages.GetMap(), messages.GetCodec());
+    platform::ui::UiThread ui;
+    platform::ui::UiWindowModel window(ui.Loop());
+    UiCommandQueue queue(window);
+    ui.Loop().Send([&] { window.SetRoot(startuprig::BuildPanelSkin()); });
+    StartupPanel panel(queue, store, messages);
+    Cwinpcap board;
+    board.SetCodec(messages.GetCodec());
+    Decode* codec = messages.GetCodec();
+    _Message* voltages = board.GetMessage("电压状态");
+    ASSERT_NE(voltages, nullptr);
+    const double defaultTemperature = codec->getParmentValue(voltages, "m_temperature3");
+    for (int head = 0; head < 8; ++head) codec->setValue(voltages, "PluseWidth" + std::to_string(head), 60 + head);
+    codec->setValue(voltages, "m_temperature3", 41);
+
+    panel.ApplyPrinterLayout(&board);
+
+    for (int head = 0; head < 8; ++head)
+        EXPECT_EQ(codec->getParmentValue(voltages, "PluseWidth" + std::to_string(head)), 60 + head) << head;
+    EXPECT_EQ(codec->getParmentValue(voltages, "m_temperature3"), defaultTemperature);
+    EXPECT_NE(defaultTemperature, 41);
+    ui.Loop().Send([&] { window.SetRoot(nullptr); });
 }
 
 }  // namespace
