@@ -18,22 +18,16 @@
 #include "boardlink/link/CommandPacket.h"
 #include "boardlink/link/Cwinpcap.h"
 #include "boardlink/waves/WaveformChecks.h"
-#include "codec/Decode.h"
-#include "platform/net/MemoryNetwork.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Paths.h"
 #include "tests/boardlink/support/StartupRig.h"
-#include "tools/boardsim/BoardDefinitions.h"
-#include "tools/boardsim/BoardSim.h"
+#include "tools/boardsim/InMemoryBoards.h"
 
 namespace {
 
 struct Machine {
     std::string root;
-    MemoryNetwork net;
-    std::vector<std::unique_ptr<Decode>> codecs;
-    std::vector<std::unique_ptr<RawPort>> ports;
-    std::vector<std::unique_ptr<BoardSim>> boards;
+    InMemoryBoards boards;
     std::unique_ptr<startuprig::Rig> rig;
 
     explicit Machine(int count) {
@@ -46,36 +40,27 @@ struct Machine {
         platform::SetExeDirOverride(root + "exe");
         platform::SetDataRootOverride(root + "data");
         const uint16_t types[] = {0x1008, 0x1004, 0x18};
-        for (int i = 0; i < count; ++i) {
-            codecs.push_back(LoadBoardDefinitions());
-            ports.push_back(net.Attach("mem0"));
-            BoardSimConfig config;
-            config.boardByte = uint8_t(i);
-            config.statusInterval = 0.01;
-            config.headerType = types[i % 3];
-            config.pulseWidth = 60;
-            boards.push_back(std::make_unique<BoardSim>(*ports.back(), *codecs.back(), config));
-            boards.back()->SeedEeprom(startuprig::MakeImage(uint32_t(i), false, 0));
-            boards.back()->Start();
-        }
-        rig = std::make_unique<startuprig::Rig>(count, [this](BoardLinkSet& links) {
-            links.SetPortFactory(net.Factory());
-            links.SetAdapterSource([] { return std::vector<std::string>{"mem0"}; });
-            links.SetLinkSpeedSource([](const std::string&) { return 10e9; });
-        });
+        boards.Start(
+            count, {},
+            [&](int i, BoardSimConfig& config) {
+                config.headerType = types[i % 3];
+                config.pulseWidth = 60;
+            },
+            [](int i, BoardSim& board) { board.SeedEeprom(startuprig::MakeImage(uint32_t(i), false, 0)); });
+        rig = std::make_unique<startuprig::Rig>(count, [this](BoardLinkSet& links) { boards.ApplyTo(links); });
         rig->config->SetSettleWaits(true);
         connected = rig->Connect(20);
     }
     ~Machine() {
         rig.reset();
-        for (auto& b : boards) b->Stop();
+        boards.Stop();
         platform::SetExeDirOverride("");
         platform::SetDataRootOverride("");
         platform::RemoveTree(root);
     }
     uint64_t Frames() const {
         uint64_t n = 0;
-        for (const auto& b : boards) {
+        for (const auto& b : boards.Sims()) {
             const BoardSimCounters c = b->Counters();
             n += c.framesAccepted + c.acknowledgements + c.blockReplies;
         }
@@ -83,7 +68,7 @@ struct Machine {
     }
     uint64_t Acknowledgements() const {
         uint64_t n = 0;
-        for (const auto& b : boards) n += b->Counters().acknowledgements;
+        for (const auto& b : boards.Sims()) n += b->Counters().acknowledgements;
         return n;
     }
     // Median seconds from sending a command on board 0's link to its acknowledgement.

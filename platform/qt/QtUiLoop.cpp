@@ -120,6 +120,7 @@ void QtUiLoop::StopTimer(uint64_t timerId) {
     timer = it->second.timer;
     timers_.erase(it);
   }
+  if (!IsUiThread()) ticks_.WaitUntilIdle(timerId);
   if (timer == nullptr) return;
   // A tick may stop its own timer: the object goes once control is back in Qt.
   QPointer<QTimer> guarded(timer);
@@ -138,7 +139,9 @@ void QtUiLoop::Tick(uint64_t timerId) {
     auto it = timers_.find(timerId);
     if (it == timers_.end() || quit_) return;
     onTick = it->second.onTick;
+    ticks_.Enter(timerId);
   }
+  platform::ui::RunningTicks::Scope running{ticks_, timerId};
   (*onTick)();
 }
 

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/ui/RunningTicks.h"
 #include "platform/ui/UiLoop.h"
 
 class QObject;
@@ -64,6 +65,7 @@ class QtUiLoop : public platform::ui::UiLoop {
   bool drainQueued_ = false;
   std::map<uint64_t, TimerSlot> timers_;
   uint64_t nextTimer_ = 1;
+  platform::ui::RunningTicks ticks_;
 };
 
 }  // namespace platform::qt

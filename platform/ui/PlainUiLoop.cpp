@@ -51,8 +51,11 @@ uint64_t PlainUiLoop::StartTimer(uint32_t periodMs, UiTask onTick) {
 }
 
 void PlainUiLoop::StopTimer(uint64_t timerId) {
-  std::lock_guard<std::mutex> guard(lock_);
-  timers_.erase(timerId);
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    timers_.erase(timerId);
+  }
+  if (!IsUiThread()) ticks_.WaitUntilIdle(timerId);
 }
 
 size_t PlainUiLoop::RunPending() {
@@ -89,7 +92,9 @@ size_t PlainUiLoop::RunPending() {
       auto it = timers_.find(id);
       if (it == timers_.end()) continue;
       onTick = it->second.onTick;
+      ticks_.Enter(id);
     }
+    RunningTicks::Scope running{ticks_, id};
     (*onTick)();
     ++handled;
   }

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/ui/RunningTicks.h"
 #include "platform/ui/UiLoop.h"
 
 namespace platform {
@@ -60,6 +61,7 @@ class PlainUiLoop : public UiLoop {
   std::map<uint64_t, Timer> timers_;
   uint64_t nextTimer_ = 1;
   bool woken_ = false;
+  RunningTicks ticks_;
 };
 
 }  // namespace platform::ui

@@ -195,12 +195,16 @@ TEST_F(JobListFile, AKilledSaveNeverLeavesFewerJobsThanTheLastCompleteSave)
             }
         }
         ::close(pipeEnds[1]);
+        int finished = known, n = 0;
+        // Until one save has finished, wait for it: a slow machine (or a sanitizer) may otherwise
+        // kill every child before its first save ends.
+        if (known == 0 && ::read(pipeEnds[0], &n, sizeof n) == sizeof n)
+            finished = n;
         ::usleep(useconds_t(random() % 4000));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
-        int finished = known, n = 0;
         while (::read(pipeEnds[0], &n, sizeof n) == sizeof n)
             finished = n;
         ::close(pipeEnds[0]);

@@ -66,10 +66,7 @@ void QuenloTest::SetUp()
 void QuenloTest::TearDown()
 {
     window_.reset();
-    for (auto& sim : sims_) sim->Stop();
-    sims_.clear();
-    ports_.clear();
-    codecs_.clear();
+    boards_.Stop();
     prompts_.reset();
     ui_.reset();
     ProgramFolderTest::TearDown();
@@ -98,21 +95,14 @@ std::vector<uint8_t> QuenloTest::MainBoardImage(int boards) { return startuprig:
 void QuenloTest::StartBoards(int n, std::vector<uint8_t> image0)
 {
     if (image0.empty()) image0 = MainBoardImage(n);
-    for (int i = 0; i < n; ++i) {
-        codecs_.push_back(LoadBoardDefinitions());
-        ports_.push_back(net_.Attach("mem0"));
-        BoardSimConfig config;
-        config.boardByte = uint8_t(i);
-        config.statusInterval = 0.01;
-        sims_.push_back(std::make_unique<BoardSim>(*ports_.back(), *codecs_.back(), config));
+    ASSERT_TRUE(boards_.Start(n, {}, {}, [&](int i, BoardSim& sim) {
         if (i == 0) {
-            sims_.back()->SeedEeprom(image0);
-            sims_.back()->SeedFlash(startuprig::FlashWaveSet(image0), startuprig::kFlashWaveSetAt);
+            sim.SeedEeprom(image0);
+            sim.SeedFlash(startuprig::FlashWaveSet(image0), startuprig::kFlashWaveSetAt);
         } else {
-            sims_.back()->SeedEeprom(startuprig::MakeImage(uint32_t(100 + i), false, 8 * n));
+            sim.SeedEeprom(startuprig::MakeImage(uint32_t(100 + i), false, 8 * n));
         }
-        sims_.back()->Start();
-    }
+    }));
 }
 
 std::unique_ptr<CQuenlo> QuenloTest::MakeWindow()
@@ -121,11 +111,7 @@ std::unique_ptr<CQuenlo> QuenloTest::MakeWindow()
     setup.loop = &ui_->Loop();
     setup.prompts = prompts_.get();
     setup.settleWaits = false;
-    setup.setupLinks = [this](BoardLinkSet& links) {
-        links.SetPortFactory(net_.Factory());
-        links.SetAdapterSource([] { return std::vector<std::string>{"mem0"}; });
-        links.SetLinkSpeedSource([](const std::string&) { return 10e9; });
-    };
+    setup.setupLinks = [this](BoardLinkSet& links) { boards_.ApplyTo(links); };
     return std::make_unique<CQuenlo>(std::move(setup));
 }
 

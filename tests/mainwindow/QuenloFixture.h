@@ -18,6 +18,7 @@
 #include "platform/ui/UiThread.h"
 #include "tests/common/ProgramFolderFixture.h"
 #include "tools/boardsim/BoardSim.h"
+#include "tools/boardsim/InMemoryBoards.h"
 
 namespace quenlotest {
 
@@ -56,10 +57,11 @@ protected:
     bool WaitForLinks(CQuenlo& window, double seconds = 30);
 
     std::unique_ptr<Decode> defs_;
-    MemoryNetwork net_;
-    std::vector<std::unique_ptr<Decode>> codecs_;
-    std::vector<std::unique_ptr<RawPort>> ports_;
-    std::vector<std::unique_ptr<BoardSim>> sims_;
+    InMemoryBoards boards_;
+    MemoryNetwork& net_ = boards_.Network();
+    std::vector<std::unique_ptr<Decode>>& codecs_ = boards_.Codecs();
+    std::vector<std::unique_ptr<MemoryPort>>& ports_ = boards_.Ports();
+    std::vector<std::unique_ptr<BoardSim>>& sims_ = boards_.Sims();
     std::unique_ptr<TestUiThread> ui_;
     platform::ui::ScriptedPrompts script_;
     std::unique_ptr<platform::ui::UiPrompts> prompts_;

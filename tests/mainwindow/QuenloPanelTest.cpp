@@ -240,8 +240,12 @@ TEST_F(QuenloPanel, RightReleasedBeforeTheOriginLeavesTheCarriageStopped)
     window_->RefreshToolbar();
     ui_->Loop().Send([this] { window_->RunQueuedUiCommands(); });
     sims_[0]->SetMotorPosition(1, 200000);
+    // The press reads the carriage position from the board's status: wait for one that holds the move.
+    ASSERT_TRUE(Eventually([this] { return !window_->Motion().IsCarriageAtOrigin(); }));
     window_->OnJogButtonEvent("Toolbar_MoveRight", "mousedown");
     EXPECT_EQ(window_->State().xMoveActive.load(), 1);
+    // Held until the carriage runs towards the origin, as an operator's press is.
+    ASSERT_TRUE(Eventually([this] { return sims_[0]->MotorMoving(1); }));
     window_->OnJogButtonEvent("Toolbar_MoveRight", "mouseup");
     ASSERT_TRUE(Eventually([this] { return window_->State().xMoveActive.load() == 0; }));
     ASSERT_TRUE(Eventually([this] { return !sims_[0]->MotorMoving(1); }));

@@ -81,21 +81,14 @@ void MainWindowRig::SetUp()
     ASSERT_NE(defs_, nullptr);
 
     const std::vector<uint8_t> image0 = startuprig::MakeImage(100, true, 8 * kBoards);
-    for (int i = 0; i < kBoards; ++i) {
-        codecs_.push_back(LoadBoardDefinitions());
-        ports_.push_back(net_.Attach("mem0"));
-        BoardSimConfig config;
-        config.boardByte = uint8_t(i);
-        config.statusInterval = 0.01;
-        sims_.push_back(std::make_unique<BoardSim>(*ports_.back(), *codecs_.back(), config));
+    ASSERT_TRUE(boards_.Start(kBoards, {}, {}, [&](int i, BoardSim& sim) {
         if (i == 0) {
-            sims_.back()->SeedEeprom(image0);
-            sims_.back()->SeedFlash(startuprig::FlashWaveSet(image0), startuprig::kFlashWaveSetAt);
+            sim.SeedEeprom(image0);
+            sim.SeedFlash(startuprig::FlashWaveSet(image0), startuprig::kFlashWaveSetAt);
         } else {
-            sims_.back()->SeedEeprom(startuprig::MakeImage(uint32_t(100 + i), false, 8 * kBoards));
+            sim.SeedEeprom(startuprig::MakeImage(uint32_t(100 + i), false, 8 * kBoards));
         }
-        sims_.back()->Start();
-    }
+    }));
 
     JobList seed;
     for (int j = 0; j < 3; ++j) {
@@ -131,10 +124,7 @@ void MainWindowRig::CloseWindow()
 void MainWindowRig::TearDown()
 {
     CloseWindow();
-    for (auto& sim : sims_) sim->Stop();
-    sims_.clear();
-    ports_.clear();
-    codecs_.clear();
+    boards_.Stop();
     prompts_.reset();
     loop_.reset();
     g_englishMode = englishBefore_;
@@ -150,11 +140,7 @@ void MainWindowRig::Open(const std::string& language, platform::ui::PromptBacken
     setup.prompts = prompts_.get();
     setup.kitLanguage = language;
     setup.settleWaits = false;
-    setup.setupLinks = [this](BoardLinkSet& links) {
-        links.SetPortFactory(net_.Factory());
-        links.SetAdapterSource([] { return std::vector<std::string>{"mem0"}; });
-        links.SetLinkSpeedSource([](const std::string&) { return 10e9; });
-    };
+    setup.setupLinks = [this](BoardLinkSet& links) { boards_.ApplyTo(links); };
     window_ = std::make_unique<CQuenlo>(std::move(setup));
     std::string error;
     ASSERT_TRUE(window_->CreateMainWindow(&error)) << error;

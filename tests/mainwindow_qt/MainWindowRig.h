@@ -22,6 +22,7 @@
 #include "platform/ui/ScriptedPrompts.h"
 #include "tests/common/ProgramFolderFixture.h"
 #include "tools/boardsim/BoardSim.h"
+#include "tools/boardsim/InMemoryBoards.h"
 
 namespace mainwindow_qt {
 
@@ -61,10 +62,8 @@ protected:
 
     std::unique_ptr<platform::qt::QtUiLoop> loop_;
     std::unique_ptr<Decode> defs_;
-    MemoryNetwork net_;
-    std::vector<std::unique_ptr<Decode>> codecs_;
-    std::vector<std::unique_ptr<RawPort>> ports_;
-    std::vector<std::unique_ptr<BoardSim>> sims_;
+    InMemoryBoards boards_;
+    std::vector<std::unique_ptr<BoardSim>>& sims_ = boards_.Sims();
     platform::ui::ScriptedPrompts script_;
     std::unique_ptr<platform::ui::UiPrompts> prompts_;
     std::unique_ptr<CQuenlo> window_;

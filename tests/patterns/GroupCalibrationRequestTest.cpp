@@ -107,7 +107,8 @@ TEST_F(GroupCalibrationRequest, SilentBoardEndsTheWorker)
     // Settled: every band drawn so far is queued (1600 rows of four planes each) and the worker
     // waits for the queue to drain.
     const auto settled = [&] {
-        return window_->RipQueue().GetPendingCount() == int(worker.BandKinds().size()) * 1600 * 4;
+        const size_t bands = worker.BandKinds().size();
+        return bands > 0 && window_->RipQueue().GetPendingCount() == int(bands) * 1600 * 4;
     };
     ASSERT_TRUE(Eventually([&] {
         if (!settled()) return false;

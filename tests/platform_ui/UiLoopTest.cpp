@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -98,6 +99,42 @@ TEST(PlainUiLoop, TimersFollowTheFakeClockAndCoalesceMissedTicks) {
   clock.Advance(500);
   loop.RunPending();
   EXPECT_EQ(ticks, 3);
+}
+
+TEST(PlainUiLoop, StopTimerOffTheUiThreadReturnsOnlyOnceARunningTickHasEnded) {
+  // The owner of a timer is destroyed right after stopping it from another thread: a tick still
+  // running then would use it after it is gone.
+  UiThread ui;
+  std::atomic<bool> inTick{false};
+  std::atomic<int> ticksEnded{0};
+  const uint64_t timer = ui.Loop().StartTimer(1, [&] {
+    inTick = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    inTick = false;
+    ++ticksEnded;
+  });
+  while (!inTick) std::this_thread::yield();
+  ui.Loop().StopTimer(timer);
+  EXPECT_FALSE(inTick);
+  const int ended = ticksEnded;
+  EXPECT_GE(ended, 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(ticksEnded, ended);  // no tick after the stop
+}
+
+TEST(PlainUiLoop, ATickMayStopItsOwnTimer) {
+  UiThread ui;
+  std::atomic<int> ticks{0};
+  std::atomic<uint64_t> timer{0};
+  ui.Loop().Send([&] {
+    timer = ui.Loop().StartTimer(1, [&] {
+      ++ticks;
+      ui.Loop().StopTimer(timer);
+    });
+  });
+  while (ticks == 0) std::this_thread::yield();
+  EXPECT_TRUE(ui.Loop().Send([] {}));  // the loop still runs
+  EXPECT_EQ(ticks, 1);
 }
 
 TEST(PlainUiLoop, TakesAClockOfItsOwn) {

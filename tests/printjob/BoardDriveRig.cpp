@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "boardlink/link/NetPacketHeader.h"
-#include "tools/boardsim/BoardDefinitions.h"
 
 namespace jobtest {
 
@@ -29,17 +28,8 @@ BoardDriveRig::BoardDriveRig(int boards) : BoardDriveRig(boards, [](int, BoardSi
 BoardDriveRig::BoardDriveRig(int boards, const std::function<void(int, BoardSimConfig&)>& configure)
     : boardCount(boards)
 {
-    for (int i = 0; i < boards; ++i) {
-        codecs.push_back(LoadBoardDefinitions());
-        ports.push_back(net.Attach("mem0"));
-        BoardSimConfig config;
-        config.boardByte = uint8_t(i);
-        config.statusInterval = 0.01;
-        configure(i, config);
-        sims.push_back(std::make_unique<BoardSim>(*ports.back(), *codecs.back(), config));
-        sims.back()->Start();
-    }
-    listener = net.CreatePort();
+    simulated.Start(boards, {}, configure);
+    listener = simulated.Network().CreatePort();
     listener->Open("mem0");
 
     messages = std::make_unique<MessageSet>();
@@ -52,9 +42,7 @@ BoardDriveRig::BoardDriveRig(int boards, const std::function<void(int, BoardSimC
     links->SetCodec(codec);
     // A silent board counts as gone after 1 s.
     links->SetNetworkTimeout(1.0);
-    links->SetPortFactory(net.Factory());
-    links->SetAdapterSource([] { return std::vector<std::string>{"mem0"}; });
-    links->SetLinkSpeedSource([](const std::string&) { return 10e9; });
+    simulated.ApplyTo(*links);
     store->SetBoardList(links->Boards());
 
     lamps.Set(LampSlots::kRunning, 3);
@@ -76,7 +64,7 @@ BoardDriveRig::~BoardDriveRig()
     drive.reset();
     motion.reset();
     links.reset();
-    for (auto& sim : sims) sim->Stop();
+    simulated.Stop();
 }
 
 bool BoardDriveRig::Connect(double seconds)

@@ -19,6 +19,7 @@
 #include "codec/Decode.h"
 #include "platform/net/MemoryNetwork.h"
 #include "tools/boardsim/BoardSim.h"
+#include "tools/boardsim/InMemoryBoards.h"
 
 namespace jobtest {
 
@@ -40,10 +41,8 @@ struct BoardDriveRig {
     std::vector<std::vector<uint32_t>> TakeDriveWords();
 
     int boardCount;
-    MemoryNetwork net;
-    std::vector<std::unique_ptr<Decode>> codecs;
-    std::vector<std::unique_ptr<MemoryPort>> ports;
-    std::vector<std::unique_ptr<BoardSim>> sims;
+    InMemoryBoards simulated;
+    std::vector<std::unique_ptr<BoardSim>>& sims = simulated.Sims();
     std::unique_ptr<RawPort> listener;
     std::unique_ptr<MessageSet> messages;
     std::unique_ptr<CParamStore> store;

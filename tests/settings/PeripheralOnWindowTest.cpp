@@ -69,7 +69,7 @@ protected:
 
 TEST_F(VacuumOnWindow, TwoMillimetresFromTheOriginWarnsAndNoBoardGetsAVacuumWord) {
     sims_[0]->SetMotorPosition(MotionModel::kX, 2835 + 57);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a few status frames report it
+    ASSERT_TRUE(Eventually([&] { return window_->BoardStatus(0, "Pose") == 2835 + 57; }));
     ClickVacuum(0);
     EXPECT_TRUE(Eventually([&] { return !script_.Shown().empty(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -79,7 +79,7 @@ TEST_F(VacuumOnWindow, TwoMillimetresFromTheOriginWarnsAndNoBoardGetsAVacuumWord
 
 TEST_F(VacuumOnWindow, AtTheOriginTheVacuumReachesBoardZeroAndClosingTheWizardSwitchesItOff) {
     sims_[0]->SetMotorPosition(MotionModel::kX, 2835 + 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(Eventually([&] { return window_->BoardStatus(0, "Pose") == 2835 + 10; }));
     ClickVacuum(0);
     EXPECT_TRUE(Eventually([&] { return (sims_[0]->DriveWord() & 0xFu) == 0x1u; }));
     EXPECT_TRUE(script_.Shown().empty());

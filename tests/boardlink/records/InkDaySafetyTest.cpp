@@ -47,6 +47,14 @@ TEST_F(InkDaySafety, AKilledSaveLeavesTheLastCompleteDayFile) {
                 counter.Save();
             }
         }
+        // Until one save has finished, wait for it: a loaded machine may otherwise kill every child
+        // before its first save ends.
+        for (int wait = 0; lastSeen == 0 && wait < 10000; ++wait) {
+            InkDayCounter probe;
+            probe.Load(7);
+            if (probe.GetCount(0, 0) > 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(200 + random() % 3000));
         ::kill(child, SIGKILL);
         int status = 0;
