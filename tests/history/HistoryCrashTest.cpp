@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 
 #include "HistoryFixture.h"
@@ -46,10 +47,15 @@ TEST_F(HistoryCrashTest, KilledWritersLeaveLoadableRecordsAndTheNextJobOnTheGrid
     int cut = 0;
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
+        const int64_t before = platform::FileSize(file);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0)
             WriteJobsForever(round);
+        // The kills are to hit a writer at work: wait for its first two records (a loaded machine may
+        // otherwise kill most children before they write).
+        for (int wait = 0; wait < 10000 && platform::FileSize(file) < std::max<int64_t>(before, 0) + 2 * 392; ++wait)
+            ::usleep(1000);
         ::usleep(std::uniform_int_distribution<unsigned>(0, 12000)(random));
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
