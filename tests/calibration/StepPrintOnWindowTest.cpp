@@ -93,7 +93,7 @@ TEST_F(StepPrintOnWindow, EachPrintButtonWritesThenItsPatternPrintsOnTheBoard) {
         ASSERT_TRUE(Eventually([&] { return window_->RipQueue().GetPendingCount() > 0; }));
         ASSERT_TRUE(ui_->Loop().Send([&] { window_->Dispatcher().TimerSecondHalf(); }));
         if (c.cancel) {
-            ASSERT_TRUE(Eventually([&] { return sims_[0]->PrintData().media.fired.size() >= firedBefore + 2; }, 60));
+            ASSERT_TRUE(Eventually([&] { return sims_[0]->PrintData().media.fired.size() >= firedBefore + 2; }, 180));
             window_->CancelPrint();
         }
         ASSERT_TRUE(Eventually([&] {

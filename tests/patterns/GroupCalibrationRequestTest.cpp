@@ -123,12 +123,15 @@ TEST_F(GroupCalibrationRequest, SilentBoardEndsTheWorker)
     ASSERT_TRUE(Eventually([&] { return !patterns_->Printer().IsRunning(); }, 30));
     worker.Join();
     EXPECT_FALSE(worker.IsRunning());
+    // A band under way when the link went may still have been finished; none after the join.
+    const size_t ended = worker.BandKinds().size();
+    EXPECT_GE(ended, drawn);
     // The queue drains now (as a job would); the worker stays ended and draws nothing more.
     std::vector<uint8_t> line(8192);
     while (window_->RipQueue().GetPendingCount() > 0) window_->RipQueue().PopInto(line.data(), line.size());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(worker.BandKinds().size(), drawn);
-    EXPECT_LT(drawn, 4u);
+    EXPECT_EQ(worker.BandKinds().size(), ended);
+    EXPECT_LT(ended, 4u);
 }
 
 }  // namespace
