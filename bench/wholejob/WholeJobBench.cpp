@@ -41,7 +41,7 @@ public:
     // Job passes so far (board 0 fires each once) and band frames fired over all boards.
     void Fired(double& passes, double& frames) const
     {
-        passes = double(sims_[0]->PrintData().media.fired.size());
+        passes = double(sims_[0]->FiredPasses());
         frames = 0;
         for (const auto& sim : sims_)
             for (const auto& pass : sim->PrintData().media.fired) frames += double(pass.frames.size());

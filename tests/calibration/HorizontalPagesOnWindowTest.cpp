@@ -35,9 +35,9 @@ protected:
     }
     // The pattern the click started runs as a job to its end on the board.
     void ExpectPrinted(int jobs) {
-        const size_t fired = sims_[0]->PrintData().media.fired.size();
+        const size_t fired = sims_[0]->FiredPasses();
         ASSERT_TRUE(PatternJobEnds(jobs));
-        EXPECT_GT(sims_[0]->PrintData().media.fired.size(), fired);
+        EXPECT_GT(sims_[0]->FiredPasses(), fired);
         EXPECT_FALSE(window_->IsPatternPending());
     }
 };

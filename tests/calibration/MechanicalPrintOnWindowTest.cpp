@@ -123,7 +123,7 @@ TEST_P(MechanicalPrintOnWindow, EachPrintButtonPrintsItsPatternOnTheBoard) {
         SCOPED_TRACE(c.button);
         ++run;
         const uint32_t pattern = c.request != 0 ? c.request : testRequest;
-        const size_t firedBefore = sims_[0]->PrintData().media.fired.size();
+        const size_t firedBefore = sims_[0]->FiredPasses();
         // An overlap the operator typed: the buttons that apply write it to the board.
         const double typed = 2 + run;
         std::string overlapField;

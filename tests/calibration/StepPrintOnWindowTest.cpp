@@ -83,7 +83,7 @@ TEST_F(StepPrintOnWindow, EachPrintButtonWritesThenItsPatternPrintsOnTheBoard) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         ++run;
-        const size_t firedBefore = sims_[0]->PrintData().media.fired.size();
+        const size_t firedBefore = sims_[0]->FiredPasses();
         ASSERT_TRUE(ui_->Loop().Send([&] {
             recorder_.Clear();
             EXPECT_TRUE(DialogInput(*page_).Click(c.button));
@@ -93,13 +93,13 @@ TEST_F(StepPrintOnWindow, EachPrintButtonWritesThenItsPatternPrintsOnTheBoard) {
         ASSERT_TRUE(Eventually([&] { return window_->RipQueue().GetPendingCount() > 0; }));
         ASSERT_TRUE(ui_->Loop().Send([&] { window_->Dispatcher().TimerSecondHalf(); }));
         if (c.cancel) {
-            ASSERT_TRUE(Eventually([&] { return sims_[0]->PrintData().media.fired.size() >= firedBefore + 2; }, 180));
+            ASSERT_TRUE(Eventually([&] { return sims_[0]->FiredPasses() >= firedBefore + 2; }, 180));
             window_->CancelPrint();
         }
         ASSERT_TRUE(Eventually([&] {
             return window_->PrintThreadStartCount() == run && window_->State().printJobRunning.load() == 0;
         }, 120));
-        EXPECT_GT(sims_[0]->PrintData().media.fired.size(), firedBefore) << "the board fired the pattern's passes";
+        EXPECT_GT(sims_[0]->FiredPasses(), firedBefore) << "the board fired the pattern's passes";
         EXPECT_TRUE(Eventually([&] { return !window_->IsPatternPending(); }));
     }
     EXPECT_TRUE(Eventually([&] { return (sims_[0]->EepromByte(238) << 8 | sims_[0]->EepromByte(239)) == 20000; }))

@@ -342,7 +342,7 @@ TEST_P(WholeJobVethFlow, OneBoardOneHeadPrintsEveryBandOnceAndFeedsThePaper)
 
     const std::vector<const CopiedBlock*> printed = Printed(blocks);
     ASSERT_GE(printed.size(), 2u);
-    ASSERT_TRUE(WaitFor([&] { return sim_->PrintData().media.fired.size() >= printed.size(); }, 10));
+    ASSERT_TRUE(WaitFor([&] { return sim_->FiredPasses() >= printed.size(); }, 10));
     const BandBufferState state = sim_->PrintData();
     ASSERT_EQ(state.media.fired.size(), printed.size());
     if (job.fullFlag) {
@@ -395,7 +395,7 @@ TEST_F(WholeJobVeth, FrameCheckerRefusesAChangedFrame)
     TappedBlocks blocks(*handle);
     ASSERT_TRUE(job.Run(blocks));
     const std::vector<const CopiedBlock*> printed = Printed(blocks);
-    ASSERT_TRUE(WaitFor([&] { return sim_->PrintData().media.fired.size() >= printed.size(); }, 10));
+    ASSERT_TRUE(WaitFor([&] { return sim_->FiredPasses() >= printed.size(); }, 10));
     sim_->Stop();
 
     std::string bytes;
@@ -435,14 +435,14 @@ TEST_F(WholeJobVeth, AdapterDownMidJobEndsWithTheLinkFailure)
     job.inputs.terminalDots = 1 << 30;
     const std::string adapter = net_->PcAdapter(0);
     Helper([this, adapter] {
-        WaitFor([&] { return sim_->PrintData().media.fired.size() >= 1; }, 30);
+        WaitFor([&] { return sim_->FiredPasses() >= 1; }, 30);
         EXPECT_EQ(std::system(("ip link set dev " + adapter + " down").c_str()), 0);
     });
     TappedBlocks blocks(*handle);
     EXPECT_FALSE(job.Run(blocks));
     ASSERT_FALSE(job.messages.empty());
     EXPECT_EQ(job.messages.back(), "Network connection failed, print canceled!");
-    EXPECT_LT(sim_->PrintData().media.fired.size(), Printed(blocks).size() + 1);
+    EXPECT_LT(sim_->FiredPasses(), Printed(blocks).size() + 1);
 }
 
 // A board whose "BufferFlag" never returns to 0 holds the end of job until the user cancels; then
@@ -463,7 +463,7 @@ TEST_F(WholeJobVeth, BufferFlagNeverZeroHoldsTheJobUntilCancel)
     std::atomic<bool> ended{false};
     Helper([&] {
         // Held: still running a while after the last pass went out.
-        WaitFor([&] { return job.queuedPasses.load() > 0 && sim_->PrintData().media.fired.size() >= 2; }, 30);
+        WaitFor([&] { return job.queuedPasses.load() > 0 && sim_->FiredPasses() >= 2; }, 30);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         EXPECT_FALSE(ended.load());
         job.RequestCancel();

@@ -145,14 +145,14 @@ TEST_F(QuenloWholeJob, PauseAndResumePrintTheSameMedia)
 
     StartWindow();
     ASSERT_TRUE(StartJob("same", 2400));
-    ASSERT_TRUE(Eventually([&] { return sims_[0]->PrintData().media.fired.size() >= 1; }, 60)) << Why();
+    ASSERT_TRUE(Eventually([&] { return sims_[0]->FiredPasses() >= 1; }, 60)) << Why();
     MachineState& s = window_->State();
     s.pauseRequest = 1;
     window_->PausePrintAsync();
     ASSERT_TRUE(Eventually([&] { return s.paused.load() != 0; }, 30)) << Why();
-    const size_t atPause = sims_[0]->PrintData().media.fired.size();
+    const size_t atPause = sims_[0]->FiredPasses();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(sims_[0]->PrintData().media.fired.size(), atPause);  // nothing fires while paused
+    EXPECT_EQ(sims_[0]->FiredPasses(), atPause);  // nothing fires while paused
     s.operatorPause = 0;
     s.resumeRequest = 1;  // what the continue button does once its checks pass
     ASSERT_TRUE(JobEnds(1)) << Why();
@@ -185,7 +185,7 @@ TEST_F(QuenloWholeJob, CancelWhilePrintingEndsTheJob)
 {
     StartWindow();
     ASSERT_TRUE(StartJob("cancelled", 6000));
-    ASSERT_TRUE(Eventually([&] { return sims_[0]->PrintData().media.fired.size() >= 1; }, 60)) << Why();
+    ASSERT_TRUE(Eventually([&] { return sims_[0]->FiredPasses() >= 1; }, 60)) << Why();
     window_->CancelPrint();
     ASSERT_TRUE(JobEnds(1)) << Why();
     const BandBufferState board = sims_[0]->PrintData();
@@ -230,7 +230,7 @@ TEST_F(QuenloWholeJob, YMotorThatNeverStopsAfterTheJobSpaceEndsTheJob)
     sims_[0]->SetFaults(FaultPlan{});
     ASSERT_TRUE(StartJob("after", 2400));
     ASSERT_TRUE(JobEnds(2)) << Why();
-    EXPECT_GE(sims_[0]->PrintData().media.fired.size(), 2u) << Why();
+    EXPECT_GE(sims_[0]->FiredPasses(), 2u) << Why();
 }
 
 // An ink stack that does not come home asks whether to print on; No ends the job before the
@@ -266,14 +266,14 @@ TEST_F(QuenloWholeJob, BoardGoneMidJobEndsTheJob)
 {
     StartWindow();
     ASSERT_TRUE(StartJob("gone", 6000));
-    ASSERT_TRUE(Eventually([&] { return sims_[0]->PrintData().media.fired.size() >= 1; }, 60)) << Why();
+    ASSERT_TRUE(Eventually([&] { return sims_[0]->FiredPasses() >= 1; }, 60)) << Why();
     FaultPlan silent;
     silent.silent = true;
     silent.dropIncoming = -1;
     sims_[0]->SetFaults(silent);
-    const size_t firedAtLoss = sims_[0]->PrintData().media.fired.size();
+    const size_t firedAtLoss = sims_[0]->FiredPasses();
     ASSERT_TRUE(JobEnds(1)) << Why();
-    EXPECT_LE(sims_[0]->PrintData().media.fired.size(), firedAtLoss + 1) << Why();  // at most the pass in flight
+    EXPECT_LE(sims_[0]->FiredPasses(), firedAtLoss + 1) << Why();  // at most the pass in flight
     EXPECT_EQ(window_->State().printing.load(), 0);
     EXPECT_EQ(window_->State().cancelRequest.load(), 0);
     const Json::Value out = History();

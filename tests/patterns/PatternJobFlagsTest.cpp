@@ -37,7 +37,7 @@ protected:
     // the board fired for it. `afterStart` sees the window between the start and the job.
     std::vector<FiredPass> PrintJob(uint32_t message, uintptr_t wParam, const std::function<void()>& afterStart = {})
     {
-        const size_t firedBefore = sims_[0]->PrintData().media.fired.size();
+        const size_t firedBefore = sims_[0]->FiredPasses();
         const int jobsBefore = window_->PrintThreadStartCount();
         intptr_t result = -1;
         EXPECT_TRUE(ui_->Loop().Send([&] { result = requests_->Dispatch(message, wParam, 0); }));

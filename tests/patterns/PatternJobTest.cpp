@@ -65,7 +65,7 @@ TEST_F(PatternJob, TestPatternPrintsWithTheFeedsOfItsPassTable)
     std::vector<double> firstFeeds;
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
-        const size_t firedBefore = sims_[0]->PrintData().media.fired.size();
+        const size_t firedBefore = sims_[0]->FiredPasses();
         uint64_t before[4][3];
         for (int c = 0; c < 4; ++c)
             for (int z = 0; z < 3; ++z) before[c][z] = window_->GetInkDayCounter().GetCount(c, z);

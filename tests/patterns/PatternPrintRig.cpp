@@ -152,14 +152,14 @@ intptr_t PatternPrintRig::Request(uint32_t message, uintptr_t wParam, intptr_t l
 }
 
 PatternPrint PatternPrintRig::Print(const std::function<intptr_t()>& start, bool capture,
-                                    const std::function<bool(const PrintedMedia&)>& cancelWhen, double seconds)
+                                    const std::function<bool(size_t firedPasses)>& cancelWhen, double seconds)
 {
     PatternPrint out;
     if (!patterns_) {
         ADD_FAILURE() << "the rig did not start";
         return out;
     }
-    const size_t firedBefore = sims_[0]->PrintData().media.fired.size();
+    const size_t firedBefore = sims_[0]->FiredPasses();
     const uint64_t repeatedBefore = sims_[0]->PrintData().media.repeatedCommands;
     const int jobsBefore = window_->PrintThreadStartCount();
     std::array<std::array<uint64_t, 3>, 4> before{};
@@ -185,10 +185,9 @@ PatternPrint PatternPrintRig::Print(const std::function<intptr_t()>& start, bool
         return window_->PrintThreadStartCount() == jobsBefore + 1 && window_->State().printJobRunning.load() == 0;
     };
     if (cancelWhen) {
-        // The board's state is copied whole, fired frames and all: look now and then.
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!ended() && std::chrono::steady_clock::now() < end) {
-            if (cancelWhen(sims_[0]->PrintData().media)) {
+            if (cancelWhen(sims_[0]->FiredPasses())) {
                 window_->CancelPrint();
                 break;
             }

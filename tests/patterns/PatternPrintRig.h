@@ -92,10 +92,10 @@ protected:
     // A request through the table on the UI thread.
     intptr_t Request(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
     // Runs `start` (answering the start's result), waits for rows, starts the job through the
-    // window's timer and waits for its end. `cancelWhen` (board 0's printed media so far) is
-    // polled while the job prints; once it answers true the job is cancelled.
+    // window's timer and waits for its end. `cancelWhen` (the passes board 0 has fired so far)
+    // is polled while the job prints; once it answers true the job is cancelled.
     PatternPrint Print(const std::function<intptr_t()>& start, bool capture = true,
-                       const std::function<bool(const PrintedMedia&)>& cancelWhen = {}, double seconds = 120);
+                       const std::function<bool(size_t firedPasses)>& cancelWhen = {}, double seconds = 120);
     // The messages shown so far, for failure output.
     std::string Shown() const;
 

@@ -285,9 +285,9 @@ TEST_F(PatternPrintRig, StepSeriesFeedsEveryPassByTheTableStep)
     ASSERT_NO_FATAL_FAILURE(StartRig("A_B_1H_1G"));
     const int rows = GetPassHeight(window_->Store(), -1) - 100;
     ASSERT_GT(rows, 0);
-    const size_t firedBefore = sims_[0]->PrintData().media.fired.size();
+    const size_t firedBefore = sims_[0]->FiredPasses();
     const PatternPrint p = Print([&] { return Request(U(178)); }, false,
-                                 [&](const PrintedMedia& m) { return m.fired.size() >= firedBefore + 3; });
+                                 [&](size_t fired) { return fired >= firedBefore + 3; });
     ASSERT_EQ(p.result, 0);
     ASSERT_TRUE(p.ended);
     ASSERT_GE(p.fired.size(), 3u);

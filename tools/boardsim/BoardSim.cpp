@@ -344,6 +344,12 @@ BandBufferState BoardSim::PrintData() const
     return printData_.State();
 }
 
+size_t BoardSim::FiredPasses() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return printData_.State().media.fired.size();
+}
+
 uint8_t BoardSim::PcByte() const
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);

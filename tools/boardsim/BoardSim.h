@@ -116,6 +116,8 @@ public:
     void SetPrintDataFaults(const PrintDataFaults& faults);
     void SetBandCapacity(uint32_t frames);
     BandBufferState PrintData() const;
+    // Passes fired so far: cheap to poll (PrintData copies every fired frame under the board's lock).
+    size_t FiredPasses() const;
     // The flash-spray handshake and its faults, the media sensor, a motor placed (BoardSimProcedures.cpp).
     void SetSprayFaults(const SprayFaults& faults);
     std::vector<SprayCommand> SprayCommands() const;
