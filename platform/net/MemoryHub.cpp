@@ -8,6 +8,7 @@ void MemoryHub::Join(const std::shared_ptr<Tap>& tap) {
     if (std::find(taps_.begin(), taps_.end(), tap) == taps_.end()) taps_.push_back(tap);
     tap->open = true;
     tap->queue.clear();
+    room_.notify_all();
 }
 
 void MemoryHub::Leave(const std::shared_ptr<Tap>& tap) {
@@ -16,6 +17,7 @@ void MemoryHub::Leave(const std::shared_ptr<Tap>& tap) {
     tap->queue.clear();
     taps_.erase(std::remove(taps_.begin(), taps_.end(), tap), taps_.end());
     tap->ready.notify_all();
+    room_.notify_all();
 }
 
 void MemoryHub::Deliver(const Tap* from, const uint8_t* frame, size_t length) {
@@ -40,5 +42,17 @@ int MemoryHub::Take(Tap& tap, RawFrame& frame, int timeoutMs) {
     if (tap.queue.empty()) return 0;
     frame = std::move(tap.queue.front());
     tap.queue.pop_front();
+    if (tap.queue.size() + 1 == kBulkBacklog) room_.notify_all();
     return 1;
+}
+
+bool MemoryHub::HasRoom(const Tap* from) const {
+    for (const auto& tap : taps_)
+        if (tap.get() != from && tap->open && tap->queue.size() >= kBulkBacklog) return false;
+    return true;
+}
+
+bool MemoryHub::WaitForRoom(const Tap* from, int timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return room_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return HasRoom(from); });
 }

@@ -73,10 +73,18 @@ int MemoryPort::Receive(RawFrame& frame, int timeoutMs) {
 
 size_t MemoryPort::TransmitRecords(const uint8_t* records, size_t length, bool /*paced*/) {
     if (records == nullptr) return 0;
+    std::shared_ptr<MemoryHub> hub;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        hub = hub_;
+    }
     const uint8_t* end = records + length;
     const uint8_t* at = records;
     BandRecordHeader header;
+    // A far end that takes nothing for a second is no longer waited for in this run.
+    bool waitForRoom = hub != nullptr;
     while (at < end && ReadBandRecordHeader(at, end, header)) {
+        if (waitForRoom) waitForRoom = hub->WaitForRoom(tap_.get(), kRoomWaitMs);
         const uint8_t* data = at + kBandRecordHeaderSize;
         if (Send(data, header.capturedLength) != 0) break;
         at = data + header.capturedLength;

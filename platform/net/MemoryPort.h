@@ -28,7 +28,8 @@ public:
     bool IsOpen() const override;
     int Send(const uint8_t* frame, size_t length) override;
     int Receive(RawFrame& frame, int timeoutMs) override;
-    // Records go out one by one at once; pacing is left to the real adapter.
+    // Records go out one by one, no faster than the far end takes them (it may lag by
+    // MemoryHub::kBulkBacklog frames); pacing is left to the real adapter.
     size_t TransmitRecords(const uint8_t* records, size_t length, bool paced) override;
     void Close() override;
     std::string LastError() const override;
@@ -36,6 +37,7 @@ public:
 
 private:
     friend class MemoryNetwork;
+    static constexpr int kRoomWaitMs = 1000;
     MemoryPort(std::shared_ptr<MemoryNetworkState> network, std::shared_ptr<MemoryHub> hub);
 
     std::shared_ptr<MemoryNetworkState> network_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <thread>
 #include <vector>
@@ -107,6 +108,46 @@ TEST(MemoryPort, TransmitRecordsSendsWholeRecordsAndStopsAtAMalformedOne) {
         ++frames;
     }
     EXPECT_EQ(frames, 4);
+}
+
+// A burst of band records goes no faster than the far end takes it, so a command sent after the
+// burst waits behind at most the backlog; nothing is lost on the way.
+TEST(MemoryPort, TransmitRecordsWaitsWhileTheFarEndLags) {
+    auto [a, b] = MemoryPort::CreatePair();
+    const size_t total = 3 * MemoryHub::kBulkBacklog;
+    std::vector<uint8_t> run;
+    for (size_t i = 0; i < total; ++i) AppendRecord(run, Frame(uint8_t(i), 832), uint32_t(i));
+    std::atomic<bool> sent{false};
+    std::atomic<size_t> taken{0};
+    std::thread reader([&, port = b.get()] {
+        RawFrame got;
+        // A slow far end: one frame at a time, until the sender is done.
+        while (!sent.load()) {
+            if (port->Receive(got, 10) == 1) ++taken;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    });
+    EXPECT_EQ(a->TransmitRecords(run.data(), run.size(), false), run.size());
+    sent = true;
+    reader.join();
+    size_t left = 0;
+    RawFrame got;
+    while (b->Receive(got, 0) == 1) ++left;
+    EXPECT_LE(left, MemoryHub::kBulkBacklog) << "the burst ran ahead of the far end";
+    EXPECT_EQ(taken.load() + left, total);
+}
+
+// A far end that takes nothing is waited for once, then the burst goes out as it can.
+TEST(MemoryPort, TransmitRecordsToAFarEndThatNeverReadsEnds) {
+    auto [a, b] = MemoryPort::CreatePair();
+    const size_t total = MemoryHub::kBulkBacklog + 10;
+    std::vector<uint8_t> run;
+    for (size_t i = 0; i < total; ++i) AppendRecord(run, Frame(uint8_t(i), 832), uint32_t(i));
+    EXPECT_EQ(a->TransmitRecords(run.data(), run.size(), false), run.size());
+    size_t held = 0;
+    RawFrame got;
+    while (b->Receive(got, 0) == 1) ++held;
+    EXPECT_EQ(held, total);
 }
 
 TEST(MemoryNetwork, PortsOpenOnlyKnownAdaptersAndShareTheWire) {
