@@ -20,6 +20,15 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return reply_;
     }
+    uint64_t Serial() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return reply_.serial;
+    }
+    // A reply newer than `serial` holds the 128 bytes from `start`; nothing is copied.
+    bool HoldsFresh(uint64_t serial, int32_t start) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return reply_.serial != serial && reply_.startAddress == start && reply_.eepromBytes.size() == 128;
+    }
     void Clear() {
         std::lock_guard<std::mutex> lock(mutex_);
         reply_.flashWords.clear();

@@ -1,6 +1,7 @@
 #pragma once
 // The block readers' wait for a board's block-read reply.
 #include <cstdint>
+#include <functional>
 
 #include "boardlink/link/BlockReadReply.h"
 
@@ -19,8 +20,10 @@ bool WaitForBlockReply(Cwinpcap& link, uint64_t serialBefore, BlockReadReply& re
 
 // Sends the block-read message `msg` for the 128-byte EEPROM block at `address` over `link` and
 // waits for the reply as WaitForBlockReply does. Holds the message's lock while it is in use.
+// `meanwhile` (may be empty) runs once while the board answers: after the request is out, or where
+// the send ends without it.
 bool RequestEepromBlock(Cwinpcap& link, Decode& codec, _Message& msg, int32_t address, BlockReadReply& reply,
-                        bool& fresh);
+                        bool& fresh, const std::function<void()>& meanwhile = {});
 
 // Short pause before asking again a board that answered with another block.
 void BackOff(int attempt);

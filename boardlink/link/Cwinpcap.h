@@ -282,10 +282,16 @@ public:
     // Copy of status-frame bytes 88-130 as the board sent them (byte order of each field kept).
     std::vector<uint8_t> GetStatusHeaderCopy() const;
     BlockReadReply GetBlockReadReply() const { return blockReply_.Get(); }
+    uint64_t GetBlockReadReplySerial() const { return blockReply_.Serial(); }
+    bool HasFreshBlockReadReply(uint64_t serial, int32_t start) const { return blockReply_.HoldsFresh(serial, start); }
     // Frames handled so far, and the wait for the next one (at most `most`): a thread waiting for
     // an answer reads the count, checks its answer, then waits past the count.
-    uint64_t ReceivedFrameCount() const { return received_.Count(); }
-    bool WaitForReceivedFrame(uint64_t seen, std::chrono::nanoseconds most) { return received_.WaitPast(seen, most); }
+    // `kinds` (ReceiveSignal kinds) narrows both to the frames the thread waits for.
+    uint64_t ReceivedFrameCount(unsigned kinds = ReceiveSignal::kAnyFrame) const { return received_.Count(kinds); }
+    bool WaitForReceivedFrame(uint64_t seen, std::chrono::nanoseconds most, unsigned kinds = ReceiveSignal::kAnyFrame)
+    {
+        return received_.WaitPast(seen, most, kinds);
+    }
     void ClearBlockReadReply() { blockReply_.Clear(); }
     const CThermistorTable& Thermistors() const { return thermistors_; }
     // The published temperature of a head ("m_temperature<index mod 8>" of "电压状态").
@@ -297,6 +303,18 @@ public:
     // same sequence number; 0 when acknowledged (or muted), -1 when the link is down, the board fell
     // silent, or no acknowledgement came before the send deadline.
     int32_t SendPacketWithRetry(uint8_t* frame, uint32_t length);
+    // A request the board answers with a frame of its own after the acknowledgement (a block read).
+    struct AnswerAfterAck {
+        unsigned kinds = ReceiveSignal::kBlockReply;  // the frames that may bring the answer
+        std::function<bool()> answered;               // the awaited answer has arrived
+        std::function<void()> meanwhile;              // once, when the request is out, before waiting
+    };
+    // As above, but the wait for the acknowledgement is woken by the answer's kinds, not by the
+    // acknowledgement: the answer follows its acknowledgement, so the sender wakes once. The result
+    // and the resends are those of the plain send; 0 says acknowledged, the answer may still be on
+    // its way (the caller waits for it as after the plain send). `meanwhile` runs also when the send
+    // ends before the request went out, ahead of the send's own log lines.
+    int32_t SendPacketWithRetry(uint8_t* frame, uint32_t length, const AnswerAfterAck& answer);
     // One key-board panel display line (UTF-8, sent as GBK) at its line address (PanelText.cpp);
     // the int is not used. A failed send is the retry's business.
     void SendPanelText(int unused, uint16_t address, const std::string& text);
@@ -307,6 +325,10 @@ public:
     // when a link lost meanwhile has not come back within the link-return limit.
     int32_t SendMsg(_Message* msg);
     int32_t SendMsg(_Message* msg, const SendCancelTest& cancelled);
+    // A message answered after its acknowledgement (see SendPacketWithRetry with AnswerAfterAck).
+    // Motion and parameter commands, and a message that cannot be sent, go as SendMsg(msg) with
+    // `meanwhile` run after it.
+    int32_t SendMsg(_Message* msg, const AnswerAfterAck& answer);
     // How long such a wait gives a lost link to come back; the network time-out when not set (<= 0).
     void SetLinkReturnLimit(double seconds) { linkReturnLimit_ = seconds; }
     void SendStartPrintMessage();
@@ -376,6 +398,8 @@ public:
 
 private:
     bool StopRequested() const { return stop_.load(); }
+    // The send with its acknowledgement wait; `answer` may be null (the plain send).
+    int32_t SendAndAwait(uint8_t* frame, uint32_t length, const AnswerAfterAck* answer);
     // The caller's cancel test or the link's stop request.
     bool SendAbandoned(const SendCancelTest& cancelled) const;
     // Waits for the link to come up again; false on cancel, stop or the link-return limit.

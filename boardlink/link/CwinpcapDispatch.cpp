@@ -38,7 +38,7 @@ bool Cwinpcap::Bind(const uint8_t* f) {
 
 uint8_t Cwinpcap::HandleReceivedFrame(const RawFrame& frame) {
     // Whatever the frame was, a sender or reader waiting for an answer looks again.
-    const ReceiveSignal::OnExit wake(received_);
+    ReceiveSignal::OnExit wake(received_);
     const size_t captured = frame.bytes.size();
     if (captured < kMinFrame) return 0;
     const uint8_t* f = frame.bytes.data();
@@ -65,6 +65,7 @@ uint8_t Cwinpcap::HandleReceivedFrame(const RawFrame& frame) {
     if (length >= kBlockReplyLength && (f[12] & 0x0F) == 0x01 && f[13] == 0x1C && f[14] == 0x00 &&
         f[15] == 0x05) {
         blockReply_.Store(f);
+        wake.SetKind(ReceiveSignal::kBlockReply);
     }
     const uint8_t type = f[15];
     if (type == NetPacketHeader::kTypeStatus && length >= 64) {
@@ -80,6 +81,7 @@ uint8_t Cwinpcap::HandleReceivedFrame(const RawFrame& frame) {
     }
     if (type == NetPacketHeader::kTypePrintReturn) {
         NoteAcknowledgement(f, length);
+        wake.SetKind(ReceiveSignal::kAcknowledgement);
     } else if (type == NetPacketHeader::kTypeStatus) {
         // A temperature report that reads exactly 100 is dropped before the bookkeeping.
         if (!DecodeStatusFrame(f, length)) return 1;

@@ -16,10 +16,28 @@ void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)
 constexpr std::chrono::milliseconds kAnswerSlice{1};
 }  // namespace
 
-int32_t Cwinpcap::SendPacketWithRetry(uint8_t* frame, uint32_t length) {
-    if (IsMuted()) return 0;
-    if (linkUp_.load() == 0 || !port_ || !port_->IsOpen()) return -1;
-    if (frame == nullptr || length < NetPacketHeader::kSize + 4) return -1;
+int32_t Cwinpcap::SendPacketWithRetry(uint8_t* frame, uint32_t length) { return SendAndAwait(frame, length, nullptr); }
+
+int32_t Cwinpcap::SendPacketWithRetry(uint8_t* frame, uint32_t length, const AnswerAfterAck& answer) {
+    return SendAndAwait(frame, length, &answer);
+}
+
+int32_t Cwinpcap::SendAndAwait(uint8_t* frame, uint32_t length, const AnswerAfterAck* answer) {
+    // The caller's work for the time the board answers; once, and before any line this send logs.
+    bool meanwhileDone = answer == nullptr || !answer->meanwhile;
+    const auto meanwhile = [&] {
+        if (meanwhileDone) return;
+        meanwhileDone = true;
+        answer->meanwhile();
+    };
+    if (IsMuted()) {
+        meanwhile();
+        return 0;
+    }
+    if (linkUp_.load() == 0 || !port_ || !port_->IsOpen() || frame == nullptr || length < NetPacketHeader::kSize + 4) {
+        meanwhile();
+        return -1;
+    }
 
     ScopedLock sending(&sendLock_);
     const uint32_t sequence = sequence_.fetch_add(1);
@@ -33,10 +51,12 @@ int32_t Cwinpcap::SendPacketWithRetry(uint8_t* frame, uint32_t length) {
         NetPacketHeader::StampAddresses(frame, learnedBoardByte_.load(), pcWord_.load());
         NetPacketHeader::SetChecksum(frame, int32_t(length));
         if (SecondsSinceLastReceive() > timeout_.load()) {
+            meanwhile();
             WriteLog(1544, "连接超时,指令终止发送");
             return -1;
         }
         if (sendTime.Elapsed() > deadline) {
+            meanwhile();
             WriteLog(1545, std::to_string(boardNumber_) + ":没有应答,指令终止发送");
             return -1;
         }
@@ -48,17 +68,24 @@ int32_t Cwinpcap::SendPacketWithRetry(uint8_t* frame, uint32_t length) {
             sent = port_->Send(frame, length);
             replyWait.Start();
         }
+        meanwhile();
         if (sent != 0) {
             WriteLog(1564, "发送失败,指令重发");
             SleepMs(1);
             continue;
         }
         for (;;) {
-            // The count first: an acknowledgement handled after it wakes the wait below.
-            const uint64_t seen = received_.Count();
+            // Woken by the acknowledgement, or for an answer that follows its acknowledgement, by the
+            // answer alone; once the answer is in without its acknowledgement, by both.
+            const unsigned kinds = answer == nullptr ? ReceiveSignal::kAcknowledgement
+                                   : answer->answered && answer->answered()
+                                       ? answer->kinds | ReceiveSignal::kAcknowledgement
+                                       : answer->kinds;
+            // The count first: a frame of those kinds handled after it wakes the wait below.
+            const uint64_t seen = received_.Count(kinds);
             if (ackedSequence_.load() == sequence) return 0;
             if (replyWait.Elapsed() >= replyWait_.load()) break;
-            received_.WaitPast(seen, kAnswerSlice);
+            received_.WaitPast(seen, kAnswerSlice, kinds);
         }
         ++noReplyCount_;
         WriteLog(1580, std::to_string(boardNumber_) + ":没有应答,指令重发");
@@ -66,6 +93,18 @@ int32_t Cwinpcap::SendPacketWithRetry(uint8_t* frame, uint32_t length) {
 }
 
 int32_t Cwinpcap::SendMsg(_Message* msg) { return SendMsg(msg, SendCancelTest()); }
+
+int32_t Cwinpcap::SendMsg(_Message* msg, const AnswerAfterAck& answer) {
+    const bool gated = msg == nullptr || msg->msgdef == nullptr || codec_ == nullptr ||
+                       msg->msgdef->name == "运动控制" || msg->msgdef->name == "参数设置";
+    if (gated) {
+        const int32_t result = SendMsg(msg);
+        if (answer.meanwhile) answer.meanwhile();
+        return result;
+    }
+    motionPending_ = 0;
+    return SendPacketWithRetry(msg->rawbuf, uint32_t(codec_->getMsgRawLength(msg)), answer);
+}
 
 bool Cwinpcap::SendAbandoned(const SendCancelTest& cancelled) const {
     return StopRequested() || (cancelled && cancelled());

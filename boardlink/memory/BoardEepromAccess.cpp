@@ -57,10 +57,11 @@ uint8_t BoardEepromAccess::ReadBoardEepromBlock(int32_t address, uint8_t* buffer
     if (singleEeprom_ && singleEeprom_() && !link->IsSmallCoreBoard() && link->GetBoardNumber() != 1) return 1;
     for (int attempt = 0; attempt < kBlockReadAttempts; ++attempt, ++depth) {
         if (!link->IsConnected() || LinkLost()) return 0;
-        Log(1606, std::to_string(address));
         BlockReadReply reply;
         bool fresh = false;
-        const bool complete = blockreply::RequestEepromBlock(*link, *codec_, *blockRead_, address, reply, fresh);
+        // The request's log line is written while the board answers, not before the request.
+        const bool complete = blockreply::RequestEepromBlock(*link, *codec_, *blockRead_, address, reply, fresh,
+                                                             [this, address] { Log(1606, std::to_string(address)); });
         const int32_t wanted = address & 0xFFFF;
         if (!fresh || reply.startAddress == wanted) {
             if (complete && reply.startAddress == wanted) {

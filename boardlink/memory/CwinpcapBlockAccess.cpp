@@ -36,12 +36,16 @@ uint8_t Cwinpcap::ReadEepromBlock(int32_t address, uint8_t* buffer) {
     if (UsesMainBoardEeprom()) return 1;
     for (int attempt = 0; attempt < kMaxBlockReadAttempts; ++attempt) {
         if (!IsConnected()) return 0;
-        WriteLog(1606, std::to_string(address));
         _Message* msg = GetMessage("连续读取");
-        if (msg == nullptr) return 0;
+        if (msg == nullptr) {
+            WriteLog(1606, std::to_string(address));
+            return 0;
+        }
         BlockReadReply reply;
         bool fresh = false;
-        const bool complete = blockreply::RequestEepromBlock(*this, *codec_, *msg, address, reply, fresh);
+        // The request's log line is written while the board answers, not before the request.
+        const bool complete = blockreply::RequestEepromBlock(*this, *codec_, *msg, address, reply, fresh,
+                                                             [this, address] { WriteLog(1606, std::to_string(address)); });
         const int32_t wanted = address & 0xFFFF;
         if (!fresh || reply.startAddress == wanted) {
             if (complete && reply.startAddress == wanted) {

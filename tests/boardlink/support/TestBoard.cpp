@@ -6,6 +6,7 @@
 
 #include "boardlink/link/NetPacketHeader.h"
 #include "boardlink/link/WireBytes.h"
+#include "tools/boardsim/BoardFrames.h"
 
 namespace linktest {
 
@@ -87,6 +88,17 @@ void TestBoard::SetAckDropRatio(double ratio, unsigned seed) {
     random_.seed(seed);
 }
 
+void TestBoard::SetAnswer(std::function<Answer(const std::vector<uint8_t>& command)> answer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    answer_ = std::move(answer);
+}
+
+std::vector<uint8_t> TestBoard::BlockReply(uint32_t start) const {
+    std::vector<uint8_t> f = boardframes::GroupedBlockReply(start, BlockByte);
+    boardframes::StampFromBoard(f.data(), f.size(), 0x7B, boardByte_, 0);
+    return f;
+}
+
 std::vector<uint32_t> TestBoard::Sequences() {
     std::lock_guard<std::mutex> lock(mutex_);
     return sequences_;
@@ -117,12 +129,23 @@ void TestBoard::Run() {
         if (NetPacketHeader::GetType(in.bytes.data()) != NetPacketHeader::kTypeToBoard) continue;
         const uint32_t seq = NetPacketHeader::GetSequence(in.bytes.data());
         bool drop = false;
+        std::function<Answer(const std::vector<uint8_t>&)> answer;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             sequences_.push_back(seq);
             drop = dropRatio_ > 0 && std::uniform_real_distribution<double>(0, 1)(random_) < dropRatio_;
+            answer = answer_;
         }
         if (!speaking_ || neverAck_) continue;
+        if (answer) {
+            Answer a = answer(in.bytes);
+            if (a.acknowledge) {
+                ++acks_;
+                Send(PrintReturn(seq));
+            }
+            for (std::vector<uint8_t>& f : a.after) Send(std::move(f));
+            continue;
+        }
         if (staleFirst_ && seq != lastSeen) {
             lastSeen = seq;
             Send(PrintReturn(seq - 1));

@@ -47,6 +47,17 @@ public:
     // Acknowledge the first attempt of each frame with the previous frame's number instead.
     void SetStaleFirstAck(bool on) { staleFirst_ = on; }
 
+    // A script for command frames: whether the board acknowledges this one, and the frames it sends
+    // after (a block reply, say). Runs on the board's thread; the plain rules above apply without it.
+    struct Answer {
+        bool acknowledge = true;
+        std::vector<std::vector<uint8_t>> after;
+    };
+    void SetAnswer(std::function<Answer(const std::vector<uint8_t>& command)> answer);
+    // A block-read reply for the 128 bytes from `start`, byte a reading BlockByte(a).
+    std::vector<uint8_t> BlockReply(uint32_t start) const;
+    static uint8_t BlockByte(uint32_t address) { return uint8_t(address * 7u + (address >> 8) + 3u); }
+
     // Sequence numbers of every command frame received, attempts included, in order.
     std::vector<uint32_t> Sequences();
     int Acknowledged() const { return acks_.load(); }
@@ -61,6 +72,7 @@ private:
     std::mutex mutex_;
     std::map<std::string, double> status_;
     std::vector<uint32_t> sequences_;
+    std::function<Answer(const std::vector<uint8_t>&)> answer_;
     std::mt19937 random_;
     double dropRatio_ = 0;
     std::atomic<bool> speaking_{true};
