@@ -98,6 +98,22 @@ TEST(ReceiveSignal, EachWaiterIsWokenByItsOwnKind) {
     EXPECT_EQ(replies + 1, repliesAtWake.load()) << "the reply waiter ended before its reply";
 }
 
+// A link on "mem0" with its receive thread running, once the board there has been heard.
+bool ConnectOnMem0(Cwinpcap& link, MemoryNetwork& net, Decode& codec) {
+    link.SetPortFactory(net.Factory());
+    link.SetAdapterSource([] { return std::vector<std::string>{"mem0"}; });
+    link.SetLinkSpeedSource([](const std::string&) { return 0.0; });
+    link.SetBoardIndex(-1);
+    link.SetCodec(&codec);
+    link.SetTimeout(5.0);
+    link.SetReplyWait(5.0);
+    link.StartReceiveThread();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!link.IsConnected() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return link.IsConnected();
+}
+
 // The link's receive thread wakes a waiting reader with the frames it handles (the board's status
 // frames and the acknowledgement of a send).
 TEST(ReceiveSignal, TheLinksReceiveThreadWakesAWaitingReader) {
@@ -106,18 +122,7 @@ TEST(ReceiveSignal, TheLinksReceiveThreadWakesAWaitingReader) {
     ASSERT_NE(codec, nullptr);
     linktest::TestBoard board(*codec, net.Attach("mem0"));
     Cwinpcap link;
-    link.SetPortFactory(net.Factory());
-    link.SetAdapterSource([] { return std::vector<std::string>{"mem0"}; });
-    link.SetLinkSpeedSource([](const std::string&) { return 0.0; });
-    link.SetBoardIndex(-1);
-    link.SetCodec(codec.get());
-    link.SetTimeout(5.0);
-    link.SetReplyWait(5.0);
-    link.StartReceiveThread();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!link.IsConnected() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(link.IsConnected());
+    ASSERT_TRUE(ConnectOnMem0(link, net, *codec));
     const uint64_t seen = link.ReceivedFrameCount();
     std::atomic<bool> done{false};
     std::thread reader([&] {
@@ -147,18 +152,7 @@ TEST(ReceiveSignal, TheLinksBlockReplyWaitIsEndedByTheReplyAlone) {
         return a;
     });
     Cwinpcap link;
-    link.SetPortFactory(net.Factory());
-    link.SetAdapterSource([] { return std::vector<std::string>{"mem0"}; });
-    link.SetLinkSpeedSource([](const std::string&) { return 0.0; });
-    link.SetBoardIndex(-1);
-    link.SetCodec(codec.get());
-    link.SetTimeout(5.0);
-    link.SetReplyWait(5.0);
-    link.StartReceiveThread();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!link.IsConnected() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(link.IsConnected());
+    ASSERT_TRUE(ConnectOnMem0(link, net, *codec));
     const uint64_t replies = link.ReceivedFrameCount(ReceiveSignal::kBlockReply);
     const uint64_t acks = link.ReceivedFrameCount(ReceiveSignal::kAcknowledgement);
     std::atomic<bool> done{false};
