@@ -205,6 +205,13 @@ protected:
         };
         return watch;
     }
+    // Until the worker has put `count` bands (a minute at most: drawing is slow under sanitizers).
+    void WaitForPuts(int count) const
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (puts.load() < count && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     PatternTextRecorder texts;
     std::atomic<bool> cancelled{false}, earlyPut{false};
     std::atomic<int> pending{0}, puts{0}, maxHeld{0};
@@ -219,7 +226,7 @@ TEST_F(GroupWorker, DrawsEveryBandAtMostTwoAhead)
     for (size_t j = 0; j < list->Count(); ++j) {
         // The converter is slower: the worker goes as far ahead as it may, and no further.
         const int ahead = std::min(8, j == 0 ? 3 : int(j) + 2);
-        for (int k = 0; k < 5000 && puts.load() < ahead; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WaitForPuts(ahead);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_EQ(puts.load(), ahead) << "before band " << j << " is taken";
         taken.push_back(list->Take(j, [] { return false; }));
@@ -282,7 +289,7 @@ TEST_F(GroupWorker, StopsWithoutFillingFurtherSlots)
         GroupCalibrationWorker worker;
         worker.Start(Setup(4), list, Watch(list));
         // Nothing is taken: the worker fills bands 0 to 2 and waits for band 0 to go.
-        for (int k = 0; k < 2000 && puts.load() < 3; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WaitForPuts(3);
         ASSERT_EQ(puts.load(), 3);
         c.stop(*list);
         worker.Join();
@@ -303,7 +310,7 @@ TEST_F(GroupWorker, OwnerEndsAWaitingRun)
     {
         GroupCalibrationWorker worker;
         worker.Start(Setup(4), list, Watch(list));
-        for (int k = 0; k < 2000 && puts.load() < 3; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WaitForPuts(3);
     }  // joined here
     EXPECT_EQ(puts.load(), 3);
 }
