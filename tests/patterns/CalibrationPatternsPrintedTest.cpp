@@ -197,7 +197,7 @@ TEST_F(CalibrationPatternsPrinted, GroupedFormsPrintAsDrawn)
 // they are what the request queues (run without a job).
 TEST_F(CalibrationPatternsPrinted, GroupCalibrationBandsPrintPassByPass)
 {
-    SKIP_WIDE_PASS_PRINT_UNDER_ASAN();
+    SKIP_WIDE_PASS_PRINT_UNDER_SANITIZERS();
     ASSERT_NO_FATAL_FAILURE(StartRig("A_B_2H_2G"));
     CParamStore& store = window_->Store();
     const int H = Heads();

@@ -86,7 +86,7 @@ TEST_F(PatternJobFlags, KeepStepFactorFeedsThePulsesOfTheEntry)
 // in direction 1, head bands in direction 0. The right-to-left one (1181) keeps direction 1.
 TEST_F(PatternJobFlags, GroupCalibrationPrintsItsBandsWithTheirKindsAndFeeds)
 {
-    SKIP_WIDE_PASS_PRINT_UNDER_ASAN();
+    SKIP_WIDE_PASS_PRINT_UNDER_SANITIZERS();
     Start("A_B_2H_2G");
     ASSERT_EQ(window_->GetPatternHeadCount(), 2);
     struct Case {

@@ -29,20 +29,20 @@
 #endif
 
 // A group calibration pass is three copies across (about 13,000 frames); the simulated board copies
-// every fired pass into its record of the media, which under AddressSanitizer's allocator on a
-// loaded machine can outlast the 4 s a board has to answer, and the job then ends on a lost link.
-// The gcc run prints them in full.
-#if defined(__SANITIZE_ADDRESS__)
-#define PATTERN_PRINT_UNDER_ASAN 1
+// every fired pass into its record of the media, which under a sanitizer's allocator on a loaded
+// machine can outlast the 4 s a board has to answer, and the job then ends on a lost link. The gcc
+// run prints them in full.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PATTERN_PRINT_UNDER_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PATTERN_PRINT_UNDER_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PATTERN_PRINT_UNDER_SANITIZER 1
 #endif
 #endif
-#ifdef PATTERN_PRINT_UNDER_ASAN
-#define SKIP_WIDE_PASS_PRINT_UNDER_ASAN() GTEST_SKIP() << "wide-pass print: the board model is too slow under AddressSanitizer"
+#ifdef PATTERN_PRINT_UNDER_SANITIZER
+#define SKIP_WIDE_PASS_PRINT_UNDER_SANITIZERS() GTEST_SKIP() << "wide-pass print: the board model is too slow under sanitizers"
 #else
-#define SKIP_WIDE_PASS_PRINT_UNDER_ASAN() (void)0
+#define SKIP_WIDE_PASS_PRINT_UNDER_SANITIZERS() (void)0
 #endif
 
 #include <array>
