@@ -103,6 +103,8 @@ TEST_P(QuenloManualFeed, EngagedFeedIgnoresTheYButtonsOnPressAndRelease)
     }
     window_->OnJogButtonEvent("Toolbar_MoveDown_Y", "mouseup");
     EXPECT_TRUE(Eventually([this] { return !sims_[0]->MotorMoving(2); }));
+    // A press is refused while the window's last status still shows Y moving.
+    ASSERT_TRUE(Eventually([this] { return window_->Links().Board(0)->GetParamValue("板卡状态", "ymoveStatus") == 0; }));
 
     // Pressed with the feed free, released once it is engaged: the release is not the operator's.
     Engage(0);
