@@ -79,17 +79,27 @@ size_t QtUiLoop::PendingTasks() const {
 }
 
 void QtUiLoop::Drain() {
-  std::deque<platform::ui::UiTask> batch;
   {
     std::lock_guard<std::mutex> guard(lock_);
-    batch.swap(tasks_);
     drainQueued_ = false;
   }
-  for (platform::ui::UiTask& task : batch) {
-    if (quit_) break;
+  // One task at a time from the shared queue: a task that runs a nested loop (a modal dialog, a
+  // wait that pumps events) must not hold back the tasks queued behind it, which that loop runs
+  // through a Drain of its own.
+  for (;;) {
+    platform::ui::UiTask task;
+    bool queueDrain = false;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (quit_ || tasks_.empty()) break;
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+      queueDrain = !tasks_.empty() && !drainQueued_;
+      drainQueued_ = drainQueued_ || queueDrain;
+    }
+    if (queueDrain) QMetaObject::invokeMethod(context_, [this] { Drain(); }, Qt::QueuedConnection);
     task();
   }
-  batch.clear();  // tasks dropped by a quit are destroyed here, which releases their senders
 }
 
 uint64_t QtUiLoop::StartTimer(uint32_t periodMs, platform::ui::UiTask onTick) {

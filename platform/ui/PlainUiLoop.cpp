@@ -59,19 +59,24 @@ void PlainUiLoop::StopTimer(uint64_t timerId) {
 }
 
 size_t PlainUiLoop::RunPending() {
-  std::deque<UiTask> batch;
   {
     std::lock_guard<std::mutex> guard(lock_);
-    batch.swap(tasks_);
     woken_ = false;
   }
+  // The tasks queued now, taken one at a time from the shared queue: a task that runs a modal
+  // loop leaves the ones behind it to that loop instead of holding them back until it returns.
   size_t handled = 0;
-  for (UiTask& task : batch) {
-    if (quit_) break;
+  for (size_t left = PendingTasks(); left > 0 && !quit_; --left) {
+    UiTask task;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (tasks_.empty()) break;
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
     task();
     ++handled;
   }
-  batch.clear();  // tasks dropped by a quit are destroyed here, which releases their senders
 
   std::vector<uint64_t> due;
   {

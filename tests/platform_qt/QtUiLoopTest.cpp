@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -113,6 +114,33 @@ TEST(QtUiLoop, ModalRunEndsWhenAWorkerEndsIt) {
   });
   EXPECT_EQ(modal.Run(), 42);
   worker.join();
+}
+
+// Tasks queued together run one after the other; when the first runs a modal loop, the ones
+// behind it run inside that loop, as a worker's Send queued meanwhile must.
+TEST(QtUiLoop, TasksQueuedBehindATaskThatRunsAModalLoopRunInsideIt) {
+  QtUiLoop loop;
+  platform::ui::ModalLoop modal(loop);
+  int result = 0;
+  bool endedByTask = false;
+  std::atomic<bool> done{false};
+  loop.Post([&] {
+    result = modal.Run();
+    loop.Quit();
+  });
+  loop.Post([&] {
+    endedByTask = true;
+    modal.End(1);
+  });
+  std::thread guard([&] {  // ends a stuck modal run, so a failure does not hang the test
+    for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!done) modal.End(2);
+  });
+  loop.Run();
+  done = true;
+  guard.join();
+  EXPECT_TRUE(endedByTask);
+  EXPECT_EQ(result, 1);
 }
 
 TEST(QtUiLoop, QuitEndsAModalRunWithoutItsResult) {

@@ -226,6 +226,29 @@ TEST(ModalLoop, WorkerSendsAreServedWhileAModalRuns) {
   worker.join();
 }
 
+// Tasks queued together: when the first runs a modal loop, the ones behind it run inside it.
+TEST(ModalLoop, TasksQueuedBehindTheTaskThatRunsItRunInsideIt) {
+  PlainUiLoop loop;
+  ModalLoop modal(loop);
+  int result = 0;
+  bool endedByTask = false;
+  loop.Post([&] { result = modal.Run(); });
+  loop.Post([&] {
+    endedByTask = true;
+    modal.End(1);
+  });
+  std::atomic<bool> done{false};
+  std::thread guard([&] {  // ends a stuck modal run, so a failure does not hang the test
+    for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!done) modal.End(2);
+  });
+  loop.RunPending();
+  done = true;
+  guard.join();
+  EXPECT_TRUE(endedByTask);
+  EXPECT_EQ(result, 1);
+}
+
 TEST(ModalLoop, QuitEndsItWithMinusOne) {
   PlainUiLoop loop;
   ModalLoop modal(loop);
