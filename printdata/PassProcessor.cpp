@@ -71,7 +71,7 @@ std::unique_ptr<PassSink> CreatePassProcessor(const PrnEngine& engine, HeadLayou
     return PassProcessor::Create(engine, layout, reader, queue, job);
 }
 
-PassProcessor::~PassProcessor() = default;
+PassProcessor::~PassProcessor() { JoinBandStage(); }
 
 bool PassProcessor::Build(PrnEngine::OpenError* error)
 {

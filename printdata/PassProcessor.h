@@ -1,8 +1,8 @@
 #pragma once
 // The pass processor of one engine job: takes the band reader's channel lines into the line
 // stores and, whenever a band's worth has arrived, produces the next pass block (one worker per
-// colour channel, then the band stage) and queues it. Built on the caller's thread by Open, then
-// driven by the reader thread only.
+// colour channel, then the band stage, which queues it). Built on the caller's thread by Open,
+// then driven by the reader thread, the band stage of each pass on a thread of its own.
 #include "printdata/PassSink.h"
 #include "printdata/PassGeometry.h"
 #include "printdata/PrnEngine.h"
@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 class BandComposite;
@@ -55,7 +56,6 @@ public:
     void ChannelWorker(int channel, int pass, int mode);
     int PassYOffset(int pass) const;
     void FillPassHeader(PassBlockSlot& slot, PassBlockHeader& header) const;
-    void PushPassBlock(PassBlockSlot& slot);
 
     // Channel and y row of accepted channel line v (relative to the band now being filled).
     void MapLine(int v, int& channel, int64_t& row, uint32_t magic) const;
@@ -76,8 +76,9 @@ public:
     struct StageTimes {
         int64_t blockTake = 0;       // taking (and clearing) the next ring block
         int64_t channelWorkers = 0;  // line tables, nozzle mapping, feathering, bars, composition
-        int64_t bandStage = 0;       // transposition and frame packing
-        int64_t passTotal = 0;       // whole pass production, header and queue included
+        int64_t bandStage = 0;       // transposition and frame packing (beside the next intake)
+        int64_t bandWait = 0;        // a pass waiting for the last band stage and the consumer
+        int64_t passTotal = 0;       // pass production on the reader thread, that wait included
         int64_t flushWait = 0;       // end of job: waiting for the consumer to take blocks
     };
     const StageTimes& Times() const { return times_; }
@@ -97,6 +98,15 @@ private:
     uint8_t* RowBuffer(int channel, int buffer) const;
     int32_t* NozzleMap(int channel, int buffer) const;
     bool Stopped() const;
+    void FlushPasses(bool stopped);
+    // The band stage of a pass (transposition, frame packing, queueing the block) runs on its own
+    // thread while the reader takes the next pass's lines; the next pass joins it first.
+    void RunBandStage(bool allBlank, PassBlockHeader* header);
+    void StartBandStage(bool allBlank, PassBlockHeader* header);
+    void JoinBandStage();
+    // Joins the band stage, then waits until the consumer has taken every queued block; false
+    // when the job stopped meanwhile.
+    bool AwaitBandStage();
 
     // Borrowed.
     const PrnEngine& engine_;
@@ -145,6 +155,7 @@ private:
     StageTimes times_;
     bool remap_ = false;
     std::array<uint8_t, 4> remapValue_{};  // by pixel value
+    std::thread bandThread_;
 };
 
 // The processor the engine builds when no other factory is set.

@@ -47,24 +47,71 @@ void PassProcessor::ProducePass()
     if (passesProduced_ >= geo_.passTotal)
         return;
     const int64_t start = NowNs();
+    const bool ready = AwaitBandStage();
+    times_.bandWait += NowNs() - start;
+    if (!ready)
+        return;
     if (skip_.passDirections)
         direction_ = skip_.passDirections[passesProduced_] == 1 ? 1 : 0;
     passDirection_ = direction_;
     composite_->SetPass(rowWidth_, passDirection_, geo_.usableRows);
     if (!RunChannelWorkers(passesProduced_))
         return;
+    bool allBlank = true;
+    for (int k = 0; k < layout_.GetChannels(); ++k)
+        allBlank = allBlank && blank_[size_t(k)];
     PassBlockSlot* slot = composite_->CurrentSlot();
     slot->passNumber = passesProduced_;
     ++passesDone_;
     if (!skip_.passDirections && (skip_.directionWord & 0x80000000u))
         direction_ ^= 1;
-    PushPassBlock(*slot);
+    // The header is filled from the processor's state of this pass, which the intake of the next
+    // pass moves on; the band stage and the queueing then run beside that intake.
+    PassBlockHeader& h = *slot->Header();
+    h.jobOffset = static_cast<int32_t>(job_.geometry.width) - static_cast<int32_t>(job_.geometry.sourceWidth);
+    FillPassHeader(*slot, h);
+    StartBandStage(allBlank, &h);
     ++passesProduced_;
     rowBase_ += geo_.step * yFactor_;
     for (auto& store : stores_)
         store->ClearSegment(passesProduced_);
     bandLine_ = 0;
     times_.passTotal += NowNs() - start;
+}
+
+void PassProcessor::RunBandStage(bool allBlank, PassBlockHeader* header)
+{
+    const int64_t start = NowNs();
+    composite_->RunBandStage(allBlank);
+    times_.bandStage += NowNs() - start;
+    queue_.Push(header);
+}
+
+void PassProcessor::StartBandStage(bool allBlank, PassBlockHeader* header)
+{
+    try {
+        bandThread_ = std::thread(&PassProcessor::RunBandStage, this, allBlank, header);
+    } catch (const std::system_error&) {
+        RunBandStage(allBlank, header);
+    }
+}
+
+void PassProcessor::JoinBandStage()
+{
+    if (bandThread_.joinable())
+        bandThread_.join();
+}
+
+bool PassProcessor::AwaitBandStage()
+{
+    JoinBandStage();
+    // The ring holds two blocks: the next one is free once the consumer has taken the last.
+    while (queue_.Count() > 0) {
+        if (Stopped())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 bool PassProcessor::RunChannelWorkers(int pass)
@@ -95,16 +142,9 @@ bool PassProcessor::RunChannelWorkers(int pass)
             blank_[size_t(k)] = skip_.skipBlankY != 0;
         }
     }
-    const int64_t start = launch;
     for (auto& w : workers)
         w.join();
-    const int64_t joined = NowNs();
-    bool allBlank = true;
-    for (int k = 0; k < channels; ++k)
-        allBlank = allBlank && blank_[size_t(k)];
-    composite_->RunBandStage(allBlank);
-    times_.channelWorkers += joined - start;
-    times_.bandStage += NowNs() - joined;
+    times_.channelWorkers += NowNs() - launch;
     return true;
 }
 
@@ -310,15 +350,13 @@ void PassProcessor::FillPassHeader(PassBlockSlot& slot, PassBlockHeader& h) cons
     h.inkBarWidth = inkBar_->BarWidth();
 }
 
-void PassProcessor::PushPassBlock(PassBlockSlot& slot)
+void PassProcessor::Finish(bool stopped)
 {
-    PassBlockHeader& h = *slot.Header();
-    h.jobOffset = static_cast<int32_t>(job_.geometry.width) - static_cast<int32_t>(job_.geometry.sourceWidth);
-    FillPassHeader(slot, h);
-    queue_.Push(&h);
+    FlushPasses(stopped);
+    JoinBandStage();
 }
 
-void PassProcessor::Finish(bool stopped)
+void PassProcessor::FlushPasses(bool stopped)
 {
     if (stopped || stores_.empty())
         return;
@@ -331,6 +369,7 @@ void PassProcessor::Finish(bool stopped)
             if (Stopped())
                 return;
             const int64_t waitStart = NowNs();
+            JoinBandStage();
             while (queue_.Count() > 0) {
                 if (Stopped())
                     return;

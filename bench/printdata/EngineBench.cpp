@@ -6,6 +6,8 @@
 //                                frame per 7 us or 15 us); 1.0 means the engine just keeps up
 //   take_ms, workers_ms, band_ms, intake_ms, flush_wait_ms   per-stage time: taking and clearing the
 //                  ring block, channel workers, band stage, line intake (the rest), end-of-job wait
+//   band_wait_ms   a pass waiting for the last pass's band stage (which runs beside the intake)
+//                  and for the consumer to take its block
 //   setup_ms       building the head layout, reader and pass processor (not in the rates above)
 //   peak_MiB       peak resident memory during the job (VmHWM, reset before each job)
 //   owned_MiB      job-long buffers of the pass processor
@@ -284,6 +286,7 @@ void BM_Engine(benchmark::State& state, std::vector<int64_t> c)
     state.counters["workers_ms"] = double(times.channelWorkers) * perJob;
     state.counters["band_ms"] = double(times.bandStage) * perJob;
     state.counters["take_ms"] = double(times.blockTake) * perJob;
+    state.counters["band_wait_ms"] = double(times.bandWait) * perJob;
     state.counters["flush_wait_ms"] = double(times.flushWait) * perJob;
     state.counters["intake_ms"] = seconds * 1e3 / double(state.iterations()) - double(times.passTotal) * perJob
                                   - double(times.flushWait) * perJob;
