@@ -27,7 +27,7 @@ protected:
     // them, and the wizard open on its first page.
     void OpenWizard(const std::string& printerType) {
         ASSERT_TRUE(StartJobWindow(1, printerType));
-        ASSERT_TRUE(ui_->Loop().Send([this] { window_->ApplyWorkPrinterSettings(); }));
+        ASSERT_TRUE(ApplyWorkPrinterSettingsOnceHeadsReported());
         base_.BindMessages(window_->Messages().GetCodec(), window_->Messages().GetMap());
         MainDialogRequests::DialogSide side;
         side.ownBase = &base_;

@@ -127,4 +127,17 @@ bool QuenloTest::WaitForLinks(CQuenlo& window, double seconds)
     return false;
 }
 
+bool QuenloTest::ApplyWorkPrinterSettingsOnceHeadsReported(double seconds)
+{
+    if (!ui_->Loop().Send([&] { window_->ApplyWorkPrinterSettings(); }))
+        return false;
+    const bool reported = Eventually([&] {
+        CParamStore& store = window_->Store();
+        // Counted again here: the settings above counted whatever had been reported by then.
+        store.CountHeads();
+        return store.GetFirstHeadIndex() + store.GetWorkHeadCount() <= store.GetTotalHeadCount();
+    }, seconds);
+    return reported && ui_->Loop().Send([&] { window_->ApplyWorkPrinterSettings(); });
+}
+
 }  // namespace quenlotest

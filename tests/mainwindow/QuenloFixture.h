@@ -55,6 +55,10 @@ protected:
     std::unique_ptr<CQuenlo> MakeWindow();
     // Every used link heard its board and the watchdog counts none silent.
     bool WaitForLinks(CQuenlo& window, double seconds = 30);
+    // The work printer settings of the printer type, applied on the UI thread once the boards
+    // report the heads it works (the start-up read waits for those reports; a job refuses more
+    // heads than they count, and they come late on a loaded machine).
+    bool ApplyWorkPrinterSettingsOnceHeadsReported(double seconds = 120);
 
     std::unique_ptr<Decode> defs_;
     InMemoryBoards boards_;

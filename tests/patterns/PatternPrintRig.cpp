@@ -112,16 +112,7 @@ void PatternPrintRig::StartRig(const std::string& printerType, int boards,
     window_->StartWindowThreads();
     window_->StartSupervisionThreads();
     ASSERT_TRUE(WaitForLinks(*window_));
-    ASSERT_TRUE(ui_->Loop().Send([&] { window_->ApplyWorkPrinterSettings(); }));
-    // A job checks its work heads against the heads the boards report (the start-up read counts
-    // them; slow on a loaded machine).
-    ASSERT_TRUE(Eventually([&] {
-        CParamStore& store = window_->Store();
-        // Counted again here: the settings above counted whatever had been reported by then.
-        store.CountHeads();
-        return store.GetFirstHeadIndex() + store.GetWorkHeadCount() <= store.GetTotalHeadCount();
-    }, 120));
-    ASSERT_TRUE(ui_->Loop().Send([&] { window_->ApplyWorkPrinterSettings(); }));
+    ASSERT_TRUE(ApplyWorkPrinterSettingsOnceHeadsReported());
     std::vector<std::string> changes;
     for (int i = 0; i < 16; ++i) window_->Store().SetParam("m_ink_sequence" + std::to_string(i), i % 4, changes);
     window_->Config().SetRipCacheJob(false);
