@@ -20,13 +20,12 @@ FiredPass TwoColumnPass()
 {
     FiredPass pass;
     pass.headsPerColumn = 2;
-    pass.frames.assign(4, std::vector<uint8_t>(832, 0));
-    for (auto& frame : pass.frames) {
-        std::fill_n(frame.begin(), 24, uint8_t(0xFF));
-        std::fill_n(frame.begin() + 828, 4, uint8_t(0xFF));
-    }
+    std::vector<uint8_t> frame(832, 0);
+    std::fill_n(frame.begin(), 24, uint8_t(0xFF));
+    std::fill_n(frame.begin() + 828, 4, uint8_t(0xFF));
+    for (int i = 0; i < 4; ++i) pass.frames.Append(frame);
     auto data = [&](size_t column, size_t byte) -> uint8_t& {
-        return pass.frames[column * 2 + byte / 804][24 + byte % 804];
+        return pass.frames.Mutable(column * 2 + byte / 804)[24 + byte % 804];
     };
     data(0, 0) = 0x80;    // row 0 high...
     data(0, 800) = 0x80;  // ...and low: value 3
@@ -49,7 +48,7 @@ TEST(BoardSimReport, CountsTheDotsOfFiredFramesOnly)
     BandBufferState state;
     state.media.fired = {TwoColumnPass(), TwoColumnPass()};
     state.media.repeatedCommands = 3;
-    state.frames = {std::vector<uint8_t>(832, 0xFF)};  // held but never fired: no dots
+    state.frames.Append(std::vector<uint8_t>(832, 0xFF));  // held but never fired: no dots
     const BoardSimReport report = MakeBoardSimReport(state);
     EXPECT_EQ(report.passes, 2u);
     EXPECT_EQ(report.firedFrames, 8u);

@@ -60,7 +60,7 @@ FiredPass PackOneColumn(int wordBytes, const std::set<HeadDot>& dots)
     pass.headsPerColumn = kBoardHeads;
     for (int r = 0; r < kBoardHeads; ++r) {
         const uint8_t* record = area.data() + size_t(r) * BandFrame::kRecordBytes;
-        pass.frames.emplace_back(record + BandFrame::kHeaderBytes, record + BandFrame::kRecordBytes);
+        pass.frames.Append(record + BandFrame::kHeaderBytes, BandFrame::kRecordBytes - BandFrame::kHeaderBytes);
     }
     return pass;
 }

@@ -352,7 +352,7 @@ TEST_F(BandSendVeth, TheAddedPassSendsBuiltBlankFrames) {
     ASSERT_EQ(state.HeldInOrder(), 120u);
     EXPECT_EQ(state.badChecksums, 0u);
     for (uint32_t i = 0; i < 120; ++i) {
-        const std::vector<uint8_t>& f = state.frames[i];
+        const FrameView f = state.frames[i];
         EXPECT_TRUE(std::all_of(f.begin() + 24, f.begin() + 24 + 804, [](uint8_t b) { return b == 0; })) << i;
         EXPECT_EQ(state.receipts[i], 1u);
     }

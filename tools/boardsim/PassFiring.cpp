@@ -27,7 +27,7 @@ void ForEachDot(const FiredPass& pass, const std::function<void(uint32_t column,
     for (size_t first = 0; first + heads <= pass.frames.size(); first += heads) {
         std::fill(column.begin(), column.end(), uint8_t(0));
         for (size_t r = 0; r < heads; ++r) {
-            const std::vector<uint8_t>& frame = pass.frames[first + r];
+            const FrameView frame = pass.frames[first + r];
             if (frame.size() >= kData + kDataBytes)
                 std::copy_n(frame.begin() + kData, kDataBytes, column.begin() + std::ptrdiff_t(r * kDataBytes));
         }
@@ -55,7 +55,7 @@ void ForEachHeadDot(const FiredPass& pass, int wordBytes,
     for (size_t first = 0; first + heads <= pass.frames.size(); first += heads) {
         std::fill(columnData.begin(), columnData.end(), uint8_t(0));
         for (size_t r = 0; r < heads; ++r) {
-            const std::vector<uint8_t>& frame = pass.frames[first + r];
+            const FrameView frame = pass.frames[first + r];
             if (frame.size() >= kData + kDataBytes)
                 std::copy_n(frame.begin() + kData, kDataBytes, columnData.begin() + std::ptrdiff_t(r * kDataBytes));
         }
@@ -95,7 +95,7 @@ HeadNozzle NozzleOfLine16(int line)
     return n;
 }
 
-void FirePass(PrintedMedia& media, uint32_t bandIndex, const std::vector<std::vector<uint8_t>>& frames,
+void FirePass(PrintedMedia& media, uint32_t bandIndex, FrameBlock frames,
               const std::map<std::string, double>& fields)
 {
     FiredPass pass;
@@ -107,7 +107,7 @@ void FirePass(PrintedMedia& media, uint32_t bandIndex, const std::vector<std::ve
     pass.ystep = Field(fields, "ystep");
     pass.ydirection = static_cast<int>(Field(fields, "ydirectiron", 1));
     pass.mediaAt = media.mediaPulses;
-    pass.frames = frames;
+    pass.frames = std::move(frames);
     media.fired.push_back(std::move(pass));
     Feed(media, fields);
 }

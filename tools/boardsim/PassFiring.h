@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "FrameBlock.h"
+
 struct FiredPass {
     uint32_t bandIndex = 0;
     int direction = 0;          // "xdirection"
@@ -18,7 +20,7 @@ struct FiredPass {
     double ystep = 0;           // feed after the pass, pulses
     int ydirection = 1;
     double mediaAt = 0;         // media position (pulses) while the band was fired
-    std::vector<std::vector<uint8_t>> frames;  // the band's frames, by frame index
+    FrameBlock frames;          // the band's frames, by frame index
 };
 
 struct PrintedMedia {
@@ -49,7 +51,7 @@ struct HeadNozzle {
 HeadNozzle NozzleOfLine16(int line);
 
 // Fires a held band for a pass command (fields by name, as the board decoded them).
-void FirePass(PrintedMedia& media, uint32_t bandIndex, const std::vector<std::vector<uint8_t>>& frames,
+void FirePass(PrintedMedia& media, uint32_t bandIndex, FrameBlock frames,
               const std::map<std::string, double>& fields);
 // A pass command for a band that has already been fired: only counted.
 void RepeatPass(PrintedMedia& media, const std::map<std::string, double>& fields);

@@ -23,11 +23,11 @@ void PrintDataSide::Announce(uint32_t bandIndex, uint32_t frameCount) {
     if (!bandFired_ && bandIndex == state_.bandIndex && frameCount == state_.frameCount && !state_.frames.empty())
         return;
     // A band held but not yet fired waits for its pass command (the band buffer holds several).
-    if (!bandFired_ && state_.HeldInOrder() > 0) waiting_.push_back({state_.bandIndex, state_.frames});
+    if (!bandFired_ && state_.HeldInOrder() > 0) waiting_.push_back({state_.bandIndex, std::move(state_.frames)});
     bandFired_ = false;
     state_.bandIndex = bandIndex;
     state_.frameCount = frameCount;
-    state_.frames.assign(frameCount, {});
+    state_.frames.Reset(frameCount);
     state_.receipts.assign(frameCount, 0);
     droppedOnce_.assign(frameCount, false);
 }
@@ -58,7 +58,7 @@ bool PrintDataSide::TakeFrame(const uint8_t* frame, size_t length, double now) {
         ++state_.badChecksums;
         return silent;
     }
-    state_.frames[index].assign(frame, frame + kFrameBytes);
+    state_.frames.Put(index, frame);
     ++state_.receipts[index];
     ++unprinted_;
     if (faults_.fullHoldSeconds > 0 && int64_t(index) == faults_.fullAtFrame && fullFrom_ < 0) {
@@ -112,7 +112,7 @@ void PrintDataSide::RecordCommand(RecordedPrintCommand command, bool printing, d
         const auto& fields = state_.commands.back().fields;
         if (!waiting_.empty()) {
             // The oldest band fires first.
-            FirePass(state_.media, waiting_.front().bandIndex, waiting_.front().frames, fields);
+            FirePass(state_.media, waiting_.front().bandIndex, std::move(waiting_.front().frames), fields);
             waiting_.pop_front();
             everFired_ = true;
             firingUntil_ = now + firingSeconds_;

@@ -35,7 +35,7 @@ struct BandBufferState {
     uint32_t bandIndex = 0;
     uint32_t frameCount = 0;
     uint32_t announcements = 0;
-    std::vector<std::vector<uint8_t>> frames;  // the 832-byte frames held, by frame index
+    FrameBlock frames;                         // the 832-byte frames held, by frame index
     std::vector<uint32_t> receipts;            // good frames taken, by frame index
     uint64_t badChecksums = 0;
     uint64_t framesWhileFull = 0;              // frames that came while the board had said it is full
@@ -43,11 +43,7 @@ struct BandBufferState {
     std::vector<RecordedPrintCommand> commands;
     PrintedMedia media;                        // what the pass commands printed
 
-    uint32_t HeldInOrder() const {
-        uint32_t held = 0;
-        while (held < frames.size() && !frames[held].empty()) ++held;
-        return held;
-    }
+    uint32_t HeldInOrder() const { return uint32_t(frames.HeldInOrder()); }
 };
 
 class PrintDataSide {
@@ -98,7 +94,7 @@ private:
     bool bandFired_ = false;  // the held band has been printed
     struct WaitingBand {
         uint32_t bandIndex;
-        std::vector<std::vector<uint8_t>> frames;
+        FrameBlock frames;
     };
     std::deque<WaitingBand> waiting_;  // complete bands before the current one, not yet fired
     double firingSeconds_ = 0.02;
