@@ -1,0 +1,256 @@
+// The program from its start to a printed job, in Chinese on one board, driven as an operator
+// does: the start-up dialog reads the boards, the main window fills the screen with the printer
+// type in its title, a job a RIP sends prints on the board, its details and print time show, and
+// the toolbar pauses, resumes and cancels a job. The cases run in this order on one program.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QProgressBar>
+#include <QScreen>
+#include <QMessageBox>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+#include "ProgramTest.h"
+#include "UiDriver.h"
+
+namespace progtest {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// "hh:mm:ss" as seconds; -1 for anything else.
+int ClockSeconds(const QString& text)
+{
+    const QStringList parts = text.split(':');
+    if (parts.size() != 3) return -1;
+    bool ok[3] = {};
+    const int h = parts[0].toInt(&ok[0]), m = parts[1].toInt(&ok[1]), s = parts[2].toInt(&ok[2]);
+    return ok[0] && ok[1] && ok[2] ? h * 3600 + m * 60 + s : -1;
+}
+
+QString MainText(const char* name)
+{
+    return OnUi<QString>([name] { return ShownText(MainControl(QString::fromLatin1(name))); });
+}
+
+QTreeWidget* JobList() { return qobject_cast<QTreeWidget*>(MainControl(QStringLiteral("task_list"))); }
+
+int JobRows()
+{
+    return OnUi<int>([] {
+        QTreeWidget* list = JobList();
+        return list != nullptr ? list->topLevelItemCount() : -1;
+    });
+}
+
+// Passes stop growing on the boards for `quiet` seconds (at most `seconds` in all).
+bool BoardsSettle(double quiet, double seconds)
+{
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    long last = -1;
+    auto since = Clock::now();
+    while (Clock::now() < end) {
+        const long passes = Rig().TotalFigure("passes");
+        if (passes != last) {
+            last = passes;
+            since = Clock::now();
+        } else if (std::chrono::duration<double>(Clock::now() - since).count() >= quiet) {
+            return true;
+        }
+        Sleep(0.2);
+    }
+    return false;
+}
+
+bool PassesGrowBeyond(long passes, double seconds)
+{
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+        if (Rig().TotalFigure("passes") > passes) return true;
+        Sleep(0.2);
+    }
+    return false;
+}
+
+class ProgramJob : public testing::Test {};
+
+// The start-up dialog shows its reading progress, then gives way to the main window, which fills
+// the screen (maximised or full) under the window manager and names the printer type.
+TEST_F(ProgramJob, StartupDialogReadsThenTheMainWindowFillsTheScreenWithThePrinterType)
+{
+    std::set<int> bars;
+    bool dialogSeen = false;
+    double dialogAt = -1, mainAt = -1;
+    const auto end = Clock::now() + std::chrono::seconds(120);
+    bool mainShown = false;
+    while (Clock::now() < end && !mainShown) {
+        OnUiDo([&] {
+            for (QWidget* top : OtherTopLevels()) {
+                for (QProgressBar* bar : top->findChildren<QProgressBar*>()) {
+                    if (!bar->isVisible()) continue;
+                    if (!dialogSeen) dialogAt = SecondsSinceStart();
+                    dialogSeen = true;
+                    bars.insert(bar->value());
+                }
+            }
+            if (std::getenv("ZORVIK_PROGRAM_TRACE") != nullptr) {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (top->isVisible())
+                        std::printf("%.2f s: %s \"%s\" %dx%d\n", SecondsSinceStart(), top->metaObject()->className(),
+                                    top->windowTitle().toUtf8().constData(), top->width(), top->height());
+            }
+            QWidget* main = MainWindow();
+            mainShown = dialogSeen && main != nullptr && main->isVisible() && OtherTopLevels().isEmpty();
+            if (mainShown) mainAt = SecondsSinceStart();
+        });
+        Sleep(0.05);
+    }
+    ASSERT_TRUE(mainShown) << "the main window did not show alone";
+    EXPECT_TRUE(dialogSeen) << "no start-up dialog with a progress bar was seen";
+    EXPECT_TRUE(std::any_of(bars.begin(), bars.end(), [](int v) { return v > 0; }))
+        << "the reading progress never moved: " << testing::PrintToString(bars) << ", dialog at " << dialogAt
+        << " s, main window alone at " << mainAt << " s";
+
+    EXPECT_TRUE(WaitUntil([] {
+        QWidget* main = MainWindow();
+        return main != nullptr && main->windowTitle().contains(QString::fromLatin1(ProgramRig::PrinterType()));
+    }, 30)) << OnUi<QString>([] { return MainWindow() ? MainWindow()->windowTitle() : QString(); }).toStdString();
+
+    const auto [window, screen, state] = OnUi<std::tuple<QRect, QRect, int>>([] {
+        QWidget* main = MainWindow();
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        return std::make_tuple(main->geometry(), available, int(main->windowState()));
+    });
+    const bool maximised = (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0;
+    // Maximised, the window manager's title bar takes its share of the height.
+    EXPECT_TRUE(maximised || (window.width() >= screen.width() && window.height() >= screen.height() - 40))
+        << "window " << window.width() << "x" << window.height() << " at " << window.x() << "," << window.y()
+        << ", screen " << screen.width() << "x" << screen.height() << ", state " << state;
+    EXPECT_GE(window.width(), screen.width() - 2);
+    EXPECT_GE(window.height(), screen.height() - 60);
+    // The board's link lamp: linked, not "离线".
+    EXPECT_TRUE(WaitUntil([] { return ShownText(MainControl(QStringLiteral("statusled"))) != QStringLiteral("离线"); }, 60))
+        << MainText("statusled").toStdString();
+    SaveScreenShot("main-window-cn");
+}
+
+// A job sent to the RIP port joins the list and prints: the board fires its passes. Its print time
+// counts from the job's start (not from the program's), and selecting it shows its details.
+TEST_F(ProgramJob, ARipJobPrintsAndShowsItsPrintTimeAndDetails)
+{
+    // The program has been up a while, so a print time counted from its start would show.
+    while (SecondsSinceStart() < 40) Sleep(0.5);
+    const long before = Rig().TotalFigure("passes");
+    const int rows = JobRows();
+    std::string output;
+    const auto sent = Clock::now();
+    ASSERT_TRUE(Rig().SendJob(400, 600, output)) << output;
+    ASSERT_TRUE(WaitUntil([rows] {
+        QTreeWidget* list = JobList();
+        return list != nullptr && list->topLevelItemCount() > rows;
+    }, 30)) << "the job did not join the list";
+    // The job's details: click its row while it is in the list.
+    QPointer<QWidget> viewport;
+    QPoint place;
+    ASSERT_TRUE(OnUi<bool>([&] {
+        QTreeWidget* list = JobList();
+        if (list == nullptr || list->topLevelItemCount() == 0) return false;
+        QTreeWidgetItem* item = list->topLevelItem(list->topLevelItemCount() - 1);
+        viewport = list->viewport();
+        place = list->visualItemRect(item).center();
+        return true;
+    }));
+    ClickAt(viewport, place);
+    const char* details[] = {"print_count", "print_length", "print_area", "prn_gamma",
+                             "color_count", "pass_num", "prn_path", "prn_size"};
+    EXPECT_TRUE(WaitUntil([&] {
+        for (const char* name : details)
+            if (ShownText(MainControl(QString::fromLatin1(name))).isEmpty()) return false;
+        return true;
+    }, 10));
+    for (const char* name : details) EXPECT_FALSE(MainText(name).isEmpty()) << name << " shows nothing";
+    EXPECT_EQ(MainText("color_count"), QStringLiteral("4"));
+    EXPECT_TRUE(MainText("print_length").endsWith(QStringLiteral("米"))) << MainText("print_length").toStdString();
+    EXPECT_TRUE(MainText("prn_size").endsWith(QStringLiteral(" mm"))) << MainText("prn_size").toStdString();
+    SaveScreenShot("job-details-cn");
+    ASSERT_TRUE(PassesGrowBeyond(before, 60)) << "no pass reached the board";
+
+    // While it prints, the print time never runs ahead of the job; printed once the passes stand
+    // still for four seconds.
+    long last = -1;
+    auto still = Clock::now();
+    const auto end = Clock::now() + std::chrono::seconds(180);
+    while (Clock::now() < end) {
+        const int shown = ClockSeconds(MainText("print_time"));
+        const double elapsed = std::chrono::duration<double>(Clock::now() - sent).count();
+        if (shown >= 0 && shown > elapsed + 1) {
+            ADD_FAILURE() << "print time " << shown << " s, " << elapsed << " s after the job was sent";
+            break;
+        }
+        const long passes = Rig().TotalFigure("passes");
+        if (passes != last) {
+            last = passes;
+            still = Clock::now();
+        } else if (Clock::now() - still > std::chrono::seconds(4)) {
+            break;
+        }
+        Sleep(0.3);
+    }
+    EXPECT_GT(Rig().TotalFigure("dots"), 0);
+    const double whole = std::chrono::duration<double>(Clock::now() - sent).count();
+    const int final = ClockSeconds(MainText("print_time"));
+    EXPECT_GE(final, 0) << MainText("print_time").toStdString();
+    EXPECT_LE(final, whole + 1) << "the print time counts from before the job";
+    SaveScreenShot("job-printed-cn");
+
+}
+
+// Pause holds the passes, the same button resumes them, cancel (answered Yes) ends the job.
+TEST_F(ProgramJob, ToolbarPausesResumesAndCancelsAJob)
+{
+    std::string output;
+    const long before = Rig().TotalFigure("passes");
+    ASSERT_TRUE(Rig().SendJob(400, 6000, output)) << output;
+    ASSERT_TRUE(PassesGrowBeyond(before, 60)) << "no pass reached the board";
+
+    QPointer<QWidget> pause = OnUi<QWidget*>([] { return MainControl(QStringLiteral("Toolbar_Pause")); });
+    ASSERT_TRUE(pause);
+    ASSERT_TRUE(WaitUntil([pause] { return pause && pause->isEnabled(); }, 30)) << "pause stays greyed out";
+    Click(pause);
+    EXPECT_TRUE(BoardsSettle(3, 30)) << "the passes go on after pause";
+    const long paused = Rig().TotalFigure("passes");
+    Sleep(3);
+    EXPECT_EQ(Rig().TotalFigure("passes"), paused) << "a pass fired while paused";
+    SaveScreenShot("job-paused-cn");
+
+    ASSERT_TRUE(WaitUntil([pause] { return pause && pause->isEnabled(); }, 30)) << "no resume while paused";
+    Click(pause);
+    EXPECT_TRUE(PassesGrowBeyond(paused, 30)) << "the job did not resume";
+
+    QPointer<QWidget> cancel = OnUi<QWidget*>([] { return MainControl(QStringLiteral("Toolbar_CancelJob")); });
+    ASSERT_TRUE(WaitUntil([cancel] { return cancel && cancel->isEnabled(); }, 30));
+    Click(cancel);
+    ASSERT_TRUE(WaitUntil([] { return MessageBoxWith(QStringLiteral("是否停止所有打印任务")) != nullptr; }, 10))
+        << "no cancel question";
+    QPointer<QWidget> yes = OnUi<QWidget*>([] {
+        return ButtonWithText(MessageBoxWith(QStringLiteral("是否停止所有打印任务")), QStringLiteral("是(Y)"));
+    });
+    ASSERT_TRUE(yes);
+    Click(yes);
+    EXPECT_TRUE(BoardsSettle(3, 60)) << "the passes go on after cancel";
+    const long cancelled = Rig().TotalFigure("passes");
+    Sleep(3);
+    EXPECT_EQ(Rig().TotalFigure("passes"), cancelled);
+    SaveScreenShot("job-cancelled-cn");
+}
+
+}  // namespace
+}  // namespace progtest
