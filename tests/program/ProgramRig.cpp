@@ -168,6 +168,9 @@ void ProgramRig::StartBoard(int k)
         argv.push_back("--setting");
         argv.push_back(setting);
     }
+    // The machine's language lives on the board; "Language.ini" only carries it to the next start.
+    argv.push_back("--setting");
+    argv.push_back(options_.english ? "language=0" : "language=1");
     for (int c = 0; c < 16; ++c) {
         argv.push_back("--setting");
         argv.push_back("m_ink_sequence" + std::to_string(c) + "=" + std::to_string(c % 4));
