@@ -7,6 +7,7 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "ProgramTest.h"
@@ -40,6 +41,10 @@ struct ButtonWindow {
     const char* title;   // a part of the window's title
 };
 
+void PrintTo(const ButtonWindow& c, std::ostream* out) { *out << c.button << " -> \"" << c.title << "\""; }
+
+// The buttons of this machine (one board, its printer type) that open a window; the others start
+// a procedure or are hidden on it.
 class ButtonOpensWindow : public testing::TestWithParam<ButtonWindow> {};
 
 TEST_P(ButtonOpensWindow, OpensAndClosesByTheCloseBox)
@@ -62,6 +67,7 @@ TEST_P(ButtonOpensWindow, OpensAndClosesByTheCloseBox)
         return titles;
     }).toStdString();
     ASSERT_TRUE(opened) << c.button << ": no window \"" << c.title << "\"; shown: " << seen;
+    std::printf("%s opens %s\n", c.button, seen.c_str());
     SaveScreenShot(std::string("button-") + c.button + "-en");
     CloseWindow(window);
     EXPECT_TRUE(WaitUntil(MainWindowAlone, 20)) << c.button << ": still open: "
@@ -74,11 +80,10 @@ TEST_P(ButtonOpensWindow, OpensAndClosesByTheCloseBox)
 
 INSTANTIATE_TEST_SUITE_P(
     ProgramDialogs, ButtonOpensWindow,
-    testing::Values(ButtonWindow{"Toolbar_Option", ""}, ButtonWindow{"printer_config", ""},
-                    ButtonWindow{"network_config", ""}, ButtonWindow{"wendu_config", ""},
-                    ButtonWindow{"config_btn", ""}, ButtonWindow{"calibration_btn", ""},
-                    ButtonWindow{"printerstatus_btn", ""}, ButtonWindow{"vsd_path_config", ""},
-                    ButtonWindow{"m_print_vsd_config_btn", ""}, ButtonWindow{"m_print_vsd_btn", ""}),
+    testing::Values(ButtonWindow{"Toolbar_Option", "Setup wizard"}, ButtonWindow{"printer_config", "HeadSet"},
+                    ButtonWindow{"wendu_config", "PrinterTemperat"}, ButtonWindow{"config_btn", "Setup wizard"},
+                    ButtonWindow{"calibration_btn", "Calibration Wizards"},
+                    ButtonWindow{"printerstatus_btn", "Printer plug-in status"}),
     [](const testing::TestParamInfo<ButtonWindow>& info) { return std::string(info.param.button); });
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,6 +64,20 @@ long ReadPackets(const std::string& adapter)
     return n;
 }
 
+// Ends the processes left in a network namespace (boards of a run that was killed).
+void KillNamespaceProcesses(const std::string& ns)
+{
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        struct stat a {}, b {};
+        if (stat((entry.path() / "ns" / "net").c_str(), &a) == 0 && stat(("/var/run/netns/" + ns).c_str(), &b) == 0 &&
+            a.st_ino == b.st_ino && a.st_dev == b.st_dev)
+            kill(pid_t(std::stol(name)), SIGKILL);
+    }
+}
+
 }  // namespace
 
 const char* ProgramRig::PrinterType() { return kPrinterType; }
@@ -93,7 +108,10 @@ void ProgramRig::RemoveStale()
         const std::string name = entry.path().filename().string();
         if (name.rfind("zpg", 0) != 0) continue;
         const long pid = std::strtol(name.c_str() + 3, nullptr, 10);
-        if (pid > 0 && kill(pid_t(pid), 0) != 0 && errno == ESRCH) Wait(testproc::Spawn({"ip", "netns", "del", name}));
+        if (pid <= 0 || kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        // Its boards outlived it: end them first.
+        KillNamespaceProcesses(name);
+        Wait(testproc::Spawn({"ip", "netns", "del", name}));
     }
     for (const auto& entry : fs::directory_iterator("/sys/class/net", ec)) {
         const std::string name = entry.path().filename().string();
