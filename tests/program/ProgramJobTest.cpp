@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <tuple>
 
 #include "ProgramTest.h"
 #include "UiDriver.h"
@@ -156,10 +157,21 @@ TEST_F(ProgramJob, ARipJobPrintsAndShowsItsPrintTimeAndDetails)
     std::string output;
     const auto sent = Clock::now();
     ASSERT_TRUE(Rig().SendJob(400, 600, output)) << output;
+    // From the moment it is sent, the print time never runs ahead of the job.
+    int aheadBy = 0;
+    const auto checkTime = [&] {
+        const int shown = ClockSeconds(MainText("print_time"));
+        const double elapsed = std::chrono::duration<double>(Clock::now() - sent).count();
+        if (shown >= 0 && shown > elapsed + 1 && aheadBy == 0) {
+            aheadBy = int(shown - elapsed);
+            ADD_FAILURE() << "print time " << shown << " s, " << elapsed << " s after the job was sent";
+        }
+    };
     ASSERT_TRUE(WaitUntil([rows] {
         QTreeWidget* list = JobList();
         return list != nullptr && list->topLevelItemCount() > rows;
     }, 30)) << "the job did not join the list";
+    checkTime();
     // The job's details: click its row while it is in the list.
     QPointer<QWidget> viewport;
     QPoint place;
@@ -181,13 +193,37 @@ TEST_F(ProgramJob, ARipJobPrintsAndShowsItsPrintTimeAndDetails)
         return true;
     }, 10));
     for (const char* name : details) EXPECT_FALSE(MainText(name).isEmpty()) << name << " shows nothing";
+    // Readable on this screen: each caption and value lies inside the window and its text fits.
+    for (const char* name : {"print_count", "print_length", "print_area", "prn_gamma", "color_count", "pass_num",
+                             "prn_size", "print_count_caption", "print_length_caption", "print_area_caption",
+                             "prn_gamma_caption", "color_count_caption", "pass_num_caption", "prn_path_caption",
+                             "prn_size_caption", "job_details_title"}) {
+        const auto [inside, fits, text] = OnUi<std::tuple<bool, bool, QString>>([name] {
+            QWidget* widget = MainControl(QString::fromLatin1(name));
+            if (widget == nullptr) return std::make_tuple(false, false, QString());
+            const QRect place(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+            const QString shown = ShownText(widget);
+            return std::make_tuple(widget->window()->rect().contains(place),
+                                   widget->fontMetrics().horizontalAdvance(shown) + 6 <= widget->width() &&
+                                       widget->fontMetrics().height() <= widget->height(),
+                                   shown);
+        });
+        EXPECT_TRUE(inside) << name << " lies outside the window";
+        EXPECT_TRUE(fits) << name << ": \"" << text.toStdString() << "\" is cut";
+    }
     EXPECT_EQ(MainText("color_count"), QStringLiteral("4"));
     EXPECT_EQ(MainText("prn_gamma"), QStringLiteral("2"));
     EXPECT_EQ(MainText("print_count"), QStringLiteral("0/1"));
     EXPECT_TRUE(MainText("print_length").endsWith(QStringLiteral("米"))) << MainText("print_length").toStdString();
     EXPECT_TRUE(MainText("prn_size").endsWith(QStringLiteral(" mm"))) << MainText("prn_size").toStdString();
+    checkTime();
     SaveScreenShot("job-details-cn");
-    ASSERT_TRUE(PassesGrowBeyond(before, 60)) << "no pass reached the board";
+    const auto end0 = Clock::now() + std::chrono::seconds(60);
+    while (Rig().TotalFigure("passes") <= before && Clock::now() < end0) {
+        checkTime();
+        Sleep(0.2);
+    }
+    ASSERT_GT(Rig().TotalFigure("passes"), before) << "no pass reached the board";
 
     // While it prints, the print time never runs ahead of the job; printed once the passes stand
     // still for four seconds.
@@ -195,12 +231,8 @@ TEST_F(ProgramJob, ARipJobPrintsAndShowsItsPrintTimeAndDetails)
     auto still = Clock::now();
     const auto end = Clock::now() + std::chrono::seconds(180);
     while (Clock::now() < end) {
-        const int shown = ClockSeconds(MainText("print_time"));
-        const double elapsed = std::chrono::duration<double>(Clock::now() - sent).count();
-        if (shown >= 0 && shown > elapsed + 1) {
-            ADD_FAILURE() << "print time " << shown << " s, " << elapsed << " s after the job was sent";
-            break;
-        }
+        checkTime();
+        if (aheadBy != 0) break;
         const long passes = Rig().TotalFigure("passes");
         if (passes != last) {
             last = passes;
