@@ -178,7 +178,10 @@ public:
     const std::string& GetTempRipFilePath() const { return tempRipFilePath_; }
     // yDpi 0 and no job: refreshes the canvas caption only.
     void PrepareJobLabel(int yDpi, bool withJob);
+    // The print stopwatch ("print_time"): the job's running time, following the job clock.
     void RestartJobStopwatch();
+    void PauseJobStopwatch();
+    void ResumeJobStopwatch();
     double GetJobSeconds();
     // The store's step with the canvas step; keeps the pattern and total head counts.
     WString ApplyWorkPrinterSettings();

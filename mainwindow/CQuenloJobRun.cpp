@@ -366,9 +366,22 @@ public:
     void SuckInk(double seconds) override { w_.Procedures().SuckInk(static_cast<int>(seconds)); }
     void FlashSprayDuringPrint(unsigned value) override { w_.JobPause().FlashSprayDuringPrint(value); }
 
-    void RestartJobClock() override { w_.JobWindow().jobClock.Start(); }
-    void PauseJobClock() override { w_.JobWindow().jobClock.Pause(); }
-    void ResumeJobClock() override { w_.JobWindow().jobClock.Resume(); }
+    // The print time shows the job clock's reading: from the job's start, pauses left out.
+    void RestartJobClock() override
+    {
+        w_.JobWindow().jobClock.Start();
+        w_.RestartJobStopwatch();
+    }
+    void PauseJobClock() override
+    {
+        w_.JobWindow().jobClock.Pause();
+        w_.PauseJobStopwatch();
+    }
+    void ResumeJobClock() override
+    {
+        w_.JobWindow().jobClock.Resume();
+        w_.ResumeJobStopwatch();
+    }
     double JobClockSeconds() override { return w_.JobWindow().jobClock.Elapsed(); }
     void AddPrintTime(double seconds) override { w_.AddPrintTime(seconds); }
     void AddPrintLength(double metres) override { w_.AddPrintLength(metres); }

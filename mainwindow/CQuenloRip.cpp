@@ -56,6 +56,18 @@ void CQuenlo::RestartJobStopwatch()
     jobWatch_.Start();
 }
 
+void CQuenlo::PauseJobStopwatch()
+{
+    std::lock_guard<std::mutex> hold(watchLock_);
+    jobWatch_.Pause();
+}
+
+void CQuenlo::ResumeJobStopwatch()
+{
+    std::lock_guard<std::mutex> hold(watchLock_);
+    jobWatch_.Resume();
+}
+
 double CQuenlo::GetJobSeconds()
 {
     std::lock_guard<std::mutex> hold(watchLock_);

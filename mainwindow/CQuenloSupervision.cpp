@@ -366,7 +366,10 @@ std::shared_ptr<CQuenlo::Supervision> CQuenlo::MakeSupervision()
         auto run = MakeQuenloJobRun(*this);
         RunResumeSpray(*run, *this, codeLogging);
     };
-    s->jobSeams.resumeJobClock = [this] { jobWindow_.jobClock.Resume(); };
+    s->jobSeams.resumeJobClock = [this] {
+        jobWindow_.jobClock.Resume();
+        ResumeJobStopwatch();
+    };
     s->jobSeams.inkStackPrompt = [this] { return MakeQuenloJobRun(*this)->InkStackPrompt(); };
     s->jobSeams.historyCancelMark = [this](char mark) { historyRecord_.cancelMark = mark; };
     carriage_.SetYMovementRestart([s] { s->monitors.YMovementWatch().Restart(); });

@@ -86,6 +86,8 @@ QWidget* MakeKitWidget(KitContext& context, KitInput& input, UiControl& control,
     widget->setMouseTracking(IsCustomControl(control));  // custom controls follow the mouse
   }
   widget->setFont(context.Font());
+  // The skin's name, so tools and tests can find the control as the layout names it.
+  widget->setObjectName(ToQString(control.GetName()));
   BindWidget(*widget, control.GetId());
   input.Watch(*widget);
   return widget;
@@ -95,6 +97,12 @@ void UpdateKitWidget(KitContext& context, QWidget& widget, const UiControl& cont
   if (widget.isEnabled() != control.IsEnabled()) widget.setEnabled(control.IsEnabled());
   const QString tip = ToQString(control.GetToolTip());
   if (widget.toolTip() != tip) widget.setToolTip(tip);
+  // Painted controls have no text of their own: their shown text is their accessible name, so a
+  // screen reader (or a test) reads what the operator sees.
+  if (dynamic_cast<KitControlWidget*>(&widget) != nullptr) {
+    const QString text = ToQString(control.GetText());
+    if (widget.accessibleName() != text) widget.setAccessibleName(text);
+  }
   if (auto* combo = qobject_cast<QComboBox*>(&widget)) {
     UpdateKitCombo(context, *combo, static_cast<const platform::ui::UiCombo&>(control));
   } else if (auto* list = qobject_cast<QTreeWidget*>(&widget)) {

@@ -103,6 +103,37 @@ STATUS = ([("Label", "statusled", "离线", "Offline", 'bkcolor="#FFFF0000"'),
            ("Label", "statusledcamera", "相机", "Camera", "")] +
           [("Label", "statusled%d" % i, "系统%d" % (i + 1), "System%d" % (i + 1), 'width="60"')
            for i in range(8)])
+# The selected job's details, in their own panel under the job list: rows of (caption, value
+# control) pairs; the value controls are the names the window writes.
+DETAILS = [
+    [("尺寸", "Size", "prn_size"), ("打印长度", "Length", "print_length")],
+    [("面积", "Area", "print_area"), ("已打印份数", "Copies printed", "print_count")],
+    [("Pass数", "Passes", "pass_num"), ("颜色数", "Colours", "color_count")],
+    [("灰度位数", "Bits per pixel", "prn_gamma"), ("文件", "File", "prn_path")],
+]
+DETAILS_TITLE = ("作业信息", "Job details")
+DETAILS_ROW_HEIGHT = 24
+DETAILS_CAPTION_WIDTH = 120
+
+
+def details_panel(english, indent):
+    pad = " " * indent
+    rows = len(DETAILS) + 1
+    out = ['%s<VerticalLayout name="job_details" height="%d" bkcolor="#FFFFFFFF" bordercolor="#FFA0A0A0" '
+           'bordersize="1">\n' % (pad, rows * DETAILS_ROW_HEIGHT + 2),
+           '%s  <Label name="job_details_title" text="%s" height="%d" bkcolor="#FFE3E3E3" textpadding="6,0,0,0"/>\n'
+           % (pad, DETAILS_TITLE[1 if english else 0], DETAILS_ROW_HEIGHT)]
+    for row in DETAILS:
+        out.append('%s  <HorizontalLayout height="%d">\n' % (pad, DETAILS_ROW_HEIGHT))
+        for zh, en, name in row:
+            out.append('%s    <Label name="%s_caption" text="%s:" width="%d" textpadding="6,0,0,0" '
+                       'textcolor="#FF505050"/>\n' % (pad, name, esc(en if english else zh), DETAILS_CAPTION_WIDTH))
+            out.append('%s    <Label name="%s" text=""/>\n' % (pad, name))
+        out.append('%s  </HorizontalLayout>\n' % pad)
+    out.append('%s</VerticalLayout>\n' % pad)
+    return "".join(out)
+
+
 COLUMNS_ZH = ["", "名称", "尺寸(mm)", "", "Pass", "模式", "X份数", "Y份数", "面积", "状态", "位数", "路径", "值"]
 COLUMNS_EN = ["", "Name", "Size (mm)", "", "Pass", "Mode", "Copies X", "Copies Y", "Area", "Status", "Bits",
               "Path", "Value"]
@@ -153,8 +184,9 @@ def layout(english):
     for i, text in enumerate(COLUMNS_EN if english else COLUMNS_ZH):
         attrs = ' name="task_list_check" checkbox="true"' if i == 0 else ""
         out.append('              <ListHeaderItem%s text="%s"/>\n' % (attrs, text))
-    out.append('            </ListHeader>\n          </List>\n        </HorizontalLayout>\n'
-               '        <VerticalLayout name="v_preview">\n'
+    out.append('            </ListHeader>\n          </List>\n        </HorizontalLayout>\n')
+    out.append(details_panel(english, 8))
+    out.append('        <VerticalLayout name="v_preview">\n'
                '          <PreviewUI name="preview"/>\n'
                '          <Label name="loading" text="%s"/>\n'
                '        </VerticalLayout>\n      </VerticalLayout>\n'

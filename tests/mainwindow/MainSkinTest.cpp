@@ -30,7 +30,8 @@ const char* const kControlNames[] = {
     "persent_btn", "persent_up", "persent_down", "trim_up", "trim_down", "adjusted_two_way_up",
     "adjusted_two_way_down", "print_time", "y_move", "v_total", "v_preview", "h_total", "h_preview", "h_task_list",
     "root", "config_btn", "calibration_btn", "printerstatus_btn", "statusled0", "statusled1", "statusled2",
-    "statusled3", "statusled4", "statusled5", "statusled6", "statusled7"};
+    "statusled3", "statusled4", "statusled5", "statusled6", "statusled7", "print_count", "print_length",
+    "print_area", "prn_gamma", "color_count", "pass_num", "prn_path", "prn_size"};
 
 class MainSkinTest : public testing::TestWithParam<const char*> {};
 

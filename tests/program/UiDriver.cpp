@@ -1,0 +1,252 @@
+#include "UiDriver.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+
+#include <cstdlib>
+#include <thread>
+
+#include "tests/common/SpawnProgram.h"
+
+#include <sys/wait.h>
+
+namespace progtest {
+namespace {
+
+QString Plain(QString text)
+{
+    text = text.section('\t', 0, 0);
+    text.remove('&');
+    return text.trimmed();
+}
+
+bool Shown(const QWidget* widget) { return widget != nullptr && widget->isVisible(); }
+
+// Posts fn; returns once it has started and the GUI thread serves events again (after fn, or
+// inside a modal loop fn opened).
+void Post(std::function<void()> fn)
+{
+    auto started = std::make_shared<std::promise<void>>();
+    std::future<void> begun = started->get_future();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [fn = std::move(fn), started] {
+            started->set_value();
+            fn();
+        },
+        Qt::QueuedConnection);
+    if (begun.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "the GUI thread did not take the input";
+        return;
+    }
+    OnUiDo([] {});
+}
+
+}  // namespace
+
+void OnUiDo(std::function<void()> fn, double seconds)
+{
+    OnUi<bool>([fn = std::move(fn)] {
+        fn();
+        return true;
+    }, seconds);
+}
+
+bool WaitUntil(const std::function<bool()>& pred, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        if (OnUi<bool>(pred)) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+QWidget* MainWindow()
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->findChild<QWidget*>(QStringLiteral("Toolbar_StartPrint")) != nullptr) return top;
+    }
+    return nullptr;
+}
+
+QWidget* MainControl(const QString& name)
+{
+    QWidget* window = MainWindow();
+    if (window == nullptr) return nullptr;
+    for (QWidget* widget : window->findChildren<QWidget*>(name))
+        if (widget->isVisible()) return widget;
+    return nullptr;
+}
+
+QString ShownText(QWidget* widget)
+{
+    if (widget == nullptr) return {};
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text();
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) return combo->currentText();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
+    if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+    return widget->accessibleName();
+}
+
+QWidget* TopLevelWithTitle(const QString& title)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (Shown(top) && top->windowTitle().contains(title)) return top;
+    return nullptr;
+}
+
+QWidgetList OtherTopLevels()
+{
+    QWidgetList found;
+    QWidget* main = MainWindow();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != main && Shown(top) && top->windowType() != Qt::ToolTip) found.push_back(top);
+    return found;
+}
+
+QMessageBox* MessageBoxWith(const QString& text)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(top);
+        if (Shown(box) && box->text().contains(text)) return box;
+    }
+    return nullptr;
+}
+
+QWidget* ButtonWithText(QWidget* window, const QString& text)
+{
+    if (window == nullptr) return nullptr;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!Shown(widget)) continue;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            if (Plain(button->text()) == text) return button;
+        } else if (Plain(widget->accessibleName()) == text && !widget->objectName().isEmpty()) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+QAction* MenuAction(const QString& text, QMenu** menu)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* popup = qobject_cast<QMenu*>(top);
+        if (!Shown(popup)) continue;
+        for (QAction* action : popup->actions()) {
+            if (action->isVisible() && Plain(action->text()) == text) {
+                if (menu != nullptr) *menu = popup;
+                return action;
+            }
+        }
+    }
+    return nullptr;
+}
+
+QFileDialog* FileDialogWithTitle(const QString& title)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QFileDialog*>(top);
+        if (Shown(dialog) && dialog->windowTitle().contains(title)) return dialog;
+    }
+    return nullptr;
+}
+
+void ClickAt(QPointer<QWidget> widget, QPoint point)
+{
+    Post([widget, point] {
+        if (widget) QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, point);
+    });
+}
+
+void Click(QPointer<QWidget> widget)
+{
+    const QPoint centre = OnUi<QPoint>([widget] { return widget ? widget->rect().center() : QPoint(); });
+    ClickAt(widget, centre);
+}
+
+void TypeText(QPointer<QWidget> widget, const QString& text)
+{
+    Post([widget, text] {
+        if (widget) QTest::keyClicks(widget, text);
+    });
+}
+
+void PressKey(QPointer<QWidget> widget, Qt::Key key)
+{
+    Post([widget, key] {
+        if (widget) QTest::keyClick(widget, key);
+    });
+}
+
+void ClickMenuAction(const QString& text)
+{
+    QMenu* menu = nullptr;
+    QPoint place;
+    const bool found = OnUi<bool>([&] {
+        QAction* action = MenuAction(text, &menu);
+        if (action == nullptr) return false;
+        place = menu->actionGeometry(action).center();
+        return true;
+    });
+    if (!found) {
+        ADD_FAILURE() << "no open menu has \"" << text.toStdString() << "\"";
+        return;
+    }
+    ClickAt(QPointer<QWidget>(menu), place);
+}
+
+void TypePathIntoFileDialog(const QString& title, const QString& path)
+{
+    QPointer<QWidget> field = OnUi<QWidget*>([&]() -> QWidget* {
+        QFileDialog* dialog = FileDialogWithTitle(title);
+        return dialog != nullptr ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+    });
+    if (!field) {
+        ADD_FAILURE() << "no file dialog \"" << title.toStdString() << "\" with a name field";
+        return;
+    }
+    OnUiDo([field] {
+        if (field) static_cast<QLineEdit*>(field.data())->selectAll();
+    });
+    TypeText(field, path);
+    PressKey(field, Qt::Key_Return);
+}
+
+void CloseWindow(QPointer<QWidget> window)
+{
+    // The window manager's close (Alt+F4 under openbox) on the active window, as the close box.
+    const unsigned long id = OnUi<unsigned long>([window]() -> unsigned long {
+        if (!window) return 0;
+        window->activateWindow();
+        return static_cast<unsigned long>(window->winId());
+    });
+    if (id == 0) return;
+    const pid_t pid = testproc::Spawn({"xdotool", "windowactivate", "--sync", std::to_string(id), "key", "--clearmodifiers", "alt+F4"});
+    if (pid > 0) waitpid(pid, nullptr, 0);
+}
+
+void SaveScreenShot(const std::string& name)
+{
+    const char* folder = std::getenv("ZORVIK_SHOT_DIR");
+    if (folder == nullptr || *folder == '\0') return;
+    const QString path = QString::fromStdString(std::string(folder) + "/program-" + name + ".png");
+    OnUiDo([path] {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) screen->grabWindow(0).save(path, "PNG");
+    });
+}
+
+}  // namespace progtest

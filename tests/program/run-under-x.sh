@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs a program test binary on an X server of its own (Xvfb, 1600x1000) with a window manager
+# (openbox), as the program meets a desktop; both end with it. Exit code 77 (skipped) when Xvfb
+# or openbox is missing.
+#   run-under-x.sh BINARY [ARGS...]
+set -uo pipefail
+command -v Xvfb >/dev/null && command -v openbox >/dev/null || { echo "needs Xvfb and openbox"; exit 77; }
+work="$(mktemp -d /tmp/zorvik-x-XXXXXX)"
+xvfb_pid="" wm_pid=""
+cleanup() {
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# The server picks a free display itself and writes its number.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 "${ZORVIK_PROGRAM_SCREEN:-1600x1000x24}" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for ((t = 0; t < 100; t++)); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+# openbox owns the screen once it has set its supporting-window property.
+for ((t = 0; t < 100; t++)); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.1
+done
+# A stop request (ctest's time-out) reaches the test, which removes its boards and links.
+"$@" &
+test_pid=$!
+trap 'kill -TERM "$test_pid" 2>/dev/null' TERM INT
+wait "$test_pid"
+status=$?
+if kill -0 "$test_pid" 2>/dev/null; then wait "$test_pid"; status=$?; fi
+exit "$status"
