@@ -10,6 +10,7 @@
 #include "common/FileIO.h"
 #include "common/LogFile.h"
 #include "history/HistoryPaths.h"
+#include "mainwindow/PreviewControl.h"
 #include "platform/os/TextCodec.h"
 #include "printjob/ErrorLog.h"
 #include "tests/history/PythonReader.h"
@@ -185,6 +186,28 @@ TEST_F(JobPathWiring, MotorProfilesAreSentAtSetUp)
     EXPECT_NEAR(x[0].accTime, 0.4, 1e-6);
     ASSERT_FALSE(y.empty());
     EXPECT_EQ(y[0].motor, 2);
+    EXPECT_EQ(y[0].maxSpeed, window_->Store().GetSpeedY());
+}
+
+// The job preview draws the printing progress only once a job has switched its overlay on. (The
+// window builds its previews in static mode, which draws the image alone; the overlay shows in
+// editing mode.)
+TEST_F(JobPathWiring, PreviewDrawsTheProgressOnceAJobStarted)
+{
+    ASSERT_TRUE(StartJobWindow());
+    CPreviewUI& preview = *window_->JobView().MainPreview();
+    preview.SetMainPreview(false);
+    auto progressText = [&] {
+        preview.SetPrintingFlag(true);
+        preview.SetPrintProgress(0.5);
+        for (const PreviewDraw& d : preview.PaintForeImage())
+            if (d.kind == PreviewDraw::Kind::ProgressText) return platform::Utf16ToUtf8(d.text);
+        return std::string();
+    };
+    EXPECT_EQ(progressText(), "");
+    ASSERT_TRUE(StartPrnJob("overlay", Shape(800)));
+    ASSERT_TRUE(JobEnds(1)) << Shown();
+    EXPECT_EQ(progressText(), "50%");
 }
 
 // A one-bit job whose file ends long before its header's last row: the converter fails after the
