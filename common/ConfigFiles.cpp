@@ -35,6 +35,13 @@ int ReadNetworkTimeout() {
     return int(seconds);
 }
 
+int ReadPrintDataTimeout() {
+    const double seconds = LeadingDouble(ReadTextFile(GetExeDir() + "GetPrintDataTimeOut(s).txt"));
+    if (std::isnan(seconds) || seconds < 6) return 6;
+    if (seconds > 60) return 60;
+    return int(seconds);
+}
+
 std::string ReadRipServerIp() {
     const auto fields = RipFields();
     return fields.empty() ? kDefaultRipIp : fields[0];

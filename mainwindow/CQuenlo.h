@@ -51,6 +51,7 @@
 #include "boardlink/writeback/EepromWriteQueue.h"
 #include "boardlink/writeback/LanguageSwitch.h"
 #include "boardlink/writeback/SettingsWriteBack.h"
+#include "common/ConfigFiles.h"
 #include "common/CriticalSection.h"
 #include "common/StopWatch.h"
 #include "history/PrintHistoryAdministration.h"
@@ -437,6 +438,9 @@ public:
     bool ConfirmNozzleTemperature();
     // The head-board CRC survey and repair (the body of RepairHeadBoardCrc).
     bool RepairHeadBoards();
+    // The print-data time-out, read again from its file at every job start.
+    void LoadPrintDataTimeout() { printDataTimeout_ = ReadPrintDataTimeout(); }
+    int GetPrintDataTimeout() const { return printDataTimeout_.load(); }
     bool HasCurrentJobPath() const { return true; }
     int ConvertVoltageCode(double code) const;
     double GetHeadVoltageValue(int head, int board);
@@ -861,6 +865,7 @@ private:
     HeadRecordCheck headCheck_;
     std::atomic<double> printedArea_{0};
     std::atomic<double> passWidthM_{0};
+    std::atomic<int> printDataTimeout_{6};
     std::atomic<int> selectedJobIndex_{-1};
     std::atomic<bool> ripWhilePrinting_{false};
     std::mutex printTimeLock_;

@@ -2,11 +2,6 @@
 // this adapter, which answers what the routine needs of the window. The window keeps the adapter
 // (and with it the label buffers and the colour-strip label thread) from its first job on; the
 // buffers stay after a job and are replaced by the next.
-//
-// Not here yet, answered neutrally until their work lands: the ink-low watch (0 s), the
-// print-data time-out file, the head-board CRC repair (passes), the preview's progress overlay,
-// the panel's x origin field, the overlay patterns, the pattern pass steps (direction word 1),
-// the motor profiles at set-up.
 #include <cstdio>
 
 #include "boardlink/store/StepFactor.h"
@@ -14,27 +9,13 @@
 #include "common/FileIO.h"
 #include "mainwindow/CQuenlo.h"
 #include "mainwindow/CQuenloJobRun.h"
+#include "mainwindow/PreviewControl.h"
 #include "printdata/PrnLabel.h"
 #include "printjob/JobLabelColorStrip.h"
 #include "printjob/JobRoutine.h"
 #include "printjob/JobRoutineServices.h"
 #include "printjob/JobRunServices.h"
 #include "printjob/PrnConvertMarkLines.h"
-
-namespace {
-
-// The engine's view of a picture the window holds.
-void ViewOf(const PrnImage& image, PrnLabel& label)
-{
-    label.enabled = image.present;
-    label.mirror = image.mirror;
-    label.bytesPerLine = image.bytesPerLine;
-    label.width = image.width;
-    label.height = image.height;
-    label.data = image.data;
-}
-
-}  // namespace
 
 class CQuenloJobRoutine : public JobRoutineServices {
 public:
@@ -62,7 +43,7 @@ public:
     double InkLowSeconds() override { return q_.InkLowSeconds(); }
     bool IsStartupCheckRunning() override { return q_.Config().IsStartupCheckRunning(); }
     unsigned BandHeight() override { return CQuenlo::kPatternBandHeight; }
-    void LoadPrintDataTimeout() override {}
+    void LoadPrintDataTimeout() override { q_.LoadPrintDataTimeout(); }
     bool ConfirmNozzleTemperature() override { return q_.ConfirmNozzleTemperature(); }
     uint64_t* StartInkBaseline() override { return q_.GetInkDayCounter().StartBaseline(); }
     bool CheckBlockingMessage() override { return q_.CheckBlockingMessage(); }
@@ -82,8 +63,8 @@ public:
     bool IsLinkLost() override { return q_.IsLinkLost(); }
     bool IsPaperPresent() override { return q_.IsPaperPresent(); }
     bool IsStoragePendulumOverLimit() override { return q_.IsStoragePendulumOverLimit(); }
-    void EnableProgressOverlay(bool) override {}
-    void CommitXOriginEdit() override {}
+    void EnableProgressOverlay(bool on) override { q_.JobView().MainPreview()->SetOverlayEnabled(on); }
+    void CommitXOriginEdit() override { q_.CommitXOriginEdit(); }
     void ClearBandBitmaps() override { q_.ClearBandBitmaps(); }
 
     int GetHeadStackMode() override { return q_.GetHeadStackMode(); }
@@ -95,14 +76,13 @@ public:
             markRows_ = ::GenerateMarkPrint(q_.Canvas(), "");
         return &markRows_;
     }
-    const OverlayPatternList* OverlayPatterns() override { return nullptr; }
     std::vector<Cwinpcap*> Boards() override { return q_.Links().Boards(); }
-    void SendMotorParameters() override {}
+    void SendMotorParameters() override { SendJobMotorProfiles(*run_); }
     void NotifyPrinterTypeChanged() override { q_.NotifyPrinterTypeChanged(); }
     const PrnLabel* PrepareJobLabel(int yDpi) override
     {
         q_.PrepareJobLabel(yDpi, true);
-        ViewOf(q_.JobLabel(), jobLabel_);
+        ViewOfPrnImage(q_.JobLabel(), jobLabel_);
         return &jobLabel_;
     }
     ColourStrip PrepareColourStripLabel(int stripWidth, int yDpi) override
@@ -122,7 +102,7 @@ public:
             return nullptr;
         if (!AttachPrnBuffer(twoPassBlack_, std::vector<uint8_t>(bytes.get(), bytes.get() + length)))
             return nullptr;
-        ViewOf(twoPassBlack_, twoPassBlackLabel_);
+        ViewOfPrnImage(twoPassBlack_, twoPassBlackLabel_);
         return &twoPassBlackLabel_;
     }
     void PostStatusText(const std::string& control, const std::string& text) override { q_.PostTextByName(control, text); }

@@ -5,8 +5,6 @@
 // Two flags: `printJobRunning` is the print-job thread's (held for its whole run, what the pass
 // command's paper-stall exit reads); `printing` is the job routine's, from its job start to its
 // return.
-//
-// Answered neutrally until their work lands: the step label (none), the colour-strip width and the fired width (kept only here), the area speed (0).
 #include "mainwindow/CQuenloJobRun.h"
 
 #include <chrono>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "boardlink/link/Cwinpcap.h"
+#include "boardlink/records/PrnImage.h"
 #include "boardlink/store/StepFactor.h"
 #include "codec/Decode.h"
 #include "common/LangText.h"
@@ -23,6 +22,7 @@
 #include "operations/BoardStatusLoop.h"
 #include "operations/MachineMonitors.h"
 #include "platform/os/TextCodec.h"
+#include "printdata/PrnLabel.h"
 #include "printjob/BandSendServices.h"
 #include "printjob/BandSender.h"
 #include "printjob/JobEndRecord.h"
@@ -32,6 +32,7 @@
 #include "printjob/PassCommandQueue.h"
 #include "printjob/PrintBusyGuard.h"
 #include "printjob/PrintCommands.h"
+#include "printjob/PrinterTypeTests.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ public:
                    platform::Utf8ToUtf16(PickLangString("墨栈回原点失败", "Ink stack back to the origin of failure")),
                    platform::ui::MB_YESNO | platform::ui::MB_TOPMOST, w_.GetMainWindowHandle()) == platform::ui::IDYES;
     }
-    void NoteLastPassCommandTime() override {}
+    void NoteLastPassCommandTime() override { w_.JobWindow().lastPassCommandTime = w_.JobWindow().jobClock.Elapsed(); }
     int GetModelHeadCount() override { return w_.Store().GetModelHeadCount(); }
     bool IsPatternPrint() override { return w_.JobWindow().patternPrint.load(); }
     bool IsStepPatternActive() override { return w_.JobWindow().stepPatternActive.load(); }
@@ -101,14 +102,14 @@ public:
     _Message* MainMessage(const std::string& name) override { return w_.Messages().GetMessage(name); }
     std::vector<Cwinpcap*> Boards() override { return w_.Links().Boards(); }
     int GetCurrentStepNozzles() override { return stepNozzles.load(); }
-    void SetCurrentYSpeed(double) override {}
+    void SetCurrentYSpeed(double speed) override { w_.Motion().SetCurrentYSpeed(speed); }
     double GetCurrentYSpeed() override { return w_.Motion().GetCurrentYSpeed(); }
     bool IsPatternPrint() override { return w_.JobWindow().patternPrint.load(); }
     bool IsStepPatternActive() override { return w_.JobWindow().stepPatternActive.load(); }
     double GetAdjustedYSpeed() override { return w_.Store().GetSpeedY(); }
     double GetManualStepSpeed() override { return w_.Store().GetManualStepSpeed(); }
     double GetXPrintSpeedHz() override { return w_.Store().GetXPrintSpeedHz(); }
-    bool IsWaitStepTemp() override { return false; }
+    bool IsWaitStepTemp() override { return ::IsWaitStepTemp(w_.Store()); }
     int32_t WriteParameter(_Message* msg, const std::string& name) override { return w_.WriteParameter(msg, name); }
     int32_t WriteParameterToBoard(_Message* msg, const std::string& name, int32_t board) override
     {
@@ -142,14 +143,16 @@ public:
     bool IsPatternPrint() override { return w_.JobWindow().patternPrint.load(); }
     void SetPassCommandFailed() override { w_.JobWindow().passCommandFailed = true; }
     void WriteLog(int code, const std::string& text) override { w_.WriteLog(code, text); }
-    void WriteErrorLog(int code, const std::string& text) override { w_.WriteLog(code, text); }
+    void WriteErrorLog(int code, const std::string& text) override { w_.WriteErrorLog(code, text); }
     bool SendPrintInstruction(double bandIndex, double frameCount, Cwinpcap* board) override
     {
         return ::SendPrintInstruction(board, bandIndex, frameCount, Notice());
     }
     bool CheckPrintReturn(Cwinpcap* board, double bandIndex, double frameCount) override
     {
-        return ::CheckPrintReturn(board, bandIndex, frameCount, [](Cwinpcap*) {});
+        // A fatal error bit in the reply cancels the job and shows its message.
+        CQuenlo* w = &w_;
+        return ::CheckPrintReturn(board, bandIndex, frameCount, [w](Cwinpcap* link) { w->CheckErrorMarkWord(link); });
     }
     // The check after a band: "打印指令" type 2, checkn 0.
     int SendPrintCommand(Cwinpcap* board) override
@@ -280,6 +283,11 @@ public:
     double EndPoseSetting() override { return w_.Store().GetValue("m_end_pose", "EEPROM设置"); }
     bool IsLinkLost() override { return w_.IsLinkLost(); }
     void SendYMotorParameters() override { ::SendYMotorParameters(motors_, 0); }
+    void SendMotorProfiles()
+    {
+        ::SendXMotorParameters(motors_);
+        ::SendYMotorParameters(motors_, 0);
+    }
     void SetEndPose(int value) override { ::SetEndPose(motors_, value); }
 
     void StartBandSenders(const std::vector<BandSendJob>& jobs, const std::vector<PRINTCMDINFO>& commands) override
@@ -322,7 +330,7 @@ public:
     void SetPassCommandFailed() override { w_.JobWindow().passCommandFailed = true; }
     std::atomic<int>& PassesSinceClean() override { return w_.JobWindow().passesSinceClean; }
     void SetCurrentStepNozzles(int rows) override { motors_.stepNozzles = rows; }
-    void SetColourStripWidth(int width) override { colourStripWidth_ = width; }
+    void SetColourStripWidth(int width) override { w_.JobWindow().colourStripWidth = width; }
 
     PauseCheckResult FetchTimeCheck() override { return w_.JobPause().FetchTimeCheck(); }
     PauseCheckResult SendTimeCheck() override { return w_.JobPause().SendTimeCheck(); }
@@ -393,17 +401,20 @@ public:
     }
     void SetPassStatistics(double widthM, double areaM2) override
     {
-        passWidthM_ = widthM;
-        passAreaM2_ = areaM2;
+        w_.SetPassWidth(widthM);
+        w_.JobWindow().passAreaM2 = areaM2;
     }
     void SetPrintedArea(double area) override { w_.SetPrintedArea(area); }
-    void SetFiredWidthMm(double mm) override { firedWidthMm_ = mm; }
-    double AreaSpeed() override { return 0; }
+    void SetFiredWidthMm(double mm) override { w_.JobWindow().firedWidthMm = mm; }
+    double AreaSpeed() override { return w_.Progress().GetAreaSpeed(); }
     void UpdatePrintProgress(int passesDone, int passTotal, double seconds) override
     {
         w_.UpdatePrintProgress(passesDone, passTotal, seconds);
     }
-    const PrnLabel* MakeStepLabel(int, int, int) override { return nullptr; }
+    const PrnLabel* MakeStepLabel(int rows, int, int width) override
+    {
+        return ::MakeStepLabel(w_, stepLabel_, stepLabelView_, rows, width);
+    }
     int PatternStepCount() override { return kPatternPassSteps; }
     PatternStep PatternPassStep(int index) override
     {
@@ -436,15 +447,15 @@ private:
     std::vector<Cwinpcap*> boards_;
     std::vector<int32_t> headCounts_;
     std::vector<std::thread> senders_;
-    int colourStripWidth_ = 0;
-    double passWidthM_ = 0;
-    double passAreaM2_ = 0;
-    double firedWidthMm_ = 0;
+    PrnImage stepLabel_;
+    PrnLabel stepLabelView_;
 };
 
 }  // namespace
 
 std::unique_ptr<JobRunServices> MakeQuenloJobRun(CQuenlo& window) { return std::make_unique<QuenloJobRun>(window); }
+
+void SendJobMotorProfiles(JobRunServices& run) { static_cast<QuenloJobRun&>(run).SendMotorProfiles(); }
 
 void RunResumeSpray(JobRunServices& run, CQuenlo& window, bool codeLogging)
 {

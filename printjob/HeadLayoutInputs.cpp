@@ -63,7 +63,6 @@ HeadLayoutInputs ReadHeadLayoutInputs(JobRoutineServices& s, JobContext& job)
         in.addressWords.push_back(link != nullptr ? link->GetPcWord() : Cwinpcap::kDefaultPcWord);
     }
     in.markRows = s.GenerateMarkPrint(!job.pattern);
-    in.overlays = s.OverlayPatterns();
     in.ripQueue = &s.RipQueue();
 
     in.overlapT = [&store](int i) { return store.GetOverlapT(i); };

@@ -327,7 +327,6 @@ void BuildHeadLayout(const HeadLayoutInputs& in, JobContext& job)
     job.job.noCopyCache = 1;
     job.job.eightColourOneGroup = in.type8C1G || in.eightSpChannels ? 1 : 0;
     job.job.nozzleColumns = uint32_t(in.nozzleColumns);
-    h.overlayPatterns = !in.pattern ? in.overlays : nullptr;
 
     Spacings(in, job, arranged);
     job.job.headStacking = in.stacking ? 1 : 0;

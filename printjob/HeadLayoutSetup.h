@@ -14,7 +14,6 @@
 class JobRoutineServices;
 class RipDataQueue;
 struct JobContext;
-struct OverlayPatternList;
 
 struct HeadLayoutInputs {
     int modelHeads = 0;      // N
@@ -55,7 +54,6 @@ struct HeadLayoutInputs {
     std::vector<uint16_t> boardBytes;
     std::vector<uint32_t> addressWords;
     const MarkRowList* markRows = nullptr;
-    const OverlayPatternList* overlays = nullptr;
     RipDataQueue* ripQueue = nullptr;
 
     std::function<double(int)> overlapT, overlapLeft, overlapRight;

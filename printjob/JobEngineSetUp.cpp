@@ -117,6 +117,7 @@ void Labels(JobRoutineServices& s, JobContext& job, int Y)
     JobRoutineServices::ColourStrip strip;
     if (!job.pattern && (store.GetColorStripLength() || store.HasColorStripText())) {
         const int width = int(store.GetInkBarWidth() * store.GetXPrintResolution());
+        s.Window().colourStripWidth = width;
         strip = s.PrepareColourStripLabel(width, Y);
         p.colourStripLabel = strip.label;
         p.colourStripOn = strip.label != nullptr ? 1 : 0;

@@ -2,18 +2,27 @@
 // and the end of job over the opened engine job.
 #include "printjob/JobRoutine.h"
 
+#include "boardlink/motion/MachineState.h"
 #include "boardlink/records/TaskInfo.h"
 #include "printjob/JobContext.h"
 #include "printjob/JobRun.h"
 #include "printjob/JobRoutineServices.h"
 #include "printjob/JobWindowState.h"
+#include "printjob/PrnConvertMessages.h"
+#include "printjob/PrnConverterRun.h"
 
 namespace {
 
 class EngineBlocks : public PassBlockSource {
 public:
-    explicit EngineBlocks(JobContext& job) : job_(job) {}
-    PassBlockHeader* NextBlock() override { return job_.engineJob ? job_.engineJob->NextBlock() : nullptr; }
+    EngineBlocks(JobRoutineServices& services, JobContext& job) : services_(services), job_(job) {}
+    PassBlockHeader* NextBlock() override
+    {
+        PassBlockHeader* block = job_.engineJob ? job_.engineJob->NextBlock() : nullptr;
+        if (block == nullptr)
+            WatchConverter();
+        return block;
+    }
     void Close() override
     {
         if (job_.engineJob)
@@ -21,7 +30,23 @@ public:
     }
 
 private:
+    // A file converter that fails while the job prints leaves the engine waiting for rows that
+    // never come: the job is cancelled (the pass loop ends it at its next check) and the
+    // converter's message is shown.
+    void WatchConverter()
+    {
+        if (failureShown_ || !job_.converter || !job_.converter->Failed())
+            return;
+        failureShown_ = true;
+        services_.Machine().cancelRequest = 1;
+        const PrnMessagePair& message = PrnConvertFailureMessage(job_.converter->Result().failure);
+        services_.WriteLog(0, std::string("转换失败:") + PrnConvertFailureText(job_.converter->Result().failure));
+        services_.ShowMessage(message.chinese, message.english, -1, true);
+    }
+
+    JobRoutineServices& services_;
     JobContext& job_;
+    bool failureShown_ = false;
 };
 
 JobRunInputs InputsOf(JobRoutineServices& services, JobContext& job)
@@ -78,6 +103,6 @@ uint8_t RunJobRoutine(JobRoutineServices& services)
     JobRunServices* run = services.RunServices();
     if (run == nullptr)
         return 0;  // the job context closes the engine job on the way out
-    EngineBlocks blocks(job);
+    EngineBlocks blocks(services, job);
     return RunJobPhases(*run, blocks, InputsOf(services, job)) ? 1 : 0;
 }

@@ -2,8 +2,7 @@
 // What the job routine needs of the main window beyond the store, the machine flags and the RIP
 // line queue it is handed: message boxes and the day log (through the conversion services it
 // extends), the drive word, the checks that live in the window or above this folder, the
-// labels and the motor parameters. The window implements it (mainwindow/CQuenloJobRoutine.cpp);
-// parts that later work brings answer with a neutral value until then.
+// labels and the motor parameters. The window implements it (mainwindow/CQuenloJobRoutine.cpp).
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -20,7 +19,6 @@ class PrintJobServices;
 class RipDataQueue;
 struct JobWindowState;
 struct MachineState;
-struct OverlayPatternList;
 struct PrnLabel;
 struct TaskInfo;
 
@@ -65,7 +63,6 @@ public:
     virtual int GetFirstGroupOverlap() = 0;
     // Empties the mark rows and, for an ordinary job, builds them; the list outlives the job.
     virtual const MarkRowList* GenerateMarkPrint(bool build) = 0;
-    virtual const OverlayPatternList* OverlayPatterns() = 0;  // null when there is none
     virtual std::vector<Cwinpcap*> Boards() = 0;      // the used board links
     virtual void SendMotorParameters() = 0;           // X and Y profiles with 0
     virtual void NotifyPrinterTypeChanged() = 0;

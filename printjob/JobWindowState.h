@@ -54,6 +54,10 @@ struct JobWindowState {
     std::atomic<bool> convertStop{true};
     std::atomic<int> convertProgress{0x0FFFFFFF};
     std::atomic<int> passesSinceClean{0};
+    std::atomic<int> colourStripWidth{0};         // colour-strip label width in print dots
+    std::atomic<double> passAreaM2{0.0};          // printed area of the last pass
+    std::atomic<double> firedWidthMm{0.0};        // fired width of the last pass (FullFlag)
+    std::atomic<double> lastPassCommandTime{0.0}; // job clock when the last pass command was prepared
     unsigned jobHeadCount = 0;
     unsigned totalHeadCount = 0;
     int scaledYDpi = 0;

@@ -52,6 +52,18 @@ TEST_F(ConfigFilesTest, NetworkTimeoutBoundedToFiveToSixty) {
     }
 }
 
+TEST_F(ConfigFilesTest, PrintDataTimeoutBoundedToSixToSixty) {
+    EXPECT_EQ(6, ReadPrintDataTimeout());  // missing
+    const struct {
+        const char* content;
+        int value;
+    } cases[] = {{"2", 6}, {"7.9", 7}, {"100", 60}, {"abc", 6}, {"", 6}, {"6", 6}, {"60", 60}, {"-3", 6}};
+    for (const auto& c : cases) {
+        Write(Exe("GetPrintDataTimeOut(s).txt"), c.content);
+        EXPECT_EQ(c.value, ReadPrintDataTimeout()) << c.content;
+    }
+}
+
 TEST_F(ConfigFilesTest, RipServerAddressAndPort) {
     EXPECT_EQ("127.0.0.1", ReadRipServerIp());
     EXPECT_EQ(9100, ReadRipServerPort());

@@ -81,7 +81,6 @@ public:
     int GetHeadStackMode() override { return stackMode; }
     int GetFirstGroupOverlap() override { return Store().GetGroupOverlap(0); }
     const MarkRowList* GenerateMarkPrint(bool) override { return &markRows; }
-    const OverlayPatternList* OverlayPatterns() override { return nullptr; }
     std::vector<Cwinpcap*> Boards() override { return boards.links->Boards(); }
     void SendMotorParameters() override {}
     void NotifyPrinterTypeChanged() override {}

@@ -283,6 +283,12 @@ BoardSimCounters BoardSim::Counters() const
     return counters_;
 }
 
+std::vector<BoardSim::MotorProfile> BoardSim::MotorProfiles() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return profiles_;
+}
+
 double BoardSim::MotorPosition(int motor) const
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);

@@ -94,6 +94,12 @@ public:
 
     BoardSimCounters Counters() const;
     double MotorPosition(int motor) const;
+    // Every speed profile ("参数设置") the board was sent, in order.
+    struct MotorProfile {
+        int motor = 0;
+        double maxSpeed = 0, minSpeed = 0, accTime = 0;
+    };
+    std::vector<MotorProfile> MotorProfiles() const;
     bool MotorMoving(int motor) const;
     uint32_t DriveWord() const;
     int PointType() const;
@@ -160,6 +166,7 @@ private:
     mutable std::recursive_mutex mutex_;
     BoardMemory memory_;
     MotionModel motion_;
+    std::vector<MotorProfile> profiles_;
     double gratingCounts_ = 0;  // per X pulse at ratio 1.0
     double gratingPose_ = 0;
     double gratingLastX_ = 0;

@@ -148,6 +148,8 @@ void BoardSim::PerformCommand(const uint8_t* frame, size_t length, uint32_t comm
         if (_Message* m = Msg("参数设置")) {
             codec_.decode_msg(m, frame, length);
             motion_.SetProfile(int(codec_.getParmentValue(m, "motorid")), codec_.getParmentValue(m, "maxspeed"));
+            profiles_.push_back({int(codec_.getParmentValue(m, "motorid")), codec_.getParmentValue(m, "maxspeed"),
+                                 codec_.getParmentValue(m, "minspeed"), codec_.getParmentValue(m, "acctime")});
         }
         return;
     case 13:
