@@ -100,12 +100,12 @@ public:
     Decode* Codec() override { return w_.Messages().GetCodec(); }
     _Message* MainMessage(const std::string& name) override { return w_.Messages().GetMessage(name); }
     std::vector<Cwinpcap*> Boards() override { return w_.Links().Boards(); }
-    int GetCurrentStepNozzles() override { return stepNozzles.load(); }
-    void SetCurrentYSpeed(double) override {}
+    int GetCurrentStepNozzles() override { return w_.JobWindow().currentStepNozzles.load(); }
+    void SetCurrentYSpeed(double speed) override { w_.Motion().SetCurrentYSpeed(speed); }
     double GetCurrentYSpeed() override { return w_.Motion().GetCurrentYSpeed(); }
     bool IsPatternPrint() override { return w_.JobWindow().patternPrint.load(); }
     bool IsStepPatternActive() override { return w_.JobWindow().stepPatternActive.load(); }
-    double GetAdjustedYSpeed() override { return w_.Store().GetSpeedY(); }
+    double GetAdjustedYSpeed() override { return w_.GetAdjustedYSpeed(); }
     double GetManualStepSpeed() override { return w_.Store().GetManualStepSpeed(); }
     double GetXPrintSpeedHz() override { return w_.Store().GetXPrintSpeedHz(); }
     bool IsWaitStepTemp() override { return false; }
@@ -115,8 +115,6 @@ public:
         return w_.WriteParameterToBoard(msg, name, board);
     }
     void ShowSendFailure() override { w_.ShowMessage("发送指令失败!", "Send command failed!", -1, false); }
-
-    std::atomic<int> stepNozzles{0};
 
 private:
     CQuenlo& w_;
@@ -321,7 +319,7 @@ public:
     bool IsExtraPassPending() override { return w_.JobWindow().extraPassPending.load(); }
     void SetPassCommandFailed() override { w_.JobWindow().passCommandFailed = true; }
     std::atomic<int>& PassesSinceClean() override { return w_.JobWindow().passesSinceClean; }
-    void SetCurrentStepNozzles(int rows) override { motors_.stepNozzles = rows; }
+    void SetCurrentStepNozzles(int rows) override { w_.JobWindow().currentStepNozzles = rows; }
     void SetColourStripWidth(int width) override { colourStripWidth_ = width; }
 
     PauseCheckResult FetchTimeCheck() override { return w_.JobPause().FetchTimeCheck(); }
@@ -382,6 +380,7 @@ public:
     {
         passWidthM_ = widthM;
         passAreaM2_ = areaM2;
+        w_.SetPassStatistics(widthM, areaM2);
     }
     void SetPrintedArea(double area) override { w_.SetPrintedArea(area); }
     void SetFiredWidthMm(double mm) override { firedWidthMm_ = mm; }

@@ -7,17 +7,18 @@
 #include "codec/Decode.h"
 #include "common/LangText.h"
 #include "mainwindow/CQuenlo.h"
+#include "mainwindow/QuenloMotorParameters.h"
 #include "operations/BoardStatusUi.h"
 #include "operations/Jogging.h"
+#include "operations/MachineMonitors.h"
 #include "operations/PanelDisplay.h"
 #include "platform/os/TextCodec.h"
-#include "printjob/MotorParameters.h"
 #include "printjob/PrintTimeHelpers.h"
 
 struct CQuenlo::PanelParts {
-    class Host : public JogHost, public MotorParameterServices {
+    class Host : public JogHost {
     public:
-        Host(CQuenlo& window, PanelParts& parts) : w_(window), parts_(parts) {}
+        Host(CQuenlo& window, PanelParts& parts) : w_(window), parts_(parts), motors_(window) {}
 
         // ---- PanelHost
         MachineState& State() override { return w_.state_; }
@@ -160,11 +161,15 @@ struct CQuenlo::PanelParts {
         Decode* Codec() override { return w_.messages_.GetCodec(); }
         _Message* MainMessage(const std::string& name) override { return w_.messages_.GetMessage(name); }
         Cwinpcap* MainBoard() override { return w_.MainBoard(); }
-        void SendYMotorParameters(int speed) override { ::SendYMotorParameters(*this, speed); }
+        void SendYMotorParameters(int speed) override { ::SendYMotorParameters(motors_, speed); }
         double GetManualStepSpeed() override { return w_.store_.GetManualStepSpeed(); }
         bool IsPrinterTypeDai() override { return w_.store_.IsPrinterTypeDai(); }
-        // The feed switches' own moves come with the machine monitors.
-        bool IsManualFeedMoveActive() override { return false; }
+        // A feed switch of the machine monitors holds its move.
+        bool IsManualFeedMoveActive() override
+        {
+            MachineMonitors& monitors = w_.Monitors();
+            return monitors.IsForwardHeld() || monitors.IsBackwardHeld();
+        }
         void ShowMessage(const std::string& chinese, const std::string& english) override
         {
             w_.ShowMessage(chinese, english, -1, false);
@@ -184,26 +189,10 @@ struct CQuenlo::PanelParts {
         }
         void ResetPeripheralOutputs() override { w_.ResetPeripheralOutputs(); }
 
-        // ---- MotorParameterServices (the Y profile of the manual moves)
-        std::vector<Cwinpcap*> Boards() override { return w_.Boards(); }
-        int GetCurrentStepNozzles() override { return 0; }
-        void SetCurrentYSpeed(double) override {}
-        double GetCurrentYSpeed() override { return w_.motion_.GetCurrentYSpeed(); }
-        bool IsPatternPrint() override { return w_.state_.patternJob.load() != 0; }
-        bool IsStepPatternActive() override { return false; }
-        double GetAdjustedYSpeed() override { return w_.store_.GetManualStepSpeed(); }
-        double GetXPrintSpeedHz() override { return 0; }
-        bool IsWaitStepTemp() override { return false; }
-        int32_t WriteParameter(_Message* msg, const std::string& name) override { return w_.WriteParameter(msg, name); }
-        int32_t WriteParameterToBoard(_Message* msg, const std::string& name, int32_t board) override
-        {
-            return w_.WriteParameterToBoard(msg, name, board);
-        }
-        void ShowSendFailure() override { w_.ShowMessage("发送指令失败!", "Send command failed!", -1, false); }
-
     private:
         CQuenlo& w_;
         PanelParts& parts_;
+        QuenloMotorParameters motors_;  // the Y profile of the manual moves
         bool statusSeen_ = false;  // status UI thread only
     };
 

@@ -221,8 +221,9 @@ struct CQuenlo::Supervision : PassLoopServices, PauseCancelServices, BoardStatus
     {
         if (!Stopping()) w.SetPeripheralDriveValue(0, false, board, keepLast);
     }
-    // No light index file names a suction output yet: the suction logic stays off.
-    int SuctionOutputIndex() override { return 0; }
+    // The seventh field of the V5 light index; the other layouts name no suction output (their
+    // unset slots flip with each load), and 0 or below keeps the suction logic off.
+    int SuctionOutputIndex() override { return w.Store().IsV5() ? w.Lamps().Get(LampSlots::kSuction) : 0; }
     bool IsHeadTemperatureBelowTarget() override { return ::IsHeadTemperatureBelowTarget(w.Links().Boards(), w.Store()); }
     bool HasHeating() override { return w.Store().HasHeating(); }
     double AutoSprayTime() override { return w.Store().GetAutoSprayTime(); }
@@ -305,7 +306,7 @@ struct CQuenlo::Supervision : PassLoopServices, PauseCancelServices, BoardStatus
     int JobSequence() override
     {
         auto seam = Seams().jobSequence;
-        return seam ? seam() : 0;
+        return seam ? seam() : w.JobWindow().jobSequence.load();
     }
     bool AskStopPrinting() override
     {
@@ -397,6 +398,12 @@ void CQuenlo::SetJobRoutineSeams(JobRoutineSeams seams)
 {
     std::lock_guard<std::mutex> hold(supervision_->seamLock);
     supervision_->jobSeams = std::move(seams);
+}
+
+void CQuenlo::SetPassStatistics(double widthM, double areaM2)
+{
+    passWidthM_ = widthM;
+    supervision_->passLoop.SetPassArea(areaM2);
 }
 
 void CQuenlo::PausePrintProcedure() { supervision_->pauseCancel.PausePrintProcedure(); }

@@ -38,6 +38,7 @@ struct JobWindowState {
     // --- kept from job to job
     std::atomic<uint32_t> directionWord{1};       // set by the print-job thread from the direction option
     std::atomic<double> labelIntervalMm{1000.0};  // the length label interval
+    std::atomic<int> jobSequence{0};              // counts the jobs the print-job thread ran
     bool waveformsVerified = false;               // the read-back check passed once this run
 
     // --- per job (written by the routine)
@@ -54,6 +55,7 @@ struct JobWindowState {
     std::atomic<bool> convertStop{true};
     std::atomic<int> convertProgress{0x0FFFFFFF};
     std::atomic<int> passesSinceClean{0};
+    std::atomic<int> currentStepNozzles{0};       // feed of the current pass in nozzle rows
     unsigned jobHeadCount = 0;
     unsigned totalHeadCount = 0;
     int scaledYDpi = 0;

@@ -157,6 +157,8 @@ public:
     bool IsInkStackHoming() const { return inkStackHoming_.load(); }
     bool IsScraperHoming() const { return scraperHoming_.load(); }
     double GetCurrentYSpeed() const { return currentYSpeed_.load(); }
+    // The Y profile senders keep the speed they sent, as the Y moves do.
+    void SetCurrentYSpeed(double speed) { currentYSpeed_ = speed; }
     int GetZOffset() const { return zOffset_.load(); }
     double GetMBBusyTime() const { return mbBusyTime_.load(); }
     bool IsXOriginLockReleased() const { return xOriginLockReleased_.load(); }
