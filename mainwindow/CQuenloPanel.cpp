@@ -1,9 +1,12 @@
 // The key-board panel of the window: its display thread, the board-status UI step with its
 // thread, the screens and menus, and the jogs and axis moves (operations/BoardStatusUi.h,
 // operations/Jogging.h, operations/PanelDisplay.h); what they need of the window.
+#include <array>
+#include <atomic>
 #include <cstring>
 
 #include "boardlink/link/Cwinpcap.h"
+#include "boardlink/motion/MotionControl.h"
 #include "codec/Decode.h"
 #include "common/LangText.h"
 #include "mainwindow/CQuenlo.h"
@@ -220,6 +223,25 @@ struct CQuenlo::PanelParts {
         display.Stop();
     }
 
+    // The toolbar's move buttons between their press and their release: a jog whose button is
+    // held is not stopped by the window's timer.
+    static int JogButtonIndex(const std::string& control)
+    {
+        if (control == "Toolbar_MoveLeft") return int(MotionControl::JogButton::MoveLeft);
+        if (control == "Toolbar_MoveRight") return int(MotionControl::JogButton::MoveRight);
+        if (control == "Toolbar_MoveUp_Y") return int(MotionControl::JogButton::MoveUpY);
+        if (control == "Toolbar_MoveDown_Y") return int(MotionControl::JogButton::MoveDownY);
+        return -1;
+    }
+    void NoteJogButton(const std::string& control, const std::string& type)
+    {
+        const int index = JogButtonIndex(control);
+        if (index < 0) return;
+        if (type == "mousedown") jogButtonsHeld[size_t(index)] = true;
+        else if (type == "mouseup") jogButtonsHeld[size_t(index)] = false;
+    }
+    std::array<std::atomic<bool>, 4> jogButtonsHeld{};
+
     PanelJogFlags jogFlags;
     std::mutex seamLock;
     std::function<void()> cancelFromPanel;  // under seamLock
@@ -234,6 +256,11 @@ std::shared_ptr<CQuenlo::PanelParts> CQuenlo::MakePanelParts()
 {
     auto parts = std::make_shared<PanelParts>(*this);
     parts->display.Start();
+    std::weak_ptr<PanelParts> weak = parts;
+    motion_.SetJogButtonTest([weak](MotionControl::JogButton button) {
+        auto held = weak.lock();
+        return held != nullptr && held->jogButtonsHeld[size_t(button)].load();
+    });
     return parts;
 }
 
@@ -262,6 +289,7 @@ PanelJogFlags& CQuenlo::PanelJogs() { return panelParts_->jogFlags; }
 
 void CQuenlo::OnJogButtonEvent(const std::string& sender, const std::string& type)
 {
+    panelParts_->NoteJogButton(sender, type);
     panelParts_->jog.OnJogButtonEvent(sender, type);
 }
 void CQuenlo::MoveLeftThread() { panelParts_->jog.MoveLeftThread(); }

@@ -371,6 +371,14 @@ std::shared_ptr<CQuenlo::Supervision> CQuenlo::MakeSupervision()
     s->jobSeams.inkStackPrompt = [this] { return MakeQuenloJobRun(*this)->InkStackPrompt(); };
     s->jobSeams.historyCancelMark = [this](char mark) { historyRecord_.cancelMark = mark; };
     carriage_.SetYMovementRestart([s] { s->monitors.YMovementWatch().Restart(); });
+    // Moves of the media motor that the window's timer must leave alone: the settings write, a
+    // manual motor move, the configuration read and a manual feed switch's move.
+    motion_.SetYMoveOwnedTest([this, weak] {
+        if (state_.settingsWriteBusy.load() || state_.manualMoveBusy.load() || config_.IsConfigurationReading())
+            return true;
+        auto held = weak.lock();
+        return held != nullptr && (held->monitors.IsForwardHeld() || held->monitors.IsBackwardHeld());
+    });
     // The paper-stop test reads the watches only once the threads that restart them run.
     motion_.SetPaperTimers([s] { return s->started.load() ? s->statusLoop.PaperMonitorSeconds() : 0.0; },
                            [s] { return s->started.load() ? s->monitors.YMovementWatch().Seconds() : 0.0; });
