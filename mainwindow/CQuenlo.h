@@ -345,6 +345,11 @@ public:
     void SetPrintedArea(double area) { printedArea_ = area; }
     double GetPrintedArea() const { return printedArea_.load(); }
     void SetPassWidth(double metres) { passWidthM_ = metres; }
+    // Width and area of the last pass: the speed text and, with FullFlag flow control, the pass
+    // thread's printed area.
+    void SetPassStatistics(double widthM, double areaM2);
+    // The Y speed for the current pass step (scaled down on multi-group machines).
+    double GetAdjustedYSpeed();
     void SetJobStatistics(const TaskStatistics& statistics);
     // The job selected in the job list (-1 none), until the job list view keeps it.
     void SetSelectedJobIndex(int index) { selectedJobIndex_ = index; }

@@ -101,12 +101,12 @@ public:
     Decode* Codec() override { return w_.Messages().GetCodec(); }
     _Message* MainMessage(const std::string& name) override { return w_.Messages().GetMessage(name); }
     std::vector<Cwinpcap*> Boards() override { return w_.Links().Boards(); }
-    int GetCurrentStepNozzles() override { return stepNozzles.load(); }
+    int GetCurrentStepNozzles() override { return w_.JobWindow().currentStepNozzles.load(); }
     void SetCurrentYSpeed(double speed) override { w_.Motion().SetCurrentYSpeed(speed); }
     double GetCurrentYSpeed() override { return w_.Motion().GetCurrentYSpeed(); }
     bool IsPatternPrint() override { return w_.JobWindow().patternPrint.load(); }
     bool IsStepPatternActive() override { return w_.JobWindow().stepPatternActive.load(); }
-    double GetAdjustedYSpeed() override { return w_.Store().GetSpeedY(); }
+    double GetAdjustedYSpeed() override { return w_.GetAdjustedYSpeed(); }
     double GetManualStepSpeed() override { return w_.Store().GetManualStepSpeed(); }
     double GetXPrintSpeedHz() override { return w_.Store().GetXPrintSpeedHz(); }
     bool IsWaitStepTemp() override { return ::IsWaitStepTemp(w_.Store()); }
@@ -116,8 +116,6 @@ public:
         return w_.WriteParameterToBoard(msg, name, board);
     }
     void ShowSendFailure() override { w_.ShowMessage("发送指令失败!", "Send command failed!", -1, false); }
-
-    std::atomic<int> stepNozzles{0};
 
 private:
     CQuenlo& w_;
@@ -329,7 +327,7 @@ public:
     bool IsExtraPassPending() override { return w_.JobWindow().extraPassPending.load(); }
     void SetPassCommandFailed() override { w_.JobWindow().passCommandFailed = true; }
     std::atomic<int>& PassesSinceClean() override { return w_.JobWindow().passesSinceClean; }
-    void SetCurrentStepNozzles(int rows) override { motors_.stepNozzles = rows; }
+    void SetCurrentStepNozzles(int rows) override { w_.JobWindow().currentStepNozzles = rows; }
     void SetColourStripWidth(int width) override { w_.JobWindow().colourStripWidth = width; }
 
     PauseCheckResult FetchTimeCheck() override { return w_.JobPause().FetchTimeCheck(); }
@@ -401,8 +399,8 @@ public:
     }
     void SetPassStatistics(double widthM, double areaM2) override
     {
-        w_.SetPassWidth(widthM);
         w_.JobWindow().passAreaM2 = areaM2;
+        w_.SetPassStatistics(widthM, areaM2);
     }
     void SetPrintedArea(double area) override { w_.SetPrintedArea(area); }
     void SetFiredWidthMm(double mm) override { w_.JobWindow().firedWidthMm = mm; }

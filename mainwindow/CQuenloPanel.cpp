@@ -1,23 +1,27 @@
 // The key-board panel of the window: its display thread, the board-status UI step with its
 // thread, the screens and menus, and the jogs and axis moves (operations/BoardStatusUi.h,
 // operations/Jogging.h, operations/PanelDisplay.h); what they need of the window.
+#include <array>
+#include <atomic>
 #include <cstring>
 
 #include "boardlink/link/Cwinpcap.h"
+#include "boardlink/motion/MotionControl.h"
 #include "codec/Decode.h"
 #include "common/LangText.h"
 #include "mainwindow/CQuenlo.h"
+#include "mainwindow/QuenloMotorParameters.h"
 #include "operations/BoardStatusUi.h"
 #include "operations/Jogging.h"
+#include "operations/MachineMonitors.h"
 #include "operations/PanelDisplay.h"
 #include "platform/os/TextCodec.h"
-#include "printjob/MotorParameters.h"
 #include "printjob/PrintTimeHelpers.h"
 
 struct CQuenlo::PanelParts {
-    class Host : public JogHost, public MotorParameterServices {
+    class Host : public JogHost {
     public:
-        Host(CQuenlo& window, PanelParts& parts) : w_(window), parts_(parts) {}
+        Host(CQuenlo& window, PanelParts& parts) : w_(window), parts_(parts), motors_(window) {}
 
         // ---- PanelHost
         MachineState& State() override { return w_.state_; }
@@ -160,11 +164,15 @@ struct CQuenlo::PanelParts {
         Decode* Codec() override { return w_.messages_.GetCodec(); }
         _Message* MainMessage(const std::string& name) override { return w_.messages_.GetMessage(name); }
         Cwinpcap* MainBoard() override { return w_.MainBoard(); }
-        void SendYMotorParameters(int speed) override { ::SendYMotorParameters(*this, speed); }
+        void SendYMotorParameters(int speed) override { ::SendYMotorParameters(motors_, speed); }
         double GetManualStepSpeed() override { return w_.store_.GetManualStepSpeed(); }
         bool IsPrinterTypeDai() override { return w_.store_.IsPrinterTypeDai(); }
-        // The feed switches' own moves come with the machine monitors.
-        bool IsManualFeedMoveActive() override { return false; }
+        // A feed switch of the machine monitors holds its move.
+        bool IsManualFeedMoveActive() override
+        {
+            MachineMonitors& monitors = w_.Monitors();
+            return monitors.IsForwardHeld() || monitors.IsBackwardHeld();
+        }
         void ShowMessage(const std::string& chinese, const std::string& english) override
         {
             w_.ShowMessage(chinese, english, -1, false);
@@ -184,26 +192,10 @@ struct CQuenlo::PanelParts {
         }
         void ResetPeripheralOutputs() override { w_.ResetPeripheralOutputs(); }
 
-        // ---- MotorParameterServices (the Y profile of the manual moves)
-        std::vector<Cwinpcap*> Boards() override { return w_.Boards(); }
-        int GetCurrentStepNozzles() override { return 0; }
-        void SetCurrentYSpeed(double) override {}
-        double GetCurrentYSpeed() override { return w_.motion_.GetCurrentYSpeed(); }
-        bool IsPatternPrint() override { return w_.state_.patternJob.load() != 0; }
-        bool IsStepPatternActive() override { return false; }
-        double GetAdjustedYSpeed() override { return w_.store_.GetManualStepSpeed(); }
-        double GetXPrintSpeedHz() override { return 0; }
-        bool IsWaitStepTemp() override { return false; }
-        int32_t WriteParameter(_Message* msg, const std::string& name) override { return w_.WriteParameter(msg, name); }
-        int32_t WriteParameterToBoard(_Message* msg, const std::string& name, int32_t board) override
-        {
-            return w_.WriteParameterToBoard(msg, name, board);
-        }
-        void ShowSendFailure() override { w_.ShowMessage("发送指令失败!", "Send command failed!", -1, false); }
-
     private:
         CQuenlo& w_;
         PanelParts& parts_;
+        QuenloMotorParameters motors_;  // the Y profile of the manual moves
         bool statusSeen_ = false;  // status UI thread only
     };
 
@@ -231,6 +223,25 @@ struct CQuenlo::PanelParts {
         display.Stop();
     }
 
+    // The toolbar's move buttons between their press and their release: a jog whose button is
+    // held is not stopped by the window's timer.
+    static int JogButtonIndex(const std::string& control)
+    {
+        if (control == "Toolbar_MoveLeft") return int(MotionControl::JogButton::MoveLeft);
+        if (control == "Toolbar_MoveRight") return int(MotionControl::JogButton::MoveRight);
+        if (control == "Toolbar_MoveUp_Y") return int(MotionControl::JogButton::MoveUpY);
+        if (control == "Toolbar_MoveDown_Y") return int(MotionControl::JogButton::MoveDownY);
+        return -1;
+    }
+    void NoteJogButton(const std::string& control, const std::string& type)
+    {
+        const int index = JogButtonIndex(control);
+        if (index < 0) return;
+        if (type == "mousedown") jogButtonsHeld[size_t(index)] = true;
+        else if (type == "mouseup") jogButtonsHeld[size_t(index)] = false;
+    }
+    std::array<std::atomic<bool>, 4> jogButtonsHeld{};
+
     PanelJogFlags jogFlags;
     std::mutex seamLock;
     std::function<void()> cancelFromPanel;  // under seamLock
@@ -245,6 +256,11 @@ std::shared_ptr<CQuenlo::PanelParts> CQuenlo::MakePanelParts()
 {
     auto parts = std::make_shared<PanelParts>(*this);
     parts->display.Start();
+    std::weak_ptr<PanelParts> weak = parts;
+    motion_.SetJogButtonTest([weak](MotionControl::JogButton button) {
+        auto held = weak.lock();
+        return held != nullptr && held->jogButtonsHeld[size_t(button)].load();
+    });
     return parts;
 }
 
@@ -273,6 +289,7 @@ PanelJogFlags& CQuenlo::PanelJogs() { return panelParts_->jogFlags; }
 
 void CQuenlo::OnJogButtonEvent(const std::string& sender, const std::string& type)
 {
+    panelParts_->NoteJogButton(sender, type);
     panelParts_->jog.OnJogButtonEvent(sender, type);
 }
 void CQuenlo::MoveLeftThread() { panelParts_->jog.MoveLeftThread(); }

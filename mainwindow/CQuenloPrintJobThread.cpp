@@ -10,6 +10,7 @@
 #include "mainwindow/JobHeaderReader.h"
 #include "mainwindow/PreviewControl.h"
 #include "mainwindow/QuenloStartJobs.h"
+#include "operations/PassCommandLoop.h"
 #include "platform/os/TextCodec.h"
 #include "platform/ui/UiCombo.h"
 
@@ -135,6 +136,17 @@ void QuenloStartJobs::ClearPauseFlags()
     w.state_.paused = 0;
     w.state_.operatorPause = 0;
 }
+
+void QuenloStartJobs::RunPrintJob()
+{
+    // A paper question answered after its job ended must not cancel the next one.
+    ++w.jobWindow_.jobSequence;
+    // The pass thread's spray interval follows the job's pass span, counted from this job's start.
+    w.PassLoop().SetSprayInterval(w.store_.GetAutoCleanPassSpan());
+    w.RunPrintJob();
+}
+
+void QuenloStartJobs::UpdatePlcStepRegisters() { w.PassLoop().UpdatePlcStepRegisters(); }
 
 void QuenloStartJobs::MakeJobStatisticsCurrent(const TaskInfo& job)
 {

@@ -2,6 +2,7 @@
 // print-time checks, the toolbar and trim refresh, the panel key reset, the job state setters and
 // the ink counts per litre.
 #include "boardlink/link/Cwinpcap.h"
+#include "boardlink/records/PrintAccessors.h"
 #include "codec/Decode.h"
 #include "common/Paths.h"
 #include "common/LangText.h"
@@ -48,6 +49,17 @@ void CQuenlo::AddPrintLength(double amount)
 }
 
 void CQuenlo::AddPrintTime(double amount) { ::AddPrintTime(*messages_.GetCodec(), BoardInfo(0), amount); }
+
+double CQuenlo::GetAdjustedYSpeed()
+{
+    YSpeedInputs in;
+    in.speedY = store_.GetSpeedY();
+    in.workHeads = store_.GetWorkHeadCount();
+    in.groupCount = store_.GetGroupCount();
+    in.currentStep = jobWindow_.currentStepNozzles.load();
+    in.referenceStep = store_.GetStepNozzleNumber(0);
+    return ::GetAdjustedYSpeed(in, links_.LogLock());
+}
 
 void CQuenlo::SetJobStatistics(const TaskStatistics& statistics)
 {

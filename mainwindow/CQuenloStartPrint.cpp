@@ -176,7 +176,7 @@ void QuenloStartJobs::PrepareNewRun()
 {
     EnableButton("Toolbar_StartPrint", false);
     w.state_.panelCancelConfirm = 0;
-    p.printProgress = 0;
+    w.progress_.ResetForJob();
     w.state_.operatorPause = 0;
     w.state_.pauseRequest = 0;
     w.state_.resumeRequest = 0;

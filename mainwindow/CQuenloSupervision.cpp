@@ -221,8 +221,9 @@ struct CQuenlo::Supervision : PassLoopServices, PauseCancelServices, BoardStatus
     {
         if (!Stopping()) w.SetPeripheralDriveValue(0, false, board, keepLast);
     }
-    // No light index file names a suction output yet: the suction logic stays off.
-    int SuctionOutputIndex() override { return 0; }
+    // The seventh field of the V5 light index; the other layouts name no suction output (their
+    // unset slots flip with each load), and 0 or below keeps the suction logic off.
+    int SuctionOutputIndex() override { return w.Store().IsV5() ? w.Lamps().Get(LampSlots::kSuction) : 0; }
     bool IsHeadTemperatureBelowTarget() override { return ::IsHeadTemperatureBelowTarget(w.Links().Boards(), w.Store()); }
     bool HasHeating() override { return w.Store().HasHeating(); }
     double AutoSprayTime() override { return w.Store().GetAutoSprayTime(); }
@@ -305,7 +306,7 @@ struct CQuenlo::Supervision : PassLoopServices, PauseCancelServices, BoardStatus
     int JobSequence() override
     {
         auto seam = Seams().jobSequence;
-        return seam ? seam() : 0;
+        return seam ? seam() : w.JobWindow().jobSequence.load();
     }
     bool AskStopPrinting() override
     {
@@ -373,6 +374,14 @@ std::shared_ptr<CQuenlo::Supervision> CQuenlo::MakeSupervision()
     s->jobSeams.inkStackPrompt = [this] { return MakeQuenloJobRun(*this)->InkStackPrompt(); };
     s->jobSeams.historyCancelMark = [this](char mark) { historyRecord_.cancelMark = mark; };
     carriage_.SetYMovementRestart([s] { s->monitors.YMovementWatch().Restart(); });
+    // Moves of the media motor that the window's timer must leave alone: the settings write, a
+    // manual motor move, the configuration read and a manual feed switch's move.
+    motion_.SetYMoveOwnedTest([this, weak] {
+        if (state_.settingsWriteBusy.load() || state_.manualMoveBusy.load() || config_.IsConfigurationReading())
+            return true;
+        auto held = weak.lock();
+        return held != nullptr && (held->monitors.IsForwardHeld() || held->monitors.IsBackwardHeld());
+    });
     // The paper-stop test reads the watches only once the threads that restart them run.
     motion_.SetPaperTimers([s] { return s->started.load() ? s->statusLoop.PaperMonitorSeconds() : 0.0; },
                            [s] { return s->started.load() ? s->monitors.YMovementWatch().Seconds() : 0.0; });
@@ -400,6 +409,12 @@ void CQuenlo::SetJobRoutineSeams(JobRoutineSeams seams)
 {
     std::lock_guard<std::mutex> hold(supervision_->seamLock);
     supervision_->jobSeams = std::move(seams);
+}
+
+void CQuenlo::SetPassStatistics(double widthM, double areaM2)
+{
+    passWidthM_ = widthM;
+    supervision_->passLoop.SetPassArea(areaM2);
 }
 
 void CQuenlo::PausePrintProcedure() { supervision_->pauseCancel.PausePrintProcedure(); }

@@ -33,7 +33,6 @@ struct CQuenlo::StartJobParts {
     std::atomic<bool> clothWrinkle{false};
     std::atomic<bool> patternPrinting{false};
     std::atomic<bool> voltagePatternMark{false};
-    std::atomic<double> printProgress{0};
     std::array<uint64_t, 1000> patternPassSteps{};  // under threadLock
     // Rows the start paths posted; one without a parent is still queued for adding.
     std::mutex rowsLock;
@@ -88,7 +87,7 @@ public:
     std::optional<TaskInfo> QueuedJob(int index) override;
     void SetCurrentTask(int index) override;
     void ClearPauseFlags() override;
-    void ResetProgress() override { p.printProgress = 0; }
+    void ResetProgress() override { w.progress_.ResetForJob(); }
     double GetXPrintResolution() override { return w.GetXPrintResolution(); }
     int GetGroupCount() override { return w.store_.GetGroupCount(); }
     void CheckJobRow(int row) override { w.CheckJobRow(row); }
@@ -97,8 +96,9 @@ public:
     void MakeJobStatisticsCurrent(const TaskInfo& job) override;
     PrintHistoryRecord& HistoryRecord() override { return w.historyRecord_; }
     bool AddHistoryRecord(const PrintHistoryRecord& record, bool append) override;
-    void RunPrintJob() override { w.RunPrintJob(); }
+    void RunPrintJob() override;
     void ClearTestPrintMode() override { w.store_.SetTestPrintMode(false); }
+    void UpdatePlcStepRegisters() override;
     void DeleteFile(const std::string& path) override;
     void ClearVoltagePatternMark() override { p.voltagePatternMark = false; }
     bool IsRemoveOverJob() override { return w.store_.GetValue("m_remove_over_job") == 1.0; }
@@ -178,7 +178,7 @@ public:
     void StartPaperWidthTest() override { w.StartPaperWidthTest(); }
     void StopMotor(int motor) override { w.StopMotor(motor); }
     void RunYStepMove() override;
-    void ResetPrintProgress() override { p.printProgress = 0; }
+    void ResetPrintProgress() override { w.progress_.ResetForJob(); }
     void SendMouseWheel(const std::string& control, bool up) override;
     std::string TrimControlName() override;
     std::string TwoWayControlName() override;

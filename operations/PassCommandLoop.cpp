@@ -54,6 +54,7 @@ void PassCommandLoop::SetSprayInterval(int passSpan)
 {
     const int even = passSpan - passSpan % 2;
     sprayInterval_ = even <= 0 ? kSprayOffInterval : even;
+    passesSinceSpray_ = 0;
 }
 
 std::vector<PRINTCMDINFO> PassCommandLoop::TakePassCommands()

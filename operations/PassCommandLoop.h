@@ -85,7 +85,8 @@ public:
     std::vector<PRINTCMDINFO> TakePassCommands();
     void PopPassCommands();
 
-    // Per job: m_auto_clean_pass_span rounded down to even, 0 giving 10000; the pass area in m².
+    // Per job: m_auto_clean_pass_span rounded down to even, 0 giving 10000 (set at the job's start,
+    // which restarts the passes since the last spray); the pass area in m².
     void SetSprayInterval(int passSpan);
     int GetSprayInterval() const { return sprayInterval_.load(); }
     void SetPassArea(double area) { passArea_ = area; }

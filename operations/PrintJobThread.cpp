@@ -125,6 +125,7 @@ int RunPrintJobThread(PrintJobThreadServices& s)
             s.RunPrintJob();
 
             s.ClearTestPrintMode();
+            s.UpdatePlcStepRegisters();
             // Only the job's own file: the timer may have found a newer one meanwhile.
             if (s.HotFolderJobRunning() && job->hot_folder_job == 1 && !job->file_path.empty())
                 s.DeleteFile(job->file_path);

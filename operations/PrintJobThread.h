@@ -64,6 +64,7 @@ public:
     // ---- one job
     virtual void RunPrintJob() = 0;
     virtual void ClearTestPrintMode() = 0;
+    virtual void UpdatePlcStepRegisters() = 0;
     virtual void DeleteFile(const std::string& path) = 0;
     virtual void DisableToolbar() = 0;
     virtual void ClearVoltagePatternMark() = 0;

@@ -38,6 +38,7 @@ struct JobWindowState {
     // --- kept from job to job
     std::atomic<uint32_t> directionWord{1};       // set by the print-job thread from the direction option
     std::atomic<double> labelIntervalMm{1000.0};  // the length label interval
+    std::atomic<int> jobSequence{0};              // counts the jobs the print-job thread ran
     bool waveformsVerified = false;               // the read-back check passed once this run
 
     // --- per job (written by the routine)
@@ -58,6 +59,7 @@ struct JobWindowState {
     std::atomic<double> passAreaM2{0.0};          // printed area of the last pass
     std::atomic<double> firedWidthMm{0.0};        // fired width of the last pass (FullFlag)
     std::atomic<double> lastPassCommandTime{0.0}; // job clock when the last pass command was prepared
+    std::atomic<int> currentStepNozzles{0};       // feed of the current pass in nozzle rows
     unsigned jobHeadCount = 0;
     unsigned totalHeadCount = 0;
     int scaledYDpi = 0;

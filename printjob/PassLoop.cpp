@@ -147,6 +147,24 @@ void BidirectionalCorrection(PassLoopState& s)
     s.bidirValue = static_cast<int>(term + s.settings.twoWayForSpeed * step);
 }
 
+// A board with room for many bands takes them as fast as they come, and the pass thread sends the
+// queued commands one per fired pass: the routine stays at most one queued pass ahead of it, so its
+// progress, the pause button and the pause checks follow the passes being fired.
+JobStep WaitForPassThread(JobRunServices& window, PassLoopState& s)
+{
+    while (window.PendingCommandCount() > 1) {
+        if (window.IsLinkLost())
+            return JobStep::LinkFailure;
+        if (!s.inputs.ripWhilePrinting)
+            window.CheckPaperDuringPrint();
+        const JobStep checked = FromPauseCheck(window.SendTimeCheck());
+        if (checked != JobStep::Continue)
+            return checked;
+        window.Sleep(1);
+    }
+    return JobStep::Continue;
+}
+
 JobStep SendOrQueuePassCommand(JobRunServices& window, PassLoopState& s)
 {
     const PassBlockHeader& b = *s.block;
@@ -156,7 +174,7 @@ JobStep SendOrQueuePassCommand(JobRunServices& window, PassLoopState& s)
         window.QueuePassCommands({PRINTCMDINFO(b.direction, s.headCounts[0], s.inputs.encoderStep,
                                                static_cast<int32_t>(s.startX), FireColumns(s), FireFrequency(s), s.feed,
                                                s.yDirection, 0, b.bandIndex, b.passIndex, b.passTotal, b.passHeight)});
-        return JobStep::Continue;
+        return WaitForPassThread(window, s);
     }
     const JobStep sprayed = SprayDuringPrinting(window, s);
     if (sprayed != JobStep::Continue)

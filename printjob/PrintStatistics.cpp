@@ -81,11 +81,12 @@ void PrintProgress::UpdatePrintProgress(int32_t done, int32_t total, double elap
     record.bigDrops = big;
     record.middleDrops = middle;
     record.smallDrops = small;
-    record.copiesDone = copies * fraction_;
+    record.copiesDone = copies * fraction_.load();
     record.inkMl = InkMillilitres(big, middle, small, window_.GetBigCountPerLitre());
 
-    fraction_ = total != 0 ? double(done) / double(total) : 0.0;
-    const double lengthMm = view.statistics.print_length * fraction_;
+    const double fraction = total != 0 ? double(done) / double(total) : 0.0;
+    fraction_ = fraction;
+    const double lengthMm = view.statistics.print_length * fraction;
 
     // Every 0.3 m the running record is written over its place in the file, so a job that ends
     // without its job-end record still leaves one.
@@ -97,9 +98,10 @@ void PrintProgress::UpdatePrintProgress(int32_t done, int32_t total, double elap
     }
     record.length = lengthMm / 1000;
 
-    areaSpeed_ = view.printedArea / elapsed * 3600;
-    sink_("print_speed", Format(view.english ? "%.02fm²(%.02fm)/h" : "%.02fm²(%.02fm)/小时", areaSpeed_,
-                                areaSpeed_ / view.passWidthM));
+    const double speed = view.printedArea / elapsed * 3600;
+    areaSpeed_ = speed;
+    sink_("print_speed", Format(view.english ? "%.02fm²(%.02fm)/h" : "%.02fm²(%.02fm)/小时", speed,
+                                speed / view.passWidthM));
 
     if (view.haveSelection && view.selectionIsCurrent) {
         sink_("print_time", FormatClockText(elapsed));
@@ -108,7 +110,7 @@ void PrintProgress::UpdatePrintProgress(int32_t done, int32_t total, double elap
             if (!view.selectionHasFile) {
                 sink_("print_count", "0/1");
             } else {
-                sink_("print_count", Format("%.02f/%.02f", copies * fraction_, copies));
+                sink_("print_count", Format("%.02f/%.02f", copies * fraction, copies));
             }
         }
         sink_("print_length", Format(view.english ? "%.02f/%.02fm" : "%.02f/%.02f米", lengthMm / 1000,

@@ -48,15 +48,16 @@ public:
     // runs, or with no printed area yet, returns at once.
     void UpdatePrintProgress(int32_t done, int32_t total, double elapsed, const PrintProgressView& view);
 
-    // Cleared by the job routine when a job starts.
+    // Cleared when a job starts and when a run starts.
     void ResetForJob();
-    double GetAreaSpeed() const { return areaSpeed_; }
-    double GetFraction() const { return fraction_; }
+    double GetAreaSpeed() const { return areaSpeed_.load(); }
+    double GetFraction() const { return fraction_.load(); }
 
 private:
     PrintJobServices& window_;
     TextSink sink_;
     std::atomic<bool> busy_{false};
-    double fraction_ = 0;
-    double areaSpeed_ = 0;
+    // Read by the window's timer and the panel while a pass updates them.
+    std::atomic<double> fraction_{0};
+    std::atomic<double> areaSpeed_{0};
 };

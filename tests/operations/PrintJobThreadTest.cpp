@@ -82,6 +82,7 @@ public:
         if (onRun) onRun(*this);
     }
     void ClearTestPrintMode() override {}
+    void UpdatePlcStepRegisters() override { calls.push_back("plc"); }
     void DeleteFile(const std::string& path) override { deleted.push_back(path); }
     void DisableToolbar() override {}
     void ClearVoltagePatternMark() override {}
@@ -166,6 +167,10 @@ TEST_F(PrintJobThreadTest, TwoJobsAreRecordedBeforeAndAfterEachRun)
     EXPECT_EQ(b["area"].asDouble(), 2.5);
     EXPECT_FALSE(w.printJobRunning);
     EXPECT_LT(w.Index("check 1"), w.Index("run second"));
+    // The PLC step registers are refreshed after each run, before the record is rewritten.
+    EXPECT_EQ(std::count(w.calls.begin(), w.calls.end(), "plc"), 2);
+    EXPECT_LT(w.Index("run first"), w.Index("plc"));
+    EXPECT_LT(w.Index("plc"), w.Index("rewrite"));
 }
 
 TEST_F(PrintJobThreadTest, CalibrationPrintsWithoutARecord)
