@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "calibration/CCalibrationConfigWnd.h"
-#include "calibration/CHorizontalCalibrationGroup.h"
+#include "settings/CHorizontalCalibrationGroup.h"
 #include "operations/HeadVoltageSends.h"
 #include "tests/calibration/CalibrationWizardOnWindowFixture.h"
 
@@ -21,6 +21,11 @@ class VoltageApplyOnWindow : public CalibrationWizardOnWindow {};
 TEST_F(VoltageApplyOnWindow, ApplyOnThePageChangesTheBoardsVoltageCodes) {
     OpenWizard("A_B_4H_1G");
     if (HasFatalFailure()) return;
+    // The page makes its voltage rows once the board has reported its heads' pulse widths.
+    ASSERT_TRUE(Eventually([&] {
+        Cwinpcap* board = window_->Links().Board(0);
+        return board->GetParamValue("电压状态", "PluseWidth0") != 0 && board->GetParamValue("电压状态", "PluseWidth1") != 0;
+    }, 60));
     auto* page = ShowPage<CCalibrationConfigWnd>(kCalibrationSettingsPage);
     ASSERT_NE(page, nullptr);
     std::vector<int> socketMap;

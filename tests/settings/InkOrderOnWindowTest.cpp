@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "boardlink/startup/StartupConfig.h"
 #include "patterns/PatternPrinting.h"
 #include "platform/ui/DialogComboBox.h"
 #include "platform/ui/DialogInput.h"
@@ -82,6 +83,14 @@ protected:
         requests_->WaitReapplyIdle();
         EXPECT_TRUE(Eventually([&] { return window_->WriteQueue().PendingWrites().empty(); }, 60));
     }
+    // The window holds the board's settings once the start-up read has run.
+    void ReadBoards() {
+        window_->StartReadConfigThread(nullptr);
+        ASSERT_TRUE(Eventually([&] {
+            StartupConfig& config = window_->Config();
+            return config.GetProgress() >= 100 && !config.IsConfigurationReading() && !config.IsStartupCheckRunning();
+        }, 120));
+    }
     CInkConfigWnd* OpenPage() {
         CInkConfigWnd* page = nullptr;
         EXPECT_TRUE(ui_->Loop().Send([&] {
@@ -94,6 +103,7 @@ protected:
 };
 
 TEST_F(InkOrderSavedOnWindow, BoxesListTheColourNamesAndOkKeepsTheBoardsInkSequence) {
+    ASSERT_NO_FATAL_FAILURE(ReadBoards());
     CInkConfigWnd* page = OpenPage();
     ASSERT_NE(page, nullptr);
     const int channels = page->ChannelCount();
@@ -116,9 +126,12 @@ TEST_F(InkOrderSavedOnWindow, BoxesListTheColourNamesAndOkKeepsTheBoardsInkSeque
 }
 
 TEST_F(InkOrderSavedOnWindow, ResetInTheI3200ViewStoresItsOrderOnTheBoard) {
+    ASSERT_NO_FATAL_FAILURE(ReadBoards());
     CInkConfigWnd* page = OpenPage();
     ASSERT_NE(page, nullptr);
-    ASSERT_EQ(page->CurrentView(), inkorder::kI3200View);
+    inkorder::View view = inkorder::kPlainView;
+    ASSERT_TRUE(ui_->Loop().Send([&] { view = page->CurrentView(); }));
+    ASSERT_EQ(view, inkorder::kI3200View);
     const int channels = page->ChannelCount();
     ClickAndDrain(page, CInkConfigWnd::IDC_RESET);
     std::vector<int> expected;
