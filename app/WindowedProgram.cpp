@@ -1,6 +1,8 @@
 #include "app/WindowedProgram.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QMessageBox>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -61,6 +63,13 @@ void SaveShot(QWidget* widget, const std::string& folder, const std::string& nam
 {
     if (widget == nullptr || folder.empty() || !widget->isVisible()) return;
     widget->grab().save(QString::fromStdString(folder + "/" + name + ".png"), "PNG");
+}
+
+// Ends every message box on the screen with its dismiss answer.
+void CloseMessageBoxes()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible()) box->reject();
 }
 
 const char* StateName(CQuenloMFCDlg::StartupState state)
@@ -129,8 +138,13 @@ int WindowedProgram::Run()
     // The lock comes before any link or thread, so a second copy never reaches the boards.
     if (startup_->Prepare() == ApplicationStartup::Result::AlreadyRunning) {
         Print(PickLangString("软件已经打开!", "The software is already open!"));
+        // SIGINT and SIGTERM end the box too, so an unattended start never waits for a click.
+        const uint64_t watch = loop_->StartTimer(kStopPollMs, [this] {
+            if (stop_.load()) CloseMessageBoxes();
+        });
         prompts_->MessageBox(platform::Utf8ToUtf16(PickLangString("软件已经打开!", "The software is already open!")),
                              u"", platform::ui::MB_OKCANCEL | platform::ui::MB_ICONERROR | platform::ui::MB_TOPMOST);
+        loop_->StopTimer(watch);
         platform::ExitProcess(0);
         return 0;
     }
@@ -220,7 +234,12 @@ void WindowedProgram::ShowMainWindow(bool show)
         shown.hide();
         return;
     }
-    if (QScreen* screen = QGuiApplication::primaryScreen()) shown.setGeometry(screen->availableGeometry());
+    // Maximised, not sized to the screen: a window manager then keeps the title bar and the close
+    // box on the screen. The size is what it has without one, which may not maximise.
+    if (!shown.isVisible()) {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) shown.resize(screen->availableGeometry().size());
+        shown.setWindowState(shown.windowState() | Qt::WindowMaximized);
+    }
     kit_->Show();
     // The main window takes the dialog's place; the dialog's progress windows still show.
     dialog_->ShowWindow(platform::ui::SW_HIDE);

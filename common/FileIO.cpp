@@ -83,7 +83,7 @@ std::string ReadTextFile(const std::string& path) {
 std::string ReadTemplateFile(const std::string& path) {
   std::string data;
   if (!ReadAll(path, data)) {
-    platform::DebugOutput("打开模板文件成败");
+    platform::DebugOutput("打开模板文件成败: " + path);
     return {};
   }
   return CrLfToLf(data);

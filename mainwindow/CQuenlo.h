@@ -259,6 +259,9 @@ public:
     void LinkAliveStep() { links_.LinkAliveStep(); }
     int SendPrintCommand(Cwinpcap* link) { return links_.SendPrintCommand(link); }
     void WriteLogText(const std::string& text) { links_.WriteLogText(text); }
+    // Today's log file and its folder made when missing (the folder may have gone while the
+    // program ran), so the lines that follow land in it. False when it cannot be made.
+    bool WriteDayLogFile();
     void LoadConfiguration() { config_.LoadConfiguration(); }
     void StartReadConfigThread(std::atomic<uint8_t>* offlineStart) { config_.StartReadConfigThread(offlineStart); }
     void SavePrintStatistics() { config_.SavePrintStatistics(); }
@@ -437,8 +440,8 @@ public:
     bool SendBoardWaveformNoCheck(double parmtype, double pointType, int board);
     // After accepted settings changes (the main dialog runs it on a thread of its own).
     void ReapplyPrintSettings();
-    void RefreshXPrintResolution();
-    double GetXPrintResolution() const { return xPrintResolution_.load(); }
+    // The store's x print resolution in dpi, read at each call.
+    double GetXPrintResolution() { return store_.GetXPrintResolution(); }
     bool AnyBoardPointTypeDiffers(int pointType);
     bool ConfirmNozzleTemperature();
     // The head-board CRC survey and repair (the body of RepairHeadBoardCrc).
@@ -451,6 +454,9 @@ public:
     double GetHeadVoltageValue(int head, int board);
     // The code into the head voltage table and the table into temp/Voltage/<m_board_id of board 0>.
     bool SaveHeadVoltageCode(int index, double code);
+    // Percent per list position (data-socket order) to the boards (CQuenloHeadVoltage.cpp); a
+    // worker's call. False when refused while printing.
+    bool ApplyHeadVoltages(const std::vector<int>& percents);
     // One voltage percentage to every head of every board (CQuenloHeadVoltage.cpp); a worker's call.
     bool ApplyVoltageToAllHeads(double percent);
     // The spray dialog's numbers to the first board: the span in seconds, the period in 8 ns ticks.
@@ -669,7 +675,7 @@ public:
     };
     struct WindowSeamCalls {
         std::atomic<int> closeMenuAndCancel{0}, openPopupMenu{0}, menuItem{0}, toolbarClick{0}, jogButtonEvent{0},
-            printJobThread{0}, hotFolderPrint{0}, nozzleCheck{0}, testPrint{0}, ripStop{0};
+            printJobThread{0}, hotFolderPrint{0}, nozzleCheck{0}, ripStop{0};
     };
     void SetWindowSeams(WindowSeams seams);
     const WindowSeamCalls& WindowSeamCounts() const;
@@ -704,7 +710,6 @@ public:
     TaskStatistics MakeJobStatistics(TaskInfo& job);
     void RefreshSelectedJobItem();
     void PrintNozzleCheck();
-    void StartPrinterTestPrint();
     void ShowCameraLamp();
     const std::string& GetWindowTitle() const { return windowTitle_; }
 
@@ -903,7 +908,6 @@ private:
     // use, which is when the start-up read's board table and the waveform seams are wired.
     struct SettingsParts;
     std::shared_ptr<SettingsParts> MakeSettingsParts();
-    std::atomic<double> xPrintResolution_{0};
     std::shared_ptr<SettingsParts> settingsParts_{MakeSettingsParts()};
 
     // Job supervision (CQuenloSupervision.cpp): last, so its threads end before every part.

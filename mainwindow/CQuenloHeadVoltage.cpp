@@ -52,6 +52,11 @@ HeadVoltageSends::Deps SendsOf(CQuenlo& w)
 
 }  // namespace
 
+bool CQuenlo::ApplyHeadVoltages(const std::vector<int>& percents)
+{
+    return HeadVoltageSends(SendsOf(*this)).ApplyHeadVoltages(percents);
+}
+
 bool CQuenlo::ApplyVoltageToAllHeads(double percent) { return HeadVoltageSends(SendsOf(*this)).ApplyVoltageToAllHeads(percent); }
 
 bool CQuenlo::SendSpraySettings(double spanSeconds, double count, double frequencyHz)

@@ -147,8 +147,6 @@ void CQuenlo::ReapplyPrintSettings()
     ::ReapplyPrintSettings(store_, deps);
 }
 
-void CQuenlo::RefreshXPrintResolution() { xPrintResolution_ = store_.GetXPrintResolution(); }
-
 bool CQuenlo::AnyBoardPointTypeDiffers(int pointType) { return ::AnyBoardPointTypeDiffers(Boards(), pointType); }
 
 bool CQuenlo::ConfirmNozzleTemperature()

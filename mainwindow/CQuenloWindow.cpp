@@ -1,12 +1,16 @@
 // The window on its skin: the parts that drive it, the layout of the kit language, the custom
 // controls, building the window, the notification handler and the toolbar and light forwards.
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 #include "common/LangText.h"
+#include "common/LogFile.h"
 #include "mainwindow/CQuenlo.h"
 #include "mainwindow/SkinLoader.h"
 #include "mainwindow/StatusLights.h"
+#include "platform/os/Files.h"
+#include "platform/os/Folders.h"
 #include "platform/os/TextCodec.h"
 
 struct CQuenlo::WindowParts {
@@ -302,6 +306,13 @@ void CQuenlo::ShowLinkLostState() { windowParts_->lights.ShowLinkLostState(); }
 void CQuenlo::UpdateStatusLeds() { windowParts_->lights.UpdateStatusLeds(); }
 void CQuenlo::SetupStatusLeds() { windowParts_->lights.SetupStatusLeds(); }
 
+bool CQuenlo::WriteDayLogFile()
+{
+    if (!platform::MakeDirs(GetLogDir())) return false;
+    std::lock_guard<CriticalSection> hold(*links_.LogLock());
+    return platform::AppendFile(GetDayLogPath(), "", 0);
+}
+
 void CQuenlo::PrintNozzleCheck()
 {
     // Drawn and started by the pattern printing, inside its gate.
@@ -310,9 +321,3 @@ void CQuenlo::PrintNozzleCheck()
     StartNozzleCheckPrint();
 }
 
-void CQuenlo::StartPrinterTestPrint()
-{
-    // The overlap pattern comes with the pattern drawers.
-    ++windowParts_->calls.testPrint;
-    WriteLogText("StartPrinterTestPrint");
-}

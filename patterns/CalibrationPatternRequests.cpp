@@ -42,8 +42,7 @@ void RegisterCalibrationPatterns(CQuenlo& w, MainDialogRequests& requests, Patte
     patterns.SetNozzleCheckDrawing([&w, &printer] { PrintNozzleCheckPattern(w, printer); });
     requests.RegisterPattern(U(118), [&w, &printer](uintptr_t, intptr_t) { StartOverlapPrint(w, printer, 1); });
     requests.RegisterPattern(U(161), [&w, &printer](uintptr_t, intptr_t) { StartOverlapPrint(w, printer, 0); });
-    // The printer test print draws the same pattern; it prints in both directions.
-    requests.RegisterPattern(U(165), [&w, &printer](uintptr_t, intptr_t) { StartOverlapPrint(w, printer, 0x80000001u); });
+    requests.RegisterPattern(request::kPrinterTest, [&w, &printer](uintptr_t, intptr_t) { StartPrinterTestPrint(w, printer); });
     requests.RegisterPattern(U(120), [&w, &printer](uintptr_t, intptr_t) { StartBidirectionalPrint(w, printer); });
     requests.RegisterPattern(U(122), [&w, &printer](uintptr_t, intptr_t) { StartStepRoughPrint(w, printer); });
     requests.RegisterPattern(U(123), [&w, &printer](uintptr_t, intptr_t) { StartStepExactPrint(w, printer); });

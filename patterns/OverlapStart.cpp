@@ -4,7 +4,9 @@
 #include "patterns/OverlapPattern.h"
 #include "patterns/PatternPrintThread.h"
 
-void StartOverlapPrint(CQuenlo& w, PatternPrinter& printer, uint32_t directionWord)
+namespace {
+
+void StartOverlap(CQuenlo& w, PatternPrinter& printer, uint32_t directionWord, uint16_t feed)
 {
     CParamStore& store = w.Store();
     if (store.IsPrinterType8C1G()) store.SetCalibrationPrint(true);
@@ -20,9 +22,21 @@ void StartOverlapPrint(CQuenlo& w, PatternPrinter& printer, uint32_t directionWo
     w.Canvas().m_dotCode = store.GetCalibrationDotCode();
     BuildOverlapPattern(w.Canvas(), shape);
     PatternStartPlan plan;
-    plan.steps = {{0, 0, 800, directionWord}};
+    plan.steps = {{0, 0, feed, directionWord}};
     PatternPrintJob job;
     // The pattern's x resolution stays as it is.
     job.xResolution = w.JobWindow().patternXDpi.load();
     printer.StartPattern(std::move(plan), std::move(job));
+}
+
+}  // namespace
+
+void StartOverlapPrint(CQuenlo& w, PatternPrinter& printer, uint32_t directionWord)
+{
+    StartOverlap(w, printer, directionWord, uint16_t(CQuenlo::kPatternBandHeight));
+}
+
+void StartPrinterTestPrint(CQuenlo& w, PatternPrinter& printer)
+{
+    StartOverlap(w, printer, 1, uint16_t(CQuenlo::kPatternBandHeight / 2));
 }

@@ -59,7 +59,9 @@ void InkOrderFields::Save(inkorder::View view, const std::vector<int>& channels,
     } else if (channels.size() >= size_t(n)) {
         const std::vector<int> sequence =
             inkorder::SequenceFromSlots(std::vector<int>(channels.begin(), channels.begin() + n), view);
-        for (int i = 0; i < n; ++i) base_.SetParameterValue(SequenceField(i), sequence[size_t(i)], kEeprom);
+        // A channel that neither its own box nor another slot names keeps its stored colour.
+        for (int i = 0; i < n; ++i)
+            if (sequence[size_t(i)] >= 0) base_.SetParameterValue(SequenceField(i), sequence[size_t(i)], kEeprom);
     }
     for (int j = 0; j < totalHeads_ && size_t(j) < sockets.size(); ++j) {
         const int selected = sockets[size_t(j)];

@@ -11,6 +11,8 @@ SetupWizardHost::Sources SetupWizardHost::FromWindow(CQuenlo& window, platform::
     FillMainWindowSources(s, window, loop, mainDialog);
     s.prompts = prompts;
     s.boards = [w] { return w->Links().Boards(); };
+    // The ink order page's channel boxes list these names (Y, M, C, K when the store has none).
+    s.colourNames = [w] { return w->Store().GetColorNames(); };
     s.modelHeadCount = [w] { return w->Store().GetModelHeadCount(); };
     s.totalHeadCount = [w] { return w->GetTotalHeadCount(); };
     s.headGroupCount = [w] { return w->Store().GetGroupCount(); };

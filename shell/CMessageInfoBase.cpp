@@ -186,6 +186,10 @@ void CMessageInfoBase::LoadEditWithLimits(CNumSpinCtrl* spin, const std::string&
     const bool ranged = spin->SetRangeChecked(minimum / scale, maximum / scale) == 0;
     const double shown = GetParameterValue(message, parameter, scale);
     CNumEdit* edit = spin->GetBuddy();
+    if (edit != nullptr && IsBlankField(message, parameter)) {
+        edit->ShowBlank();
+        return;
+    }
     if (!ranged) {
         spin->SetPos(shown, 1.0);
         return;
@@ -204,6 +208,15 @@ void CMessageInfoBase::LoadEditWithLimits(CNumSpinCtrl* spin, const std::string&
     } else if (edit != nullptr) {
         edit->ShowOutOfRange(shown);
     }
+}
+
+bool CMessageInfoBase::IsBlankField(_Message* message, const std::string& parameter) const {
+    if (message == nullptr || codec_ == nullptr) return false;
+    const int index = codec_->getIndex(message, parameter);
+    if (index < 0) return false;
+    const int bytes = codec_->getParmByteCount(message, index);
+    if (bytes < 1 || bytes > 4) return false;
+    return GetParameterValue(message, parameter, 1.0) == std::ldexp(1.0, 8 * bytes) - 1;
 }
 
 bool CMessageInfoBase::WriteSpinValue(CNumSpinCtrl* spin, const std::string& parameter, const std::string& messageName,

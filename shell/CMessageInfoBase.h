@@ -108,7 +108,10 @@ public:
     // stored value. False (nothing written) when the changed text is not a number in range.
     bool WriteSpinValue(CNumSpinCtrl* spin, const std::string& parameter, const std::string& messageName,
                         double scale);
+    // A blank field (every bit of its bytes set, as an erased EEPROM reads) shows an empty box.
     void LoadEditWithLimits(CNumSpinCtrl* spin, const std::string& parameter, _Message* message, double scale);
+    // Whether the field's unsigned value is all ones over its bytes (255, 65535, 4294967295).
+    bool IsBlankField(_Message* message, const std::string& parameter) const;
     bool SaveEditToField(CNumSpinCtrl* spin, const std::string& parameter, _Message* message, double scale);
     // "%g" of the value; blank EEPROM values (255, 4294967295, magnitudes over 1,000,000) show 0.
     void ShowParameterValue(platform::ui::DialogControl* control, const std::string& parameter,

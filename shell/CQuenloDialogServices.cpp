@@ -43,6 +43,8 @@ void CQuenloDialogServices::DecodeEepromSettings(bool backup)
 
 void CQuenloDialogServices::WriteLogText(const std::string& text) { window_.WriteLogText(text); }
 
+void CQuenloDialogServices::WriteDayLogFile() { window_.WriteDayLogFile(); }
+
 std::vector<std::string> CQuenloDialogServices::PendingSettings()
 {
     std::vector<std::string> lines;

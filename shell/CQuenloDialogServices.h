@@ -30,6 +30,7 @@ public:
     void ParkBeforeShutdown() override;
     void DecodeEepromSettings(bool backup) override;
     void WriteLogText(const std::string& text) override;
+    void WriteDayLogFile() override;
     std::vector<std::string> PendingSettings() override;
 
 private:

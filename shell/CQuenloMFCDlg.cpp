@@ -51,6 +51,7 @@ platform::ui::MessageMap CQuenloMFCDlg::OwnMessages()
         ON_MESSAGE(kWmHotKey, &CQuenloMFCDlg::OnHotKey),
         ON_MESSAGE(kWmSaveFinished, &CQuenloMFCDlg::OnSaveFinished),
         ON_MESSAGE(kWmPrinterType, &CQuenloMFCDlg::OnPrinterTypeChanged),
+        ON_MESSAGE(kWmPrinterTypeText, &CQuenloMFCDlg::OnPrinterTypeTextReady),
         ON_MESSAGE(kWmWorkerProgress, &CQuenloMFCDlg::OnWorkerProgress),
         ON_MESSAGE(kWmWorkerDone, &CQuenloMFCDlg::OnWorkerDone),
         ON_MESSAGE(kWmSize, [this](uintptr_t type, intptr_t) -> intptr_t {
@@ -62,6 +63,7 @@ platform::ui::MessageMap CQuenloMFCDlg::OwnMessages()
 
 CQuenloMFCDlg::~CQuenloMFCDlg()
 {
+    StopPrinterTypeText();
     // The progress windows tell this dialog when they go: let them go while it still listens.
     sharedSlot_.reset();
     workerSlot_.reset();
@@ -183,7 +185,51 @@ void CQuenloMFCDlg::OnSize(int type)
 void CQuenloMFCDlg::UpdatePrinterTypeText()
 {
     if (window_ == nullptr) return;
-    SetWindowText(Wide(window_->PrinterTypeText()));
+    {
+        std::lock_guard<std::mutex> hold(textLock_);
+        if (textStop_) return;
+        textWanted_ = true;
+    }
+    if (!textThread_.joinable())
+        textThread_ = std::thread([this, target = GetSafeHwnd()] { PrinterTypeTextLoop(target); });
+    textWake_.notify_all();
+}
+
+// Offline, the text waits seconds for a head-board version that never comes: never on the UI thread.
+void CQuenloMFCDlg::PrinterTypeTextLoop(WindowHandle target)
+{
+    std::unique_lock<std::mutex> hold(textLock_);
+    for (;;) {
+        textWake_.wait(hold, [this] { return textStop_ || textWanted_; });
+        if (textStop_) return;
+        textWanted_ = false;
+        hold.unlock();
+        std::string text = window_->PrinterTypeText();
+        hold.lock();
+        builtText_ = std::move(text);
+        if (!textStop_) Loop().PostMessage(target, kWmPrinterTypeText);
+    }
+}
+
+intptr_t CQuenloMFCDlg::OnPrinterTypeTextReady(uintptr_t, intptr_t)
+{
+    std::string text;
+    {
+        std::lock_guard<std::mutex> hold(textLock_);
+        text = builtText_;
+    }
+    SetWindowText(Wide(text));
+    return 0;
+}
+
+void CQuenloMFCDlg::StopPrinterTypeText()
+{
+    {
+        std::lock_guard<std::mutex> hold(textLock_);
+        textStop_ = true;
+    }
+    textWake_.notify_all();
+    if (textThread_.joinable()) textThread_.join();
 }
 
 intptr_t CQuenloMFCDlg::OnPrinterTypeChanged(uintptr_t, intptr_t)
@@ -344,6 +390,7 @@ void CQuenloMFCDlg::CloseSoftware(bool confirmed)
         platform::ExitProcess(0);
         return;
     }
+    window_->WriteDayLogFile();
     window_->ParkBeforeShutdown();
     window_->WriteLogText("退出打印软件");
     if (window_->IsLinkLost()) {
@@ -371,6 +418,7 @@ void CQuenloMFCDlg::OnDestroy()
     if (closing_ || window_ == nullptr) return;
     closing_ = true;
     WriteLanguageFiles();
+    window_->WriteDayLogFile();
     window_->ParkBeforeShutdown();
     window_->WriteLogText("退出打印软件");
     if (!window_->IsLinkLost()) window_->DecodeEepromSettings(true);

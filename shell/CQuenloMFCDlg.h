@@ -15,10 +15,13 @@
 // - The close question is asked only on a close request; the dialog's destruction parks and
 //   writes the settings it can without asking.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "common/StopWatch.h"
 #include "platform/ui/Dialog.h"
@@ -48,6 +51,8 @@ public:
     static constexpr uint32_t kWmPrinterType = platform::ui::WM_USER + 152;    // 1176
     static constexpr uint32_t kWmWorkerProgress = platform::ui::WM_USER + 172; // 1196
     static constexpr uint32_t kWmWorkerDone = platform::ui::WM_USER + 174;     // 1198
+    // The printer-type text built by its worker is ready (past the request table's range).
+    static constexpr uint32_t kWmPrinterTypeText = platform::ui::WM_USER + 260;
     static constexpr int kExitCommand = 32787;
     static constexpr int kCloseSoftwareCommand = 33846;
     static constexpr double kNoticeValue = 0.01;
@@ -76,6 +81,9 @@ public:
     void CreateMainWindow();
     void AttachMainWindow();
     void RedrawMenuBar() { menuBarShown_ = true; }
+    // The title (printer type and configuration summary) is built on a worker, which may wait
+    // for board answers; the dialog takes the text when it is ready. Requests while one is
+    // built make it build once more.
     void UpdatePrinterTypeText();
     void OnSize(int type);
     StartupState GetStartupState() const { return state_; }
@@ -125,6 +133,9 @@ private:
     intptr_t OnHotKey(uintptr_t id, intptr_t);
     intptr_t OnSaveFinished(uintptr_t, intptr_t sender);
     intptr_t OnPrinterTypeChanged(uintptr_t, intptr_t);
+    intptr_t OnPrinterTypeTextReady(uintptr_t, intptr_t);
+    void PrinterTypeTextLoop(platform::ui::WindowHandle target);
+    void StopPrinterTypeText();
     intptr_t OnWorkerProgress(uintptr_t caption, intptr_t message);
     intptr_t OnWorkerDone(uintptr_t, intptr_t);
     std::shared_ptr<COperationProgress> OpenProgress(int mode, const std::u16string& caption,
@@ -162,4 +173,11 @@ private:
     std::atomic<bool> unattendedClose_{false};
     bool cleaningRefusalLogged_ = false;
     std::function<void(int)> showConfigWnd_;
+
+    std::mutex textLock_;
+    std::condition_variable textWake_;
+    bool textWanted_ = false;  // under textLock_
+    bool textStop_ = false;    // under textLock_
+    std::string builtText_;    // under textLock_
+    std::thread textThread_;   // UI thread
 };

@@ -28,6 +28,7 @@ MainDialogRequests::~MainDialogRequests()
     reapplyWake_.notify_all();
     if (reapplyThread_.joinable()) reapplyThread_.join();
     if (simulationThread_.joinable()) simulationThread_.join();
+    for (VoltageWorker& worker : voltageWorkers_) worker.thread.join();
 }
 
 platform::ui::MessageMap MainDialogRequests::Map()
@@ -96,12 +97,30 @@ intptr_t MainDialogRequests::OnApplySettings()
     if (side_.ownBase != nullptr) ApplyChangesOf(*side_.ownBase);
     RequestReapply();
     window_.BindTwoWayAdjustField();
-    window_.RefreshXPrintResolution();
     window_.RefreshPrintSpeedCombo();
     window_.Config().RefreshCalibrationDotCode();
     if (side_.updatePrinterTypeText) side_.updatePrinterTypeText();
     window_.PrepareJobLabel(0, false);
     return 0;
+}
+
+void MainDialogRequests::StartHeadVoltageApply(std::vector<int> percents)
+{
+    // Finished workers go; one still sending runs on beside the new one.
+    for (auto it = voltageWorkers_.begin(); it != voltageWorkers_.end();) {
+        if (it->done->load()) {
+            it->thread.join();
+            it = voltageWorkers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([this, done, percents = std::move(percents)] {
+        window_.ApplyHeadVoltages(percents);
+        done->store(true);
+    });
+    voltageWorkers_.push_back({std::move(thread), std::move(done)});
 }
 
 void MainDialogRequests::SetReapplyPrintSettings(std::function<void()> reapply)
@@ -199,6 +218,11 @@ void MainDialogRequests::RegisterWindowHandlers()
         if (side_.closeSetupWizard) side_.closeSetupWizard();
         return 0;
     });
+    // The page's vector lives only during the call: it is copied before the answer.
+    Register(kHeadVoltages, [this](uintptr_t wParam, intptr_t) -> intptr_t {
+        if (wParam != 0) StartHeadVoltageApply(*reinterpret_cast<const std::vector<int>*>(wParam));
+        return 0;
+    });
     Register(kWaveUpgradable, [&w](uintptr_t, intptr_t) -> intptr_t { return w.Waveforms().CheckWaveIfUpgradable(); });
 
     // Cleaning.
@@ -250,7 +274,6 @@ void MainDialogRequests::RegisterPatternHandlers()
 {
     for (uint32_t message : kPatternRequests) RegisterPattern(message, nullptr);
     RegisterPattern(kNozzleCheck, [this](uintptr_t, intptr_t) { window_.PrintNozzleCheck(); });
-    RegisterPattern(kPrinterTest, [this](uintptr_t, intptr_t) { window_.StartPrinterTestPrint(); });
     // The simulation print skips only the pattern check; it runs off the UI thread.
     Register(kSimulationPrint, [this](uintptr_t, intptr_t) -> intptr_t {
         if (!gate_) return 1;

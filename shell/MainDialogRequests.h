@@ -134,6 +134,8 @@ private:
     void RegisterWindowHandlers();
     void RegisterPatternHandlers();
     intptr_t OnApplySettings();
+    // 1186: the vector copied, sent to the boards by a worker of its own.
+    void StartHeadVoltageApply(std::vector<int> percents);
     void RequestReapply();
     void ReapplyLoop();
 
@@ -146,6 +148,11 @@ private:
     int printerTypeSettleMs_ = 1000;  // the boards take the new printer type
     std::thread simulationThread_;    // UI thread; joined when the table goes
     std::function<void()> simulation_;
+    struct VoltageWorker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<VoltageWorker> voltageWorkers_;  // UI thread; joined when the table goes
 
     std::mutex reapplyLock_;
     std::condition_variable reapplyWake_;

@@ -32,6 +32,8 @@ public:
     virtual void ParkBeforeShutdown() = 0;
     virtual void DecodeEepromSettings(bool backup) = 0;
     virtual void WriteLogText(const std::string& text) = 0;
+    // Today's log file made ready for the lines of the close.
+    virtual void WriteDayLogFile() = 0;
     // The settings still waiting in the EEPROM write queue, one line each.
     virtual std::vector<std::string> PendingSettings() = 0;
     // The window's codec and messages, for the dialog's own parameter base; none in scripts.

@@ -139,6 +139,11 @@ void CNumEdit::ShowOutOfRange(double value) {
     ShowText(FormatValue(value));
 }
 
+void CNumEdit::ShowBlank() {
+    outOfRange_ = true;
+    ShowText(std::u16string());
+}
+
 bool CNumEdit::IsModified() const { return GetControl() != nullptr && GetWindowText() != shownText_; }
 
 double CNumEdit::GetValue() const {

@@ -55,6 +55,9 @@ public:
     // Shows a value that lies outside the range (a stored value the field's limits do not allow)
     // as it is, marked out of range, instead of refusing it.
     void ShowOutOfRange(double value);
+    // An empty box for a field whose EEPROM bytes are blank: no number to show, marked out of
+    // range, and left unwritten unless the operator types one.
+    void ShowBlank();
     bool IsMarkedOutOfRange() const { return outOfRange_; }
     // Whether the operator changed the text since the program last set it.
     bool IsModified() const;

@@ -24,7 +24,9 @@
 #include "boardlink/link/Cwinpcap.h"
 #include "boardlink/startup/StartupConfig.h"
 #include "codec/Decode.h"
+#include "common/FileIO.h"
 #include "common/LangText.h"
+#include "common/LogFile.h"
 #include "platform/net/MemoryNetwork.h"
 #include "platform/os/Folders.h"
 #include "platform/os/ProcessExit.h"
@@ -221,6 +223,12 @@ TEST_F(AppStartup, WindowedStartupReadsShowsTheTitleAndClosesInOrder) {
         EXPECT_TRUE(shown);
         EXPECT_TRUE(dialog.IsMenuBarShown());
         EXPECT_TRUE(answers.Shown().empty());
+        // The title is built on a worker and taken by the dialog once ready.
+        while (dialog.GetWindowText().find(u"Network port count") == std::u16string::npos &&
+               std::chrono::steady_clock::now() < end) {
+            loop.RunPending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         const std::u16string title = dialog.GetWindowText();
         EXPECT_EQ(title.rfind(platform::Utf8ToUtf16(app_->Store()->GetPrinterTypeString()), 0), 0u);
         EXPECT_NE(title.find(u"     Network port count:2"), std::u16string::npos);
@@ -231,10 +239,14 @@ TEST_F(AppStartup, WindowedStartupReadsShowsTheTitleAndClosesInOrder) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
 
+        // The log folder went while the program ran: the close makes today's file again and
+        // its line lands there.
+        ASSERT_TRUE(platform::RemoveTree(GetLogDir()));
         // Nothing queued: the process ends right after the question, through the exit hook.
         answers.AnswerMessageBox(platform::ui::IDYES);
         dialog.HandleMessage(platform::ui::WM_CLOSE, 0, 0);
         EXPECT_EQ(exitCode, 0);
+        EXPECT_NE(ReadTextFile(GetDayLogPath()).find("退出打印软件"), std::string::npos);
     }
     app_->Shutdown();
 }

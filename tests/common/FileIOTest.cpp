@@ -87,7 +87,8 @@ TEST_F(FileIOTest, WholeAndBinaryReaders) {
   EXPECT_EQ(ReadTextFile(Exe("missing")), "");
   testing::internal::CaptureStderr();
   EXPECT_EQ(ReadTemplateFile(Exe("missing")), "");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "打开模板文件成败");
+  // One line that names the file.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "打开模板文件成败: " + Exe("missing") + "\n");
 }
 
 TEST_F(FileIOTest, TextWritersWriteCrLfAndBinaryWritersKeepBytes) {

@@ -246,6 +246,8 @@ TEST_F(StartupDialogVeth, OfflineYesShowsTheMainWindowWithoutARead)
         // With no board the printer-type text waits up to 3 s for the head-board version.
         ClockRunner runner(*clock_);
         ASSERT_TRUE(Serve([&] { return dialog_->GetStartupState() != State::Connecting; }, 30));
+        // The text is built on a worker; the dialog takes it when it is ready.
+        EXPECT_TRUE(Serve([&] { return Title().rfind(kPrinterType, 0) == 0; }, 30)) << Title();
     }
     ASSERT_EQ(answers_.Shown().size(), 1u);
     EXPECT_FALSE(exitCode_.has_value());
@@ -300,6 +302,10 @@ TEST_F(StartupDialogVeth, ReadBarFollowsThePercentageAndTheTitleShowsThePrinterT
     EXPECT_TRUE(dialog_->IsMaximized());
     EXPECT_TRUE(shown_);
     EXPECT_TRUE(answers_.Shown().empty());
+    {
+        ClockRunner runner(*clock_);
+        EXPECT_TRUE(Serve([&] { return Title().find("     Network port count:2") != std::string::npos; }, 30)) << Title();
+    }
     EXPECT_EQ(Title().rfind(kPrinterType, 0), 0u) << Title();
     EXPECT_NE(Title().find("     Network port count:2"), std::string::npos) << Title();
     // The read's last steps talk to the UI thread: let them end before the window goes.

@@ -128,6 +128,28 @@ TEST_F(QuenloWholeJob, EveryPassIsFiredOnceAndTheRecordCompleted)
     EXPECT_TRUE(Eventually([&] { return CountThreads() <= threads_; })) << CountThreads() << " > " << threads_;
 }
 
+// The window's x print resolution is the store's from the start, with no settings request run
+// before: a job's record counts its passes at it.
+TEST_F(QuenloWholeJob, TheRecordCountsPassesAtTheStoresXPrintResolution)
+{
+    StartWindow();
+    std::vector<std::string> changes;
+    const struct {
+        int index;
+        double dpi;
+    } cases[] = {{1, 720}, {3, 600}, {0, 360}};
+    for (const auto& c : cases) {
+        window_->Store().SetParam("m_x_print_Resolution", c.index, changes);
+        EXPECT_EQ(window_->GetXPrintResolution(), c.dpi) << c.index;
+    }
+    // A 360 x 600 dpi job at 360 dpi: one pass per row set, never 0.
+    ASSERT_TRUE(StartJob("passes", 1200));
+    ASSERT_TRUE(JobEnds(1)) << Why();
+    const Json::Value out = History();
+    ASSERT_EQ(out["records"].size(), 1u);
+    EXPECT_GE(out["records"][0]["passCount"].asDouble(), 1.0);
+}
+
 // Paused after its first fired pass and resumed, a job leaves the same printed media as the same
 // job run through without a pause on a fresh window and board.
 TEST_F(QuenloWholeJob, PauseAndResumePrintTheSameMedia)

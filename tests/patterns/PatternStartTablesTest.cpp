@@ -45,7 +45,7 @@ TEST_F(PatternStartTables, EachRequestFillsItsPassTable)
         {"nozzle discard test", U(144), 0, 0, 0x80000001u, {3200}},
         {"overlap R->L", U(118), 0, 0, 1, {800}},
         {"overlap L->R", U(161), 0, 0, 0, {800}},
-        {"printer test", request::kPrinterTest, 0, 0, 0x80000001u, {800}},
+        {"printer test", request::kPrinterTest, 1, 0, 1, {400}},
         {"bidirectional", U(120), 0, 0, 0x80000001u, {0}},
     };
     for (const Case& c : cases) {

@@ -43,6 +43,40 @@ TEST_F(InkOrderFieldsTest, ResetStoresEachViewsOrder) {
     }
 }
 
+TEST_F(InkOrderFieldsTest, AChannelWithoutASelectionIsNeverWritten) {
+    // Boxes without items select nothing (-1): what empty drop-downs hand to OK and Reset.
+    const std::vector<int> none(16, -1);
+    std::vector<int> oneHeadBlank = InkOrderFields::ResetSelections(16);
+    for (int i = 4; i < 8; ++i) oneHeadBlank[size_t(i)] = -1;
+    std::vector<int> oneBoxBlank = InkOrderFields::ResetSelections(16);
+    oneBoxBlank[0] = -1;
+    struct Case {
+        const char* what;
+        View view;
+        std::vector<int> selections;
+        std::vector<double> head2;  // what head 2 (channels 4..7) holds afterwards
+    };
+    const Case cases[] = {
+        {"plain, nothing selected", kPlainView, none, {2, 3, 0, 1}},
+        {"I3200, nothing selected", kI3200View, none, {2, 3, 0, 1}},
+        {"5113, nothing selected", k5113View, none, {2, 3, 0, 1}},
+        {"I3200, head 2 blank", kI3200View, oneHeadBlank, {2, 3, 0, 1}},
+        {"5113, head 2 blank", k5113View, oneHeadBlank, {2, 3, 0, 1}},
+        {"I3200, one box of head 1 blank", kI3200View, oneBoxBlank, {3, 2, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 16; ++i) Store(InkOrderFields::SequenceField(i), (i + 2) % 4);
+        fields_.Save(c.view, c.selections, fields_.LoadSockets());
+        const std::vector<double> stored = StoredSequence();
+        for (double v : stored) EXPECT_TRUE(v >= 0 && v <= 3) << v;
+        EXPECT_EQ(std::vector<double>(stored.begin() + 4, stored.begin() + 8), c.head2);
+    }
+    // One blank box of a cartridge head: the channel that no slot names keeps its colour.
+    EXPECT_EQ(Stored(InkOrderFields::SequenceField(0)), 2);
+    EXPECT_EQ(Stored(InkOrderFields::SequenceField(3)), 1);
+}
+
 TEST_F(InkOrderFieldsTest, StoredYmckShowsKcymInTheI3200View) {
     const std::vector<int> shown = fields_.LoadChannels(kI3200View);
     EXPECT_EQ(std::vector<int>(shown.begin(), shown.begin() + 4), (std::vector<int>{3, 2, 0, 1}));

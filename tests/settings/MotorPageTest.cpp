@@ -49,6 +49,25 @@ TEST_F(MotorPageTest, UntouchedConvertedFieldsKeepTheirStoredValue) {
     EXPECT_EQ(Stored("acc_distance"), 1001);
 }
 
+TEST_F(MotorPageTest, BlankFieldsShowBlankAndOkLeavesThem) {
+    // Erased EEPROM bytes: every bit of the field set.
+    const struct {
+        const char* field;
+        int edit;
+        double blank;
+    } cases[] = {{"m_x_clearn_speed", 1032, 4294967295.0},  // ranged 0..100000
+                 {"acc_distance", 1016, 4294967295.0},      // no limits, shown in mm
+                 {"m_y_sleep", kPrintWaitEdit, 4294967295.0},  // no limits, shown in ms
+                 {"recv", kInkAbsorptionEdit, 255.0}};
+    for (const auto& c : cases) Store(c.field, c.blank);
+    CAdvancedConfigWnd& page = OpenPage();
+    for (const auto& c : cases) EXPECT_EQ(page.GetDlgItemText(c.edit), u"") << c.field;
+    ASSERT_TRUE(DialogInput(page).EnterText(kXOffsetEdit, u"200"));
+    ASSERT_TRUE(DialogInput(page).Click(IDOK));
+    EXPECT_EQ(Stored("m_x_deviation"), 200);
+    for (const auto& c : cases) EXPECT_EQ(Stored(c.field), c.blank) << c.field;
+}
+
 TEST_F(MotorPageTest, ZeroInkAbsorptionIsStoredAsHundred) {
     CAdvancedConfigWnd& page = OpenPage();
     ASSERT_TRUE(DialogInput(page).EnterText(kInkAbsorptionEdit, u"0"));

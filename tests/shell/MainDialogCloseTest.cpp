@@ -84,6 +84,9 @@ TEST_F(MainDialogFixture, EmptyQueueEndsRightAfterTheQuestion)
     dialog->SendMessage(WM_COMMAND, MakeWParam(CQuenloMFCDlg::kCloseSoftwareCommand, 0));
     EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{u"Do you want to exit the print program?"});
     EXPECT_EQ(window.parks, 1);
+    // The day's log file is made ready before the parking and the close's lines.
+    EXPECT_EQ(window.dayLogFiles, 1);
+    EXPECT_EQ(window.parksAfterDayLogFile, 1);
     EXPECT_EQ(window.decodes, 1);
     EXPECT_EQ(exitCode, 0);
 }
@@ -94,6 +97,7 @@ TEST_F(MainDialogFixture, NoKeepsTheProgramRunning)
     backend.AnswerMessageBox(IDNO);
     dialog->SendMessage(WM_COMMAND, MakeWParam(CQuenloMFCDlg::kExitCommand, 0));
     EXPECT_EQ(window.parks, 0);
+    EXPECT_EQ(window.dayLogFiles, 0);
     EXPECT_FALSE(dialog->IsClosing());
     EXPECT_FALSE(exitCode.has_value());
 }
@@ -106,6 +110,7 @@ TEST_F(MainDialogFixture, LinkLostEndsAfterParkingWithoutWriting)
     backend.AnswerMessageBox(IDYES);
     dialog->HandleMessage(WM_CLOSE, 0, 0);
     EXPECT_EQ(window.parks, 1);
+    EXPECT_EQ(window.dayLogFiles, 1);
     EXPECT_EQ(window.decodes, 0);
     EXPECT_EQ(exitCode, 0);
 }

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/LangText.h"
@@ -27,7 +30,12 @@ struct FakeMainWindow : MainDialogServices {
     double percentage = 0;
     bool ready = false;
     bool shown = false;
+    // The text is built on the dialog's worker: set it with SetTitle.
+    std::mutex titleLock;
     std::string title = "SimPrinter";
+    // While set, the text waits as it does for a head board that never answers (at most 10 s).
+    std::atomic<bool> holdText{false};
+    std::atomic<int> textBuilds{0};
     int hotkeys = 0;
     size_t queue = 0;
     bool blockWrite = false;
@@ -35,6 +43,8 @@ struct FakeMainWindow : MainDialogServices {
     bool cleaning = false;
     int parks = 0;
     int decodes = 0;
+    int dayLogFiles = 0;
+    int parksAfterDayLogFile = 0;
     std::vector<std::string> log;
 
     int BoardCount() override { return boards; }
@@ -43,15 +53,31 @@ struct FakeMainWindow : MainDialogServices {
     double ReadPercentage() override { return percentage; }
     void SetUiReady() override { ready = true; }
     void ShowMainWindow(bool show) override { shown = show; }
-    std::string PrinterTypeText() override { return title; }
+    void SetTitle(const std::string& text)
+    {
+        std::lock_guard<std::mutex> hold(titleLock);
+        title = text;
+    }
+    std::string PrinterTypeText() override
+    {
+        for (int i = 0; i < 1000 && holdText.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ++textBuilds;
+        std::lock_guard<std::mutex> hold(titleLock);
+        return title;
+    }
     void HotkeyToggleYMove(int) override { ++hotkeys; }
     size_t EepromQueueSize() override { return queue; }
     bool IsBlockWriteActive() override { return blockWrite; }
     bool IsLinkLost() override { return linkLost; }
     bool IsNozzleCleaning() override { return cleaning; }
-    void ParkBeforeShutdown() override { ++parks; }
+    void ParkBeforeShutdown() override
+    {
+        ++parks;
+        if (dayLogFiles > 0) ++parksAfterDayLogFile;
+    }
     void DecodeEepromSettings(bool) override { ++decodes; }
     void WriteLogText(const std::string& text) override { log.push_back(text); }
+    void WriteDayLogFile() override { ++dayLogFiles; }
     std::vector<std::string> PendingSettings() override
     {
         return {"board 0: address 120 = 7"};
@@ -94,6 +120,16 @@ protected:
         window.percentage = 100;
         Run(20);
         ASSERT_EQ(dialog->GetStartupState(), CQuenloMFCDlg::StartupState::Ready);
+    }
+    // Runs what is due, in real time, until the dialog's title is `text` (its worker built it).
+    bool WaitTitle(const std::u16string& text)
+    {
+        for (int i = 0; i < 2000; ++i) {
+            loop.RunPending();
+            if (dialog->GetWindowText() == text) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
     }
     std::vector<std::u16string> BoxTexts() const
     {

@@ -61,10 +61,33 @@ TEST_F(MainDialogFixture, OfflineYesShowsTheMainWindowWithoutARead)
     EXPECT_EQ(window.readStarts, 0);
     EXPECT_TRUE(dialog->IsMenuBarShown());
     EXPECT_TRUE(dialog->IsMaximized());
-    EXPECT_EQ(dialog->GetWindowText(), u"SimPrinter");
+    EXPECT_TRUE(WaitTitle(u"SimPrinter"));
     window.open = true;  // a link that comes later starts no read
     Run(100);
     EXPECT_EQ(window.readStarts, 0);
+}
+
+// Offline, the printer-type text waits for a head board that never answers: the UI thread runs on
+// meanwhile, and the title follows once the text is built.
+TEST_F(MainDialogFixture, ATitleThatWaitsForTheBoardsNeverHoldsTheUiThread)
+{
+    window.holdText = true;
+    backend.AnswerMessageBox(IDYES);
+    Open();
+    const auto start = std::chrono::steady_clock::now();
+    Run(1100);
+    ASSERT_EQ(dialog->GetStartupState(), State::Offline);
+    Run(500);  // the progress and signal timers keep ticking
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_NE(dialog->GetWindowText(), u"SimPrinter");
+    // Two more requests while the first text is built: one more build, with the newest text.
+    window.SetTitle("Later");
+    dialog->SendMessage(CQuenloMFCDlg::kWmPrinterType);
+    dialog->SendMessage(CQuenloMFCDlg::kWmPrinterType);
+    window.holdText = false;
+    EXPECT_TRUE(WaitTitle(u"Later"));
+    Run(100);
+    EXPECT_LE(window.textBuilds.load(), 2);
 }
 
 TEST_F(MainDialogFixture, ReadBarFollowsThePercentageRoundedHalfUp)
@@ -96,7 +119,7 @@ TEST_F(MainDialogFixture, ReadBarFollowsThePercentageRoundedHalfUp)
     EXPECT_TRUE(dialog->IsMaximized());
     EXPECT_TRUE(window.shown);
     EXPECT_FALSE(dialog->GetDlgItem(CQuenloMFCDlg::kBarId)->IsWindowVisible());
-    EXPECT_EQ(dialog->GetWindowText(), u"SimPrinter");
+    EXPECT_TRUE(WaitTitle(u"SimPrinter"));
     const std::u16string status = dialog->GetDlgItemText(CQuenloMFCDlg::kStatusTextId);
     EXPECT_EQ(status, u"The board in the connection is established.\r\nThe board connection is established "
                       u"successfully!\r\nReads the configuration parameters!\r\n配置参数读取完毕!\r\n保存配置参数完毕!\r\n");
@@ -122,9 +145,9 @@ TEST_F(MainDialogFixture, TemplateAndKitFollowTheLanguage)
 TEST_F(MainDialogFixture, RequestsReachTheDialog)
 {
     StartReady();
-    window.title = "Changed";
+    window.SetTitle("Changed");
     EXPECT_EQ(dialog->SendMessage(CQuenloMFCDlg::kWmPrinterType), 0);
-    EXPECT_EQ(dialog->GetWindowText(), u"Changed");
+    EXPECT_TRUE(WaitTitle(u"Changed"));
     dialog->SendMessage(CQuenloMFCDlg::kWmHotKey, CQuenloMFCDlg::kHotKeyId);
     dialog->SendMessage(CQuenloMFCDlg::kWmHotKey, 1);
     EXPECT_EQ(window.hotkeys, 1);
@@ -144,9 +167,9 @@ TEST_F(MainDialogFixture, RequestTableLeavesTheDialogItsOwnRequests)
         table.push_back(ON_MESSAGE(m, [](uintptr_t, intptr_t) -> intptr_t { return 99; }));
     dialog->AddRequestTable(std::move(table));
     EXPECT_EQ(dialog->SendMessage(WM_USER + 130), 99);
-    window.title = "Again";
+    window.SetTitle("Again");
     EXPECT_EQ(dialog->SendMessage(CQuenloMFCDlg::kWmPrinterType), 0);
-    EXPECT_EQ(dialog->GetWindowText(), u"Again");
+    EXPECT_TRUE(WaitTitle(u"Again"));
     CString caption = u"Waiting", message = u"";
     EXPECT_EQ(dialog->SendMessage(CQuenloMFCDlg::kWmWorkerProgress, reinterpret_cast<uintptr_t>(&caption),
                                   reinterpret_cast<intptr_t>(&message)),
