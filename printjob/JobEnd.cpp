@@ -1,5 +1,6 @@
 // The end of job, and phases 5 to 7 in their order with what every way out resets.
 #include "printjob/JobRun.h"
+#include "common/FrameValue.h"
 
 #include "printjob/PassCommand.h"
 
@@ -74,7 +75,7 @@ bool RunJobEnd(JobRunServices& window, PassBlockSource& blocks, PassLoopState& s
     if (s.jobFinished && !s.inputs.pattern && endStep && s.stepFactor > 0) {
         const double distance = (s.endFeedRows * 25.4 / 600.0 + endJobSpace) / s.stepFactor;
         window.WaitYMotorStopped(0);
-        window.MoveMotor(2, static_cast<int>(distance), 1, static_cast<int>(s.settings.manualStepSpeed), 50, 0.4);
+        window.MoveMotor(2, FrameInt32Or(distance, 0), 1, FrameInt32Or(s.settings.manualStepSpeed, 0), 50, 0.4);
         window.WaitYMotorStopped(500);
     }
     if (!window.WaitMotionComplete(0))
