@@ -155,6 +155,7 @@ bool PassProcessor::Build(PrnEngine::OpenError* error)
     composite_->SetSkipBlank(skip_.skipBlankX, skip_.skipBlankY);
     composite_->SetDiscardRows(engine_.discardRows);
     composite_->SetStopFlag(&job_.stopFlag);
+    composite_->SetBlockWaitMs(job_.blockWaitMs);
     composite_->SetBlockPool(engine_.blockPool);
 
     // The header counts a block's bytes in 32-bit signed fields: a larger block is refused here

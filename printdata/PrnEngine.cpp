@@ -144,6 +144,12 @@ PassBlockHeader* PrnEngineJob::NextBlock()
     return queue_->Pop();
 }
 
+bool PrnEngineJob::Ended() const
+{
+    // finished_ is set after the reader has pushed its last block.
+    return !thread_.joinable() || (finished_.load() && queue_->Count() == 0);
+}
+
 int PrnEngineJob::Close()
 {
     if (!thread_.joinable())

@@ -34,8 +34,14 @@ bool RunJobEnd(JobRunServices& window, PassBlockSource& blocks, PassLoopState& s
 {
     if (window.HasFullFlag())
         window.EnableControl("Toolbar_Pause", false);
-    while (window.PendingCommandCount() != 0)
+    while (window.PendingCommandCount() != 0) {
+        // A lost link sends nothing more: the queue would never drain.
+        if (window.IsLinkLost()) {
+            window.ClearPendingCommands();
+            break;
+        }
         window.Sleep(1);
+    }
     window.Sleep(500);
     window.DisableToolbar();
     window.Sleep(50);
@@ -98,14 +104,23 @@ bool RunJobPhases(JobRunServices& window, PassBlockSource& blocks, const JobRunI
     s.headCounts = window.BoardHeadCounts();
     // m_jobRunning is raised inside the job start; the guard drops it on every way out.
     JobRunningGuard running(window);
+    // Commands left by an earlier job never go out with this one, and none of this job's outlives
+    // it: a board that comes back after a link failure would fire the passes of an ended job.
+    window.ClearPendingCommands();
+    struct ClearOnEnd {
+        JobRunServices& w;
+        ~ClearOnEnd() { w.ClearPendingCommands(); }
+    } clearOnEnd{window};
     JobStep step = RunJobStart(window, blocks, s);
     if (step == JobStep::Continue)
         step = RunPassLoop(window, blocks, s);
     switch (step) {
     case JobStep::LinkFailure:
+        window.ClearPendingCommands();
         return LinkFailureExit(window, blocks, s);
     case JobStep::ReturnFalse:
         // The engine job is closed on every way out, the senders first.
+        window.ClearPendingCommands();
         s.block = nullptr;
         WaitBoardsIdle(window);
         blocks.Close();

@@ -32,4 +32,8 @@ inline constexpr JobMessage kEngineRange{"羽化模式或Pass数超出范围,打
 // -0.0001 mm), or so small that a feed of a metre overflows the command's pulse field.
 inline constexpr JobMessage kStepDistance{"步进距离设置错误,打印取消!",
                                           "The step distance setting is invalid, print canceled!"};
+// The engine ended without the job's next pass: its data ended short, or its pass blocks could not
+// be had.
+inline constexpr JobMessage kPassData{"打印数据不完整或内存不足,打印取消!",
+                                      "The print data is incomplete or memory is insufficient, print canceled!"};
 }  // namespace jobmsg

@@ -19,6 +19,7 @@ public:
         if (job_.engineJob)
             job_.engineJob->Close();
     }
+    bool Ended() override { return !job_.engineJob || job_.engineJob->Ended(); }
 
 private:
     JobContext& job_;

@@ -162,6 +162,16 @@ JobStep EndForFieldRange(JobRunServices& window, const std::string& what)
     return JobStep::LeaveLoop;
 }
 
+JobStep EndForMissingPasses(JobRunServices& window, PassBlockSource& blocks, PassLoopState& s)
+{
+    window.WriteLog(5717, "打印数据不完整,第" + std::to_string(s.passCounter + 1) + "个pass无法获取");
+    s.block = nullptr;
+    WaitBoardsIdle(window);
+    blocks.Close();
+    window.ShowMessage(jobmsg::kPassData.chinese, jobmsg::kPassData.english);
+    return JobStep::ReturnFalse;
+}
+
 JobStep SendOrQueuePassCommand(JobRunServices& window, PassLoopState& s)
 {
     const PassBlockHeader& b = *s.block;
@@ -348,6 +358,10 @@ JobStep RunPassLoop(JobRunServices& window, PassBlockSource& blocks, PassLoopSta
                 return checked;
             if (s.block != nullptr)
                 break;
+            // The engine has given up or its input ended short of the job's passes: waiting on
+            // would hold the job at "开始获取打印数据" for ever.
+            if (blocks.Ended())
+                return EndForMissingPasses(window, blocks, s);
             window.Sleep(1);
         }
         window.WriteLogText("获取打印数据结束");

@@ -47,6 +47,20 @@ TEST(JobRunFailure, LinkDroppedMidPassCancelsSendersAndEnds)
     EXPECT_FALSE(rig.jobRunning.load());
 }
 
+// With the full flag the passes wait in the window's queue; a job ended by a lost link leaves none
+// of them there, or a board that comes back would fire the passes of a cancelled job.
+TEST(JobRunFailure, LinkDroppedWithQueuedPassesLeavesNoneQueued)
+{
+    LinkDropRig rig;
+    rig.fullFlag = true;
+    ListBlocks blocks;
+    AddPasses(blocks, 4);
+    EXPECT_FALSE(rig.Run(blocks));
+    EXPECT_GE(rig.queuedPasses.load(), 1);
+    EXPECT_TRUE(rig.pending.empty());
+    EXPECT_EQ(rig.messages, std::vector<std::string>{"Network connection failed, print canceled!"});
+}
+
 TEST(JobRunFailure, YMotorNotStoppingAfterJobSpaceClosesEngineSilently)
 {
     JobRunRig rig;
