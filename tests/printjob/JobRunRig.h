@@ -167,7 +167,8 @@ public:
     void SetPeripheralDriveValue(uint64_t value, int board) override;
     bool IsMMotorUsed() override { return mMotor; }
     bool IsXOriginLockUsed() override { return originLock; }
-    double GetStepFactorForNozzles(double) override { return 0.01; }  // mm per pulse
+    double GetStepFactorForNozzles(double) override { return stepFactor; }
+    double stepFactor = 0.01;  // mm per pulse
     void RunCleaningProcedure(int) override { journal.push_back("clean"); }
     void StopAutoWetSpray() override {}
     void FlashSpray(unsigned, int, int, double, bool) override { journal.push_back("spray"); }
