@@ -41,6 +41,7 @@ std::string OpenErrorText(const PrnEngine::OpenError& error)
     case F::BandReader: return std::string("the raster is refused: ") + PrnErrorText(error.prn);
     case F::PassProcessor: return "the pass processor cannot serve this set-up";
     case F::Thread: return "the engine thread cannot be started";
+    case F::RowTooWide: return "the job's rows are wider than the engine can take";
     case F::PassBlockTooLarge:
         return "a pass block of " + mb(error.neededBytes) + " exceeds the " + mb(error.limitBytes)
                + " its header can count: print narrower or on fewer heads";

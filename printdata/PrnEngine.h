@@ -59,7 +59,7 @@ struct PrnEngine : PrnBlankSkipSettings, PrnPassSettings {
     // exceed the memory available now.
     enum class OpenFailure {
         None, NoInput, HeadLayout, FeatherLineStores, BandReader, PassProcessor, Thread,
-        PassBlockTooLarge, NotEnoughMemory
+        PassBlockTooLarge, NotEnoughMemory, RowTooWide
     };
     struct OpenError {
         OpenFailure failure = OpenFailure::None;

@@ -62,6 +62,9 @@ PrnConvertResult OpenPrnSource(PrnConverterRun& run, const std::string& path, Pr
         return PrnConvertResult::Stopped();
     if (!ParsePrnSourceHeader(bytes, sizeof bytes, header))
         return PrnConvertResult::Fail(PrnConvertFailure::HeaderNotReadable);
+    // Sizes the file cannot hold are a damaged header, refused before any buffer is sized.
+    if (!PrnSourceHoldsRows(header, PrnSourceFileBytes(path)))
+        return PrnConvertResult::Fail(PrnConvertFailure::HeaderNotReadable);
     if (!file.Seek(header.dataStart))
         return PrnConvertResult::Fail(PrnConvertFailure::SourceNotOpened);
     return PrnConvertResult::Done();
