@@ -423,3 +423,52 @@ TEST_F(PrnConvertFiles, OneWriterPerOutputFile)
 }
 
 } // namespace
+
+namespace {
+
+// A header whose size fields the file cannot hold (a damaged bytes-per-line or y resolution) is
+// refused before anything is sized from it: each converter once sized and cleared gigabytes of
+// buffers from such a field before it failed.
+TEST_F(PrnConvertFiles, DamagedSizeFieldsAreRefusedBeforeAnyBuffer)
+{
+    using Converter = PrnConvertResult (*)(PrnConverterRun&, const PrnFileConvertArgs&);
+    struct Case {
+        const char* name;
+        Converter converter;
+        uint32_t bitsPerPixel, yDpi;
+        size_t field;    // offset in the 84-byte header
+        uint32_t value;
+        PrnConvertFailure failure;
+    };
+    const Case cases[] = {
+        {"one bit, bytes per line", ConvertPrnOneBit, 1, 600, 36, 0x7FFFFFFF, PrnConvertFailure::HeaderNotReadable},
+        {"three-group rows, bytes per line", ConvertPrnThreeGroupRows, 2, 600, 36, 0x7FFFFFFF,
+         PrnConvertFailure::HeaderNotReadable},
+        {"SP pairs, bytes per line", ConvertPrnSpPairs, 2, 600, 36, 0x7FFFFFFF, PrnConvertFailure::HeaderNotReadable},
+        {"channel count, bytes per line", ConvertPrnChannelCount, 2, 600, 36, 0x7FFFFFFF,
+         PrnConvertFailure::HeaderNotReadable},
+        {"eight channels, bytes per line", ConvertPrnEightChannel, 2, 600, 36, 0x7FFFFFFF,
+         PrnConvertFailure::HeaderNotReadable},
+        {"eight channels, y resolution", ConvertPrnEightChannel, 2, 600, 28, 0xFFFFFF00,
+         PrnConvertFailure::HeaderNotReadable},
+        {"one and a half, bytes per line", ConvertPrnOneAndHalfFile, 2, 1200, 36, 0x7FFFFFFF,
+         PrnConvertFailure::NotSupported},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JobShape s;
+        s.bitsPerPixel = c.bitsPerPixel;
+        s.yDpi = c.yDpi;
+        s.width = 40;
+        s.height = 4;
+        std::vector<uint8_t> file = synthprn::File(s);
+        PrnStoreLe32(&file[c.field], c.value);
+        const std::string job = Exe("damaged.prn");
+        ASSERT_TRUE(synthprn::WriteFile(job, file));
+        const PrnConvertResult r = Convert(c.converter, job);
+        EXPECT_EQ(r.state, PrnConvertResult::State::Failed);
+        EXPECT_EQ(r.failure, c.failure);
+    }
+}
+
+}  // namespace
