@@ -168,23 +168,24 @@ RipStreamResult ReceiveRipStream(RipByteSource& source, RipDataQueue& queue, con
                      std::to_string(h.bytesPerLine));
         return result;
     }
-    if (!queue.SetHeader(h))
-        Say(log, "RIP stream: no memory for the ring of " + std::to_string(h.bytesPerLine) + "-byte lines");
-
     const RipDataQueue::ReceiverConfig config = queue.GetConfig();
-    File file;
+    // A sender writes as much as its header declares: a job for the file that its disk cannot take
+    // is refused before anything of it is taken in, rather than filling the disk.
     if (!RowsGoToRing(config, h)) {
-        // A sender writes as much as its header declares: a job the disk cannot take is refused
-        // before its file is made, rather than filling the disk.
         const uint64_t declared = DeclaredBytes(h, headerSize);
         if (!FitsTheDisk(config.jobFilePath, declared)) {
             result.end = RipStreamEnd::TooLarge;
             Say(log, "RIP stream refused: " + std::to_string(declared) + " bytes declared, more than the disk of " +
                          config.jobFilePath + " can take");
             queue.SetOversizedStream();
-            queue.EndStream();
             return result;
         }
+    }
+    if (!queue.SetHeader(h))
+        Say(log, "RIP stream: no memory for the ring of " + std::to_string(h.bytesPerLine) + "-byte lines");
+
+    File file;
+    if (!RowsGoToRing(config, h)) {
         file = MakeJobFile(config.jobFilePath, raw, headerSize);
         if (!file) {
             result.end = RipStreamEnd::FileFailed;
