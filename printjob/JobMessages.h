@@ -36,4 +36,7 @@ inline constexpr JobMessage kStepDistance{"步进距离设置错误,打印取消
 // be had.
 inline constexpr JobMessage kPassData{"打印数据不完整或内存不足,打印取消!",
                                       "The print data is incomplete or memory is insufficient, print canceled!"};
+// The job file holds fewer rows than its header declares (cut short while copied or received).
+inline constexpr JobMessage kPrnDataShort{"PRN文件数据不完整,请重新RIP替换该文件!",
+                                          "The PRN file's data is incomplete, please re-RIP to replace the file!"};
 }  // namespace jobmsg

@@ -6,6 +6,7 @@
 
 #include "common/DataCipher.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -114,4 +115,18 @@ uint64_t PrnSourceFileBytes(const std::string& path)
     if (::stat(path.c_str(), &st) != 0 || st.st_size < 0)
         return 0;
     return uint64_t(st.st_size);
+}
+
+bool PrnFileIsShort(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return false;
+    uint8_t bytes[kPrnHeaderSize] = {};
+    const size_t got = std::fread(bytes, 1, sizeof bytes, f);
+    std::fclose(f);
+    PrnSourceHeader header;
+    if (!ParsePrnSourceHeader(bytes, got, header))
+        return false;
+    return !PrnSourceHoldsRows(header, PrnSourceFileBytes(path), header.height);
 }

@@ -50,3 +50,7 @@ bool PrnSourceHoldsRows(const PrnSourceHeader& header, uint64_t fileBytes, uint6
 
 // The size of the file at `path`; 0 when it cannot be read.
 uint64_t PrnSourceFileBytes(const std::string& path);
+
+// True when the file at `path` has a readable header and ends before the rows the header declares.
+// False for a file that cannot be read or whose header is not a PRN header (others refuse those).
+bool PrnFileIsShort(const std::string& path);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -129,6 +130,22 @@ TEST_F(JobRoutineRefusal, EachCheckRefusesWithItsMessageAndOnlyDriveWords)
          },
          nullptr, &jobmsg::kAccDistance, true},
         {"ordinary job without a task", [](JobRoutineRig& r) { r.hasTask = false; }, &jobmsg::kPrintError, nullptr, true},
+        {"job file cut short of its header's rows",
+         [](JobRoutineRig& r) {
+             r.task.header.magic = kPrnMagicVKDR;
+             std::vector<uint8_t> file(kPrnHeaderSize + 16 * 4 * 39, 0x11);  // 39 of 40 rows
+             r.task.header.ToBytes(file.data());
+             ASSERT_TRUE(WriteBinaryFile(r.task.file_path, file.data(), int32_t(file.size())));
+         },
+         &jobmsg::kPrnDataShort, nullptr, true},
+        {"job file with all its rows",
+         [](JobRoutineRig& r) {
+             r.task.header.magic = kPrnMagicVKDR;
+             std::vector<uint8_t> file(kPrnHeaderSize + 16 * 4 * 40, 0x11);
+             r.task.header.ToBytes(file.data());
+             ASSERT_TRUE(WriteBinaryFile(r.task.file_path, file.data(), int32_t(file.size())));
+         },
+         nullptr, &jobmsg::kPrnDataShort, true},
         {"one channel", [](JobRoutineRig& r) { r.task.header.channels = 1; }, &jobmsg::kColours, nullptr, true},
         {"two channels", [](JobRoutineRig& r) { r.task.header.channels = 2; }, &jobmsg::kColours, nullptr, true},
         {"three channels", [](JobRoutineRig& r) { r.task.header.channels = 3; }, &jobmsg::kColours, nullptr, true},
@@ -139,6 +156,7 @@ TEST_F(JobRoutineRefusal, EachCheckRefusesWithItsMessageAndOnlyDriveWords)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile("continue_width.txt", "0");
+        std::remove(Exe("job.prn").c_str());
         JobRoutineRig rig(Exe());
         ASSERT_TRUE(rig.Connect());
         rig.state.stepPatternActive = true;
