@@ -178,7 +178,8 @@ JobStep SendOrQueuePassCommand(JobRunServices& window, PassLoopState& s)
     const std::optional<int32_t> start = FrameInt32(s.startX);
     if (!start)
         return EndForFieldRange(window, "x " + Fixed(s.startX));
-    const double feedFactor = s.inputs.pattern ? 0.0 : window.GetStepFactorForNozzles(b.passHeight);
+    // The factor of this pass's height, as the feed rule took it.
+    const double feedFactor = s.inputs.pattern ? 0.0 : s.stepFactor;
     if (!FeedPulses(s.feed, feedFactor))
         return EndForFieldRange(window, "y " + Fixed(s.feed) + "/" + Fixed(feedFactor));
     if (window.HasFullFlag()) {
