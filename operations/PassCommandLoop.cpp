@@ -145,10 +145,11 @@ void PassCommandLoop::PassCommandStep(const WorkerThread::SleepFn& sleep)
     Log(17581, "SetModbusE");
 
     for (PRINTCMDINFO command : commands) {
-        const double factor = s.patternJob.load() ? 0.0 : window_.StepFactorForNozzles(command.passHeight);
+        const bool pattern = s.patternJob.load();
+        const double factor = pattern ? 0.0 : window_.StepFactorForNozzles(command.passHeight);
         // A feed the field cannot carry (a step factor that is not positive) is never sent.
-        const std::optional<int32_t> pulses = FeedPulses(command.yStep, factor);
-        if (factor != 0.0) command.yStep = command.yStep / factor;
+        const std::optional<int32_t> pulses = FeedPulses(command.yStep, factor, pattern);
+        if (!pattern && factor != 0.0) command.yStep = command.yStep / factor;
         currentPassStep_ = pulses.value_or(0);
         if (!pulses || window_.SendPassCommand(command, *pulses) < 0) {
             window_.SetPassCommandFailed();

@@ -129,8 +129,9 @@ void SendBandThread(BandSendServices& window, unsigned boardIndex, BandSendJob j
     while ((outcome = band.Run()) == BandRun::Rerun) {
     }
     if (outcome == BandRun::Complete && boardIndex > 0) {
-        const double factor = window.IsPatternPrint() ? 0.0 : window.GetStepFactorForNozzles(command.passHeight);
-        const std::optional<int32_t> pulses = FeedPulses(command.yStep, factor);
+        const bool pattern = window.IsPatternPrint();
+        const double factor = pattern ? 0.0 : window.GetStepFactorForNozzles(command.passHeight);
+        const std::optional<int32_t> pulses = FeedPulses(command.yStep, factor, pattern);
         Cwinpcap* target = command.boardIndex >= 0 && size_t(command.boardIndex) < boards.size()
                                ? boards[size_t(command.boardIndex)]
                                : nullptr;

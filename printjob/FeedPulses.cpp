@@ -7,9 +7,9 @@ bool FeedFitsStepFactor(double factor)
     return factor > 0.0 && FrameInt32(kLargestPassFeedMm / factor).has_value();
 }
 
-std::optional<int32_t> FeedPulses(double feed, double factor)
+std::optional<int32_t> FeedPulses(double feed, double factor, bool pattern)
 {
-    if (factor == 0.0)
+    if (pattern)
         return FrameInt32(feed);
     if (!(factor > 0.0))
         return std::nullopt;

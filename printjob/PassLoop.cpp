@@ -180,7 +180,7 @@ JobStep SendOrQueuePassCommand(JobRunServices& window, PassLoopState& s)
         return EndForFieldRange(window, "x " + Fixed(s.startX));
     // The factor of this pass's height, as the feed rule took it.
     const double feedFactor = s.inputs.pattern ? 0.0 : s.stepFactor;
-    if (!FeedPulses(s.feed, feedFactor))
+    if (!FeedPulses(s.feed, feedFactor, s.inputs.pattern))
         return EndForFieldRange(window, "y " + Fixed(s.feed) + "/" + Fixed(feedFactor));
     if (window.HasFullFlag()) {
         const int xRes = s.settings.xResolution > 0 ? s.settings.xResolution : 1;
@@ -203,7 +203,7 @@ JobStep SendOrQueuePassCommand(JobRunServices& window, PassLoopState& s)
             window.WriteLog(6543, Fixed(factor));
         }
         window.WriteLog(6545, Fixed(ystep));
-        const std::optional<int32_t> pulses = FeedPulses(s.feed, factor);
+        const std::optional<int32_t> pulses = FeedPulses(s.feed, factor, s.inputs.pattern);
         if (!pulses)
             return EndForFieldRange(window, "y " + Fixed(ystep));
         const int32_t r = window.SendPassCommand(v, b.direction, s.headCounts[v], s.inputs.encoderStep, *start,
@@ -231,7 +231,7 @@ void PassLogLine(JobRunServices& window, PassLoopState& s)
     line += std::string("       点火数:") + buf;
     line += "       原点位置:" + Fixed(s.startX);
     line += "       打印速度:" + std::to_string(s.inputs.printSpeedHz);
-    line += "       y步进脉冲:" + std::to_string(FeedPulses(s.feed, s.stepFactor).value_or(0));
+    line += "       y步进脉冲:" + std::to_string(FeedPulses(s.feed, s.stepFactor, false).value_or(0));
     line += "       y步进方向:" + std::to_string(s.yDirection);
     line += "       双向值:" + std::to_string(s.bidirValue);
     line += "  分频数:" + std::to_string(s.inputs.encoderStep);
