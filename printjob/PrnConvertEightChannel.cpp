@@ -27,8 +27,9 @@ PrnConvertResult ConvertPrnEightChannel(PrnConverterRun& run, const PrnFileConve
         return PrnConvertResult::Fail(Fail::NotSupported);
     const uint32_t h = header.yDpi / 300;
     // A y resolution that asks for a row group larger than the file is a damaged header.
-    if (!PrnSourceHoldsRows(header, PrnSourceFileBytes(args.source), h))
-        return PrnConvertResult::Fail(Fail::HeaderNotReadable);
+    const PrnConvertResult waited = AwaitSourceRows(run, args.source, header, h);
+    if (waited.state != PrnConvertResult::State::Done)
+        return waited;
     const uint32_t groups = header.height / h;
     if (uint64_t(groups) * h * 2 > UINT32_MAX || uint64_t(header.yDpi) * 2 > UINT32_MAX)
         return PrnConvertResult::Fail(Fail::NotSupported);

@@ -77,8 +77,9 @@ PrnConvertResult ConvertXRatio(PrnConverterRun& run, RipDataQueue& queue, const 
     if (in.channels != 4 || G == 0 || (two ? (r != 1.5 || G % 2 != 0 || bpl % 4 != 0) : r != 3.0))
         return PrnConvertResult::Fail(Fail::NotSupported);
     // A y resolution that asks for a row group larger than the file is a damaged header.
-    if (!PrnSourceHoldsRows(header, PrnSourceFileBytes(a.source), G))
-        return PrnConvertResult::Fail(Fail::HeaderNotReadable);
+    const PrnConvertResult waited = AwaitSourceRows(run, a.source, header, G);
+    if (waited.state != PrnConvertResult::State::Done)
+        return waited;
 
     const int64_t H = RoundDownTo(in.height, G);
     const int64_t skip = std::max<int64_t>(0, RoundDownTo(TruncToInt64(a.cropTop / 25.4 * in.yDpi), G));

@@ -51,8 +51,9 @@ PrnConvertResult ConvertRowGroups(PrnConverterRun& run, RipDataQueue& queue, con
     if (nc > kSlotLines || nIn < 1 || nOut < 1 || G != nIn || (!twelve && (nIn > kMaxSplitLines || nOut > kMaxSplitLines)))
         return PrnConvertResult::Fail(Fail::NotSupported);
     // A y resolution that asks for a row group larger than the file is a damaged header.
-    if (!PrnSourceHoldsRows(header, PrnSourceFileBytes(a.source), uint64_t(G)))
-        return PrnConvertResult::Fail(Fail::HeaderNotReadable);
+    const PrnConvertResult waited = AwaitSourceRows(run, a.source, header, uint64_t(G));
+    if (waited.state != PrnConvertResult::State::Done)
+        return waited;
     const bool spread = !twelve && nOut != nIn;
     if (spread && !BuildScreenMasks(a.source, 600, a.programFolder, nOut, true))
         return PrnConvertResult::Fail(Fail::MasksNotBuilt);

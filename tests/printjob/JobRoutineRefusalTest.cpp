@@ -138,14 +138,6 @@ TEST_F(JobRoutineRefusal, EachCheckRefusesWithItsMessageAndOnlyDriveWords)
              ASSERT_TRUE(WriteBinaryFile(r.task.file_path, file.data(), int32_t(file.size())));
          },
          &jobmsg::kPrnDataShort, nullptr, true},
-        {"job file with all its rows",
-         [](JobRoutineRig& r) {
-             r.task.header.magic = kPrnMagicVKDR;
-             std::vector<uint8_t> file(kPrnHeaderSize + 16 * 4 * 40, 0x11);
-             r.task.header.ToBytes(file.data());
-             ASSERT_TRUE(WriteBinaryFile(r.task.file_path, file.data(), int32_t(file.size())));
-         },
-         nullptr, &jobmsg::kPrnDataShort, true},
         {"one channel", [](JobRoutineRig& r) { r.task.header.channels = 1; }, &jobmsg::kColours, nullptr, true},
         {"two channels", [](JobRoutineRig& r) { r.task.header.channels = 2; }, &jobmsg::kColours, nullptr, true},
         {"three channels", [](JobRoutineRig& r) { r.task.header.channels = 3; }, &jobmsg::kColours, nullptr, true},
@@ -235,11 +227,19 @@ TEST_F(JobRoutineRefusal, StepDistanceThatGivesNoFeedRefusesTheJob)
         ASSERT_TRUE(rig.Connect());
         rig.stepFactorFromBoard = true;
         LoadStepDistanceFromBoard(rig, c.distanceMm);
-        if (!c.distanceMm) EXPECT_LT(rig.Store().GetValue("m_step_distance"), 0.0);
+        // The job's file, whole, so that the routine comes as far as the feed.
+        rig.task.header.magic = kPrnMagicVKDR;
+        std::vector<uint8_t> file(kPrnHeaderSize + 16 * 4 * 40, 0);
+        rig.task.header.ToBytes(file.data());
+        ASSERT_TRUE(WriteBinaryFile(rig.task.file_path, file.data(), int32_t(file.size())));
+        if (!c.distanceMm) {
+            EXPECT_LT(rig.Store().GetValue("m_step_distance"), 0.0);
+        }
 
         RunJobRoutine(rig);
 
         EXPECT_EQ(Shown(rig.Messages(), jobmsg::kStepDistance), c.refused);
+
         if (c.refused) {
             EXPECT_EQ(rig.Messages().size(), 1u);
             EXPECT_EQ(g_opened.load(), 0);

@@ -3,6 +3,7 @@
 #include "PrnConvertTestSupport.h"
 
 #include "printjob/PrnConvertIo.h"
+#include "printjob/PrnConvertSource.h"
 
 #include <gtest/gtest.h>
 
@@ -465,10 +466,49 @@ TEST_F(PrnConvertFiles, DamagedSizeFieldsAreRefusedBeforeAnyBuffer)
         PrnStoreLe32(&file[c.field], c.value);
         const std::string job = Exe("damaged.prn");
         ASSERT_TRUE(synthprn::WriteFile(job, file));
-        const PrnConvertResult r = Convert(c.converter, job);
+        // A run converts once: each case has its own.
+        PrnConverterRun run{services_};
+        PrnFileConvertArgs args;
+        args.source = job;
+        args.output = Temp("temp.temp");
+        args.colourCount = 4;
+        const PrnConvertResult r = RunToEnd(run, [&c, args](PrnConverterRun& x) { return c.converter(x, args); });
         EXPECT_EQ(r.state, PrnConvertResult::State::Failed);
         EXPECT_EQ(r.failure, c.failure);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A job file is short when its data ends before the rows its header declares; one that cannot be
+// read, or is no PRN, is left to the stages that refuse those.
+TEST_F(PrnConvertFiles, AFileIsShortWhenItsDataEndsBeforeItsRows)
+{
+    JobShape s;
+    s.width = 40;
+    s.height = 4;
+    const std::vector<uint8_t> whole = synthprn::File(s);
+    struct Case {
+        const char* name;
+        size_t bytes;
+        bool shortFile;
+    };
+    const Case cases[] = {
+        {"whole", whole.size(), false},
+        {"one byte short", whole.size() - 1, true},
+        {"header only", kPrnHeaderSize, true},
+        {"longer than its rows", whole.size() + 5, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file = whole;
+        file.resize(c.bytes, 0);
+        const std::string job = Exe("cut.prn");
+        ASSERT_TRUE(synthprn::WriteFile(job, file));
+        EXPECT_EQ(PrnFileIsShort(job), c.shortFile) << c.name;
+    }
+    EXPECT_FALSE(PrnFileIsShort(Exe("missing.prn")));
 }
 
 }  // namespace
