@@ -11,7 +11,6 @@
 #include "common/DataCipher.h"
 #include "common/FileIO.h"
 #include "common/Split.h"
-#include "common/TextSplit.h"
 #include "mainwindow/DropCountCache.h"
 #include "platform/os/Files.h"
 #include "platform/os/Paths.h"
@@ -176,7 +175,12 @@ std::vector<TaskInfo> ParseJobListText(std::string_view text, size_t* damaged)
     size_t bad = 0;
     // Split over the whole length: a NUL byte once ended the text there and every later job was
     // lost, then erased by the next save.
-    for (const std::string& line : SplitText(text, '\n')) {
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string line(text.substr(at, end - at));
+        at = end + 1;
         if (line.find('\0') != std::string::npos) {
             ++bad;
             continue;
