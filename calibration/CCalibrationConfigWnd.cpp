@@ -1,5 +1,7 @@
 #include "calibration/CCalibrationConfigWnd.h"
 
+#include "boardlink/store/CParamStore.h"
+
 #include <cmath>
 #include <chrono>
 #include <cstdio>
@@ -78,6 +80,8 @@ bool CCalibrationConfigWnd::OnInitDialog() {
     InitNumSpinEdit(&overlapSpin_, &overlapEdit_, -10, 10, 0, 1, 1, "");
     InitNumSpinEdit(&groupOffsetSpin_, &groupOffsetEdit_, -10, 10, 0, 1, 1, "");
     ShowSpinValue(&widthSpin_, "m_printer_test_width", kEepromMessage, 1.0);
+    // The page shows the width the check will print with, not a stored value it would replace.
+    widthSpin_.SetPos(CParamStore::PrinterTestWidthMm(GetEepromSetting("m_printer_test_width", 1.0)), 1.0);
     ShowSpinValue(&countSpin_, "m_printer_test_nozzle_count", kEepromMessage, 1.0);
     ShowSpinValue(&overlapSpin_, "overlap_offset", kEepromMessage, 1.0);
     ShowSpinValue(&groupOffsetSpin_, "group_spacing_offset", kEepromMessage, 1.0);

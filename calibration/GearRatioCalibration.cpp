@@ -50,18 +50,32 @@ GearRatioResult GearRatioCalibration::Run(GearRatioSteps& steps, int maxSpeedX, 
         result.ratio = before > 0 ? uint32_t(before) : kUnitRatio;
         return result;
     };
+    // A move that did not end in time is stopped before anything else: the old ratio must not be
+    // written under a carriage that still runs at 1.0.
+    const auto stopCarriage = [&] {
+        MotorMoveRequest stop;
+        stop.motorid = move.motorid;
+        stop.stop = true;
+        steps.request(request::kManualMove, reinterpret_cast<uintptr_t>(&stop), 1);
+    };
     writeRatio(kUnitRatio);
     steps.sleep(kSettleMs);
 
     steps.request(request::kManualMove, reinterpret_cast<uintptr_t>(&move), 1);
     steps.sleep(kSettleMs);
-    if (!WaitMotionEnd(steps, motionLimitMs)) return restore(GearRatioResult::MotionTimedOut);
+    if (!WaitMotionEnd(steps, motionLimitMs)) {
+        stopCarriage();
+        return restore(GearRatioResult::MotionTimedOut);
+    }
     result.start = int64_t(steps.boardState("Pose"));
 
     move.moven = pulses;
     steps.request(request::kManualMove, reinterpret_cast<uintptr_t>(&move), 1);
     steps.sleep(kSettleMs);
-    if (!WaitMotionEnd(steps, motionLimitMs)) return restore(GearRatioResult::MotionTimedOut);
+    if (!WaitMotionEnd(steps, motionLimitMs)) {
+        stopCarriage();
+        return restore(GearRatioResult::MotionTimedOut);
+    }
     steps.sleep(kSettleMs);
     result.end = int64_t(steps.boardState("Pose"));
 

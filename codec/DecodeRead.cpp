@@ -26,7 +26,7 @@ bool TakesSecondSet(const std::string& key)
 bool IsExempt(const std::string& key)
 {
     return key == kResolutionKey || key == "adjusted_two_way0" || key == "adjusted_two_way1" ||
-           key == "adjusted_two_way2" || key == "adjusted_two_way3";
+           key == "adjusted_two_way2" || key == "adjusted_two_way3" || key == "adjusted_two_way4";
 }
 
 int FindKey(const _Message* msg, const std::string& key)

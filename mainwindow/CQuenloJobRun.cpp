@@ -277,6 +277,7 @@ public:
     bool HasFullFlag() override { return w_.HasFullFlag(); }
     void QueuePassCommands(const std::vector<PRINTCMDINFO>& commands) override { ::QueuePassCommands(w_, commands); }
     int PendingCommandCount() override { return static_cast<int>(w_.GetPassCommandQueue().Size()); }
+    void ClearPendingCommands() override { w_.GetPassCommandQueue().Clear(); }
     double Board0Status(const std::string& field) override { return w_.BoardStatus(0, field); }
     double EndPoseSetting() override { return w_.Store().GetValue("m_end_pose", "EEPROM设置"); }
     bool IsLinkLost() override { return w_.IsLinkLost(); }

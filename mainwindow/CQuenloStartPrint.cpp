@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "boardlink/store/MachineTables.h"
+#include "common/FrameValue.h"
 #include "common/LangText.h"
 #include "common/ResString.h"
 #include "mainwindow/JobHeaderReader.h"
@@ -241,7 +242,7 @@ void QuenloStartJobs::RunYStepMove()
     w.RestartYMovementWatch();
     const double unit = w.jobWindow_.stepFactor.load();
     const int pulses = unit > 0 ? static_cast<int>(ReadYMoveValue() / unit) : 0;
-    w.MoveMotor(2, pulses, 1, static_cast<int>(w.store_.GetManualStepSpeed() / 2), 50, 0.4);
+    w.MoveMotor(2, pulses, 1, FrameInt32Or(w.store_.GetManualStepSpeed() / 2, 0), 50, 0.4);
     w.Motion().WaitYMotorStopped(0);
     w.state_.continuousYMove = 0;
     w.SetPeripheralDriveValue(0, false, 0, false);

@@ -215,6 +215,7 @@ NotifyDispatcher::Services CQuenlo::WindowParts::DispatcherServices()
     };
     s.takeHeaderError = [&w] { return w.ripQueue_.TakeHeaderError(); };
     s.clearHeaderError = [&w] { w.ripQueue_.ClearHeaderError(); };
+    s.takeOversizedStream = [&w] { return w.ripQueue_.TakeOversizedStream(); };
     s.showMessage = [&w](const std::string& zh, const std::string& en) { w.ShowMessage(zh, en, -1, true); };
     s.runQueuedUiCommands = [&w] { w.RunQueuedUiCommands(); };
     return s;

@@ -11,8 +11,8 @@
 #include "common/DataCipher.h"
 #include "common/FileIO.h"
 #include "common/Split.h"
-#include "common/TextSplit.h"
 #include "mainwindow/DropCountCache.h"
+#include "platform/os/Files.h"
 #include "platform/os/Paths.h"
 #include "platform/os/ReplaceFile.h"
 
@@ -169,21 +169,46 @@ bool SaveJobList(const JobList& jobs, const std::string& path)
     return platform::ReplaceFileAtomically(path.empty() ? DefaultJobListPath() : path, text.data(), text.size());
 }
 
+std::vector<TaskInfo> ParseJobListText(std::string_view text, size_t* damaged)
+{
+    std::vector<TaskInfo> tasks;
+    size_t bad = 0;
+    // Split over the whole length: a NUL byte once ended the text there and every later job was
+    // lost, then erased by the next save.
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string line(text.substr(at, end - at));
+        at = end + 1;
+        if (line.find('\0') != std::string::npos) {
+            ++bad;
+            continue;
+        }
+        std::optional<TaskInfo> task = ParseJobListLine(line);
+        if (task)
+            tasks.push_back(std::move(*task));
+    }
+    if (damaged)
+        *damaged = bad;
+    return tasks;
+}
+
 bool LoadJobList(JobList& jobs, const std::string& path, const std::function<void(TaskInfo&)>& bind)
 {
-    const std::unique_ptr<char[]> whole = ReadWholeFile(path.empty() ? DefaultJobListPath() : path);
-    if (!whole || whole[0] == '\0')
+    const std::string file = path.empty() ? DefaultJobListPath() : path;
+    std::string whole;
+    if (!platform::ReadFile(file, whole) || whole.empty() || whole[0] == '\0')
         return false;
-    std::vector<TaskInfo> tasks;
-    for (const std::string& line : SplitText(whole.get(), '\n')) {
-        std::optional<TaskInfo> task = ParseJobListLine(line);
-        if (!task)
-            continue;
+    size_t damaged = 0;
+    std::vector<TaskInfo> tasks = ParseJobListText(whole, &damaged);
+    if (damaged != 0)
+        platform::ReplaceFileAtomically(file + ".damaged", whole.data(), whole.size());
+    for (TaskInfo& task : tasks) {
         if (bind)
-            bind(*task);
+            bind(task);
         else
-            EstimateInkConsumption(*task);
-        tasks.push_back(std::move(*task));
+            EstimateInkConsumption(task);
     }
     jobs.Replace(std::move(tasks));
     return true;

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "boardlink/records/JobList.h"
 #include "boardlink/records/TaskInfo.h"
@@ -26,13 +28,18 @@ std::string FormatJobListLine(const TaskInfo& task);
 // above 8 (negative ones too).
 std::optional<TaskInfo> ParseJobListLine(const std::string& line);
 
+// The records of the whole file's text, in order. A damaged line (a NUL byte in it, from a crash
+// or a bad disk) is skipped and counted in `damaged`; the lines after it still load.
+std::vector<TaskInfo> ParseJobListText(std::string_view text, size_t* damaged = nullptr);
+
 // Writes the whole list (an empty list writes an empty file); an empty path is the default file.
 // False when the file could not be replaced; the old file then stays as it was.
 bool SaveJobList(const JobList& jobs, const std::string& path = std::string());
 
 // Reads the file into the list. A missing or empty file leaves the list as it is and gives false;
 // otherwise the list is replaced by the lines that load, each handed to `bind` (the drop-count
-// binding; none given: EstimateInkConsumption).
+// binding; none given: EstimateInkConsumption). A file with damaged lines is first copied to
+// "<path>.damaged", since the next save writes only the lines that loaded.
 bool LoadJobList(JobList& jobs, const std::string& path = std::string(),
                  const std::function<void(TaskInfo&)>& bind = {});
 

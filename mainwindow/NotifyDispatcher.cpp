@@ -142,6 +142,9 @@ void NotifyDispatcher::TimerSecondHalf()
                               "The rip software curve is wrong, please check the curve used by the rip software!");
         services_.clearHeaderError();
     }
+    if (services_.takeOversizedStream && services_.takeOversizedStream())
+        services_.showMessage("RIP任务大于磁盘剩余空间,已拒收!",
+                              "The RIP job is larger than the free disk space; it was refused!");
 }
 
 void NotifyDispatcher::StartRipJob()

@@ -86,6 +86,7 @@ public:
         std::function<void()> ripStop;                             // on a thread of its own
         std::function<bool()> takeHeaderError;
         std::function<void()> clearHeaderError;
+        std::function<bool()> takeOversizedStream;  // a RIP stream refused for the disk's room
         std::function<void(const std::string&, const std::string&)> showMessage;
         std::function<void()> runQueuedUiCommands;
     };

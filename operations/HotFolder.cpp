@@ -6,6 +6,8 @@
 #include "common/TextSplit.h"
 #include "platform/os/Folders.h"
 
+#include <map>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +45,28 @@ std::string ReadHotFolder(const std::string& programFolder)
     return folder;
 }
 
+// Files set aside as partial, with the size they had then.
+static std::mutex g_partialLock;
+static std::map<std::string, int64_t> g_partial;
+
+static bool IsSetAside(const std::string& path)
+{
+    std::lock_guard<std::mutex> hold(g_partialLock);
+    const auto it = g_partial.find(path);
+    if (it == g_partial.end())
+        return false;
+    if (GetFileLength(path) == it->second)
+        return true;
+    g_partial.erase(it);  // it changed: looked at again
+    return false;
+}
+
+static void SetAside(const std::string& path, int64_t size)
+{
+    std::lock_guard<std::mutex> hold(g_partialLock);
+    g_partial[path] = size;
+}
+
 std::string FindHotFolderJob(const std::string& programFolder)
 {
     std::string folder = ReadHotFolder(programFolder);
@@ -54,7 +78,7 @@ std::string FindHotFolderJob(const std::string& programFolder)
     if (folder.back() != '/')
         folder += '/';
     for (const platform::DirEntry& e : entries)
-        if (!e.isDir && (EndsWith(e.name, ".prn") || EndsWith(e.name, ".prt")))
+        if (!e.isDir && (EndsWith(e.name, ".prn") || EndsWith(e.name, ".prt")) && !IsSetAside(folder + e.name))
             return folder + e.name;
     return {};
 }
@@ -79,6 +103,7 @@ HotFolderOutcome RunHotFolderPrint(const std::string& programFolder, const std::
         s.Sleep(kHotFolderOffWaitMs);
         return HotFolderOutcome::Disabled;
     }
+    const int64_t sizeBefore = GetFileLength(path);
     if (!s.Sleep(kHotFolderWaitMs))
         return HotFolderOutcome::Stopping;
 
@@ -90,8 +115,17 @@ HotFolderOutcome RunHotFolderPrint(const std::string& programFolder, const std::
     }
     const PRN_HEADER& h = job.header;
     const uint64_t expected = uint64_t(h.bytesPerLine) * h.height * h.channels + headerSize;
-    if (GetFileLength(path) != int64_t(expected))
-        return HotFolderOutcome::Growing;
+    const int64_t size = GetFileLength(path);
+    if (size != int64_t(expected)) {
+        if (size != sizeBefore)
+            return HotFolderOutcome::Growing;
+        SetAside(path, size);
+        s.WriteLog(kHotFolderPartialLogCode, "热文件夹文件不完整,跳过:" + path + " " + std::to_string(size) + "/" +
+                                                 std::to_string(expected));
+        s.ShowMessage("热文件夹文件不完整,已跳过: " + FileName(path),
+                      "A hot folder file is incomplete and was skipped: " + FileName(path));
+        return HotFolderOutcome::Partial;
+    }
 
     if (s.IsPrinterTestEnabled()) {
         s.PrintNozzleCheck();

@@ -19,7 +19,8 @@ bool IsHotPrintEnabled(const std::string& programFolder);
 std::string ReadHotFolder(const std::string& programFolder);
 
 // The first file of the hot folder (sorted listing) whose name ends in ".prn" or ".prt"; empty
-// when there is none or no folder is set.
+// when there is none or no folder is set. A file set aside as partial is passed over while its
+// size stays as it was, so the files after it still print.
 std::string FindHotFolderJob(const std::string& programFolder);
 
 // The copies a hot-folder file name asks for: "name$Y$.prn" and "name$Y$X$.prn" (a value of 0 or
@@ -46,11 +47,17 @@ public:
     // a job began meanwhile, so the timer finds the file again later.
     virtual bool StartHotFolderJob(const TaskInfo& job) = 0;
     virtual void WriteLog(int code, const std::string& text) = 0;
+    virtual void ShowMessage(const std::string& chinese, const std::string& english) = 0;
 };
 
-enum class HotFolderOutcome { Disabled, Unreadable, Growing, Busy, Started, Stopping };
+constexpr int kHotFolderPartialLogCode = 10650;
+
+enum class HotFolderOutcome { Disabled, Unreadable, Growing, Partial, Busy, Started, Stopping };
 
 // The hot-folder body for one file: waits, checks the file is whole, builds its job record
 // ("Hot fold print" / "热文件夹打印", hot_folder_job 1, the copies of its name) and starts it.
+// A file that is not whole and did not change over the whole wait (a copy that broke off) is set
+// aside as partial, with a log line and a message: until its size changes the hot folder passes
+// over it instead of waiting on it for good.
 HotFolderOutcome RunHotFolderPrint(const std::string& programFolder, const std::string& path,
                                    HotFolderServices& services);

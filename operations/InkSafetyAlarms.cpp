@@ -35,8 +35,9 @@ void InkSafetyAlarms::CheckInkAndSafetyAlarms()
     }
     if (v5 && window_.SensorActiveFor(19, 1, 0)) {
         text = Pick("安全光栅触发，打印暂停，请检查!", "Security raster trigger, print pause, please check!");
-        // Only the caller that sets the operator pause starts the pause: once per stand-still.
-        if (s.printJobRunning.load() && MachineState::Claim(s.alarmPause)) {
+        // The operator pause, not the monitor's: the toolbar's next click then continues the job
+        // instead of pausing it again. Only the caller that sets it starts the pause.
+        if (s.printJobRunning.load() && MachineState::Claim(s.operatorPause)) {
             window_.DisableToolbar();
             helpers_.Start([this] {
                 window_.WriteLog(0, "打印暂停,墨水缺墨!");

@@ -33,6 +33,7 @@ struct MotorMoveRequest {
     int moven = 0;
     int motorid = 0;
     int direction = 0;
+    bool stop = false;  // stop motorid instead of moving it
 };
 
 class MachineProcedures {

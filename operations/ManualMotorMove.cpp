@@ -15,6 +15,10 @@ void MachineProcedures::ManualMotorMove(const MotorMoveRequest& request, bool sk
 {
     Cwinpcap* board0 = Board(0);
     Log(0, "停止计数:" + DoubleToFixedString(board0 != nullptr ? board0->GetParamValue("板卡状态", "mstop") : 0.0));
+    if (request.stop) {
+        motion_.StopMotor(request.motorid);
+        return;
+    }
     FlagScope busy(state_.manualMoveBusy);
     const MotorMoveRequest r = request;
     if (motion_.IsIllegalMotorMove(r.motorid, r.moven, r.direction)) return;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "boardlink/link/Cwinpcap.h"
+#include "common/FrameValue.h"
 #include "boardlink/motion/MachineState.h"
 #include "boardlink/motion/MotionControl.h"
 #include "boardlink/store/CParamStore.h"
@@ -75,8 +76,8 @@ void MachineProcedures::MeasureMediaWidth()
         const double resolution = store_.GetXResolution();
         const int pose = int(Pose());
         Log(0, "测纸移动前位置:" + std::to_string(pose));
-        motion_.MoveMotor(MotionControl::kMotorX, int(store_.GetTerminalPosition() - pose - 100), 1,
-                          int(1000.0 * resolution / 720.0), 50, 0.4);
+        motion_.MoveMotor(MotionControl::kMotorX, FrameInt32Or(store_.GetTerminalPosition() - pose - 100, 0), 1,
+                          FrameInt32Or(1000.0 * resolution / 720.0, 0), 50, 0.4);
         Sleep(100);
 
         const int mediaState = int(store_.GetYTestPaper());

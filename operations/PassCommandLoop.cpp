@@ -7,6 +7,7 @@
 
 #include "common/LeadingNumber.h"
 #include "common/ScopedLock.h"
+#include "printjob/FeedPulses.h"
 
 namespace {
 
@@ -145,12 +146,13 @@ void PassCommandLoop::PassCommandStep(const WorkerThread::SleepFn& sleep)
     Log(17581, "SetModbusE");
 
     for (PRINTCMDINFO command : commands) {
-        if (!s.patternJob.load()) {
-            const double factor = window_.StepFactorForNozzles(command.passHeight);
-            if (factor != 0.0) command.yStep = command.yStep / factor;
-        }
-        currentPassStep_ = int(command.yStep);
-        if (window_.SendPassCommand(command, int32_t(command.yStep)) < 0) {
+        const bool pattern = s.patternJob.load();
+        const double factor = pattern ? 0.0 : window_.StepFactorForNozzles(command.passHeight);
+        // A feed the field cannot carry (a step factor that is not positive) is never sent.
+        const std::optional<int32_t> pulses = FeedPulses(command.yStep, factor, pattern);
+        if (!pattern && factor != 0.0) command.yStep = command.yStep / factor;
+        currentPassStep_ = pulses.value_or(0);
+        if (!pulses || window_.SendPassCommand(command, *pulses) < 0) {
             window_.SetPassCommandFailed();
             s.cancelRequest = 1;
             Log(17592, "打印指令发送失败");

@@ -60,6 +60,38 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// The declared job in bytes (header and every channel line); the largest value when it overflows.
+uint64_t DeclaredBytes(const PRN_HEADER& h, size_t headerSize)
+{
+    uint64_t lines = 0, bytes = 0, total = 0;
+    if (__builtin_mul_overflow(uint64_t(h.channels), uint64_t(h.height), &lines) ||
+        __builtin_mul_overflow(lines, uint64_t(h.bytesPerLine), &bytes) ||
+        __builtin_add_overflow(bytes, uint64_t(headerSize), &total))
+        return UINT64_MAX;
+    return total;
+}
+
+// True when the disk of `path` has room for `bytes` and still keeps kRipDiskReserveBytes free
+// (an old job file of the same name is about to go, so its bytes count as free).
+bool FitsTheDisk(const std::string& path, uint64_t bytes)
+{
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty())
+        folder = ".";
+    // The folder is made later; its nearest existing parent has the same disk.
+    while (!std::filesystem::exists(folder, ec) && folder.has_parent_path() && folder != folder.parent_path())
+        folder = folder.parent_path();
+    const std::filesystem::space_info space = std::filesystem::space(folder, ec);
+    if (ec)
+        return false;
+    uint64_t available = space.available;
+    const uintmax_t old = std::filesystem::file_size(path, ec);
+    if (!ec)
+        available += old;
+    return available >= kRipDiskReserveBytes && bytes <= available - kRipDiskReserveBytes;
+}
+
 File MakeJobFile(const std::string& path, const uint8_t* raw, size_t rawSize)
 {
     std::error_code ec;
@@ -83,6 +115,7 @@ const char* RipStreamEndName(RipStreamEnd end)
     case RipStreamEnd::ShortHeader: return "short header";
     case RipStreamEnd::BadHeader: return "bad header";
     case RipStreamEnd::FileFailed: return "job file failed";
+    case RipStreamEnd::TooLarge: return "too large for the disk";
     case RipStreamEnd::Complete: return "complete";
     case RipStreamEnd::Broken: return "broken";
     case RipStreamEnd::Ended: return "ended";
@@ -135,10 +168,22 @@ RipStreamResult ReceiveRipStream(RipByteSource& source, RipDataQueue& queue, con
                      std::to_string(h.bytesPerLine));
         return result;
     }
+    const RipDataQueue::ReceiverConfig config = queue.GetConfig();
+    // A sender writes as much as its header declares: a job for the file that its disk cannot take
+    // is refused before anything of it is taken in, rather than filling the disk.
+    if (!RowsGoToRing(config, h)) {
+        const uint64_t declared = DeclaredBytes(h, headerSize);
+        if (!FitsTheDisk(config.jobFilePath, declared)) {
+            result.end = RipStreamEnd::TooLarge;
+            Say(log, "RIP stream refused: " + std::to_string(declared) + " bytes declared, more than the disk of " +
+                         config.jobFilePath + " can take");
+            queue.SetOversizedStream();
+            return result;
+        }
+    }
     if (!queue.SetHeader(h))
         Say(log, "RIP stream: no memory for the ring of " + std::to_string(h.bytesPerLine) + "-byte lines");
 
-    const RipDataQueue::ReceiverConfig config = queue.GetConfig();
     File file;
     if (!RowsGoToRing(config, h)) {
         file = MakeJobFile(config.jobFilePath, raw, headerSize);

@@ -15,6 +15,9 @@ class RipDataQueue;
 constexpr uint32_t kRipMaxLineBytes = 100000;
 // Empty receives in a row (1 ms apart) after which a sender that shut its side is given up.
 constexpr int kRipEmptyReceiveLimit = 1000;
+// Room a job file written from a stream must leave free on its disk (the day logs, the job list
+// and the settings still need to be written).
+constexpr uint64_t kRipDiskReserveBytes = uint64_t(256) << 20;
 
 class RipByteSource {
 public:
@@ -32,6 +35,7 @@ enum class RipStreamEnd {
     ShortHeader,  // fewer than 48 or 84 header bytes: nothing recorded
     BadHeader,    // unknown tag or a line length the row buffer cannot take: bad-header flag set
     FileFailed,   // the job file could not be made or written
+    TooLarge,     // the declared job does not fit the job file's disk: refused, oversized flag set
     Complete,     // every row arrived
     Broken,       // the sender closed early, went silent or the connection broke: broken-stream flag
     Ended,        // the queue's stream was ended by the job side (stop or reset)

@@ -41,6 +41,12 @@ void PrintNozzleCheckPattern(CQuenlo& w, PatternPrinter& printer)
     w.JobWindow().patternInkByGroup = true;
     if (store.IsPrinterType8C1G()) store.SetCalibrationPrint(true);
     BuildNozzleCheckPattern(w.Canvas(), Shape(w));
+    if (!CheckedPatternCanvas(w, "PrintNozzleCheck")) {
+        store.SetTestPrintMode(false);
+        w.JobWindow().patternInkByGroup = false;
+        if (store.IsPrinterType8C1G()) store.SetCalibrationPrint(false);
+        return;
+    }
     PatternStartPlan plan;
     plan.steps = {{0, 0, *feed, PrintDirectionSelection(w) == 2 ? 0x80000000u : 0x80000001u}};
     PatternPrintJob job;
@@ -54,6 +60,10 @@ void StartNozzleDiscardTestPrint(CQuenlo& w, PatternPrinter& printer)
     if (!feed) return;
     w.JobWindow().patternInkByGroup = true;
     BuildNozzleDiscardTestPattern(w.Canvas(), Shape(w), w.GetHeadStackMode() == 0);
+    if (!CheckedPatternCanvas(w, "StartNozzleDiscardTestPrint")) {
+        w.JobWindow().patternInkByGroup = false;
+        return;
+    }
     PatternStartPlan plan;
     plan.steps = {{0, 0, *feed, 0x80000001u}};
     PatternPrintJob job;

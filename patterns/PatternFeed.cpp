@@ -23,3 +23,12 @@ int64_t WorkingOverlapSum(CQuenlo& window, int heads)
     for (int h = 0; h < heads; ++h) sum = int64_t(double(sum) + store.GetOverlapT(first + h - 1));
     return sum;
 }
+
+bool CheckedPatternCanvas(CQuenlo& window, const char* what)
+{
+    if (window.Canvas().m_bitmap) return true;
+    window.WriteLog(0, std::string(what) + ": pattern canvas refused");
+    window.ShowMessage("测试图案尺寸超出范围,请检查测试宽度和喷头设置!",
+                       "The test pattern is too large; check the test width and head settings!", -1, true);
+    return false;
+}

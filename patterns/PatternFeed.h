@@ -12,3 +12,7 @@ std::optional<uint16_t> CheckedPatternFeed(CQuenlo& window, int64_t feed, const 
 
 // The sum of the stored overlaps of the working heads (each truncated), as the feeds use it.
 int64_t WorkingOverlapSum(CQuenlo& window, int heads);
+
+// True when the pattern just drawn has its canvas; otherwise (its size was past the largest
+// canvas) logs the refusal under `what`, shows a message, and the pattern is not started.
+bool CheckedPatternCanvas(CQuenlo& window, const char* what);

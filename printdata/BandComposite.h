@@ -58,6 +58,10 @@ public:
     void SetPassNumber(int pass) { passNumber_ = pass; }
     // The job's stop flag: a block buffer that cannot be had is retried only until the job stops.
     void SetStopFlag(const std::atomic<uint8_t>* stop) { stop_ = stop; }
+    // Milliseconds TakePassBlock waits for memory before it fails for good.
+    void SetBlockWaitMs(int ms) { blockWaitMs_ = ms; }
+    // The pass blocks could not be had in time: no pass of this job will come.
+    bool BlocksRefused() const { return blocksRefused_; }
     // Where the ring's buffers come from (the engine's, kept across jobs); a private pool if unset.
     void SetBlockPool(std::shared_ptr<PassBlockPool> pool) { pool_ = std::move(pool); }
 
@@ -147,6 +151,8 @@ private:
     size_t streamBytes_ = 0;
     int passNumber_ = 0;
     const std::atomic<uint8_t>* stop_ = nullptr;
+    int blockWaitMs_ = 30000;
+    bool blocksRefused_ = false;
 
     int passWidth_ = 0, direction_ = 0;
     std::vector<std::vector<HeadEntry>> headTables_;

@@ -18,7 +18,9 @@
 
 namespace {
 
-constexpr uint64_t kMaxLineBytes = std::numeric_limits<int32_t>::max();
+// The stages count a line's pixels times their bits in an int (strides, masks, ink bars beside
+// it): a line whose bits do not fit one, with room for the bars, is refused at Open.
+constexpr uint64_t kMaxLineBytes = (uint64_t(std::numeric_limits<int32_t>::max()) - (1u << 20)) / 8;
 
 // n bits from `srcBit` of a source of srcBits bits to `dstBit` of a destination of dstBits bits;
 // bits beyond either end are left out, so a crop or copy reaching past the line stays blank.

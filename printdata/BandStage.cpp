@@ -49,16 +49,23 @@ void ClearInParallel(uint8_t* data, size_t bytes, int threads)
 // the band stage overwrites the stream.
 bool BandComposite::TakePassBlock()
 {
+    if (blocksRefused_)
+        return false;
     if (ring_.empty()) {
         if (!pool_)
             pool_ = PassBlockPool::Create();
         const size_t total = BlockBytes();
         std::unique_ptr<PassBlockLease> lease;
-        // Memory may come free again, so the allocation is retried; a stop ends the wait. The ring
-        // is kept only once every buffer is there, so a stop never leaves half a ring.
+        // Memory may come free again, so the allocation is retried for a while; a stop ends the
+        // wait. The ring is kept only once every buffer is there, so a stop never leaves half a ring.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(blockWaitMs_);
         while (!(lease = pool_->Take(ringSize_, total))) {
             if (stop_ && stop_->load())
                 return false;
+            if (std::chrono::steady_clock::now() >= limit) {
+                blocksRefused_ = true;
+                return false;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         std::vector<PassBlockSlot> slots;

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
+
+#include <sys/stat.h>
 #include <memory>
 #include <vector>
 
@@ -113,6 +115,17 @@ void ConvertPrnOneAndHalf(const std::string& sourcePath, const std::string& outp
         || (bpp != 1 && bpp != 2 && bpp != 4 && bpp != 8) || width == 0) {
         fail(OneAndHalfError::HeaderNotConvertible);
         return;
+    }
+    // Every buffer below is sized from the header: sizes the file cannot hold (not even one row
+    // group) are a damaged header, refused before gigabytes are allocated and cleared for it.
+    {
+        struct stat st {};
+        const uint64_t group = uint64_t(G) * channels * bpl;
+        if (::fstat(fileno(in.get()), &st) != 0 || uint64_t(st.st_size) < headerBytes ||
+            group > uint64_t(st.st_size) - headerBytes) {
+            fail(OneAndHalfError::HeaderNotConvertible);
+            return;
+        }
     }
     // An all-zero table would put the first line of every group into output line 0 and the second
     // into line 1, leaving every third line empty: nothing is converted with it.

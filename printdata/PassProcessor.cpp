@@ -16,6 +16,7 @@
 #include "printdata/PrnJobParams.h"
 #include "printdata/PrnLabel.h"
 
+#include <limits>
 #include <algorithm>
 #include <climits>
 #include <chrono>
@@ -48,7 +49,9 @@ PassProcessor::PassProcessor(const PrnEngine& engine, HeadLayout& layout, BandRe
     wasSix_ = reader.wasSixChannel();
     bitsPerPixel_ = layout.GetBitsPerPixel();
     heads_ = layout.GetHeadCount();
-    imageWidth_ = storeCount_ > 0 ? reader.lineBytes() / storeCount_ * 4 : 0;
+    // A width past an int is refused in Build (as 0); the stride and mask sizes are ints.
+    const int64_t width = storeCount_ > 0 ? int64_t(reader.lineBytes() / uint64_t(storeCount_)) * 4 : 0;
+    imageWidth_ = width <= std::numeric_limits<int>::max() ? static_cast<int>(width) : 0;
     rowsExpected_ = channels_ > 0 ? static_cast<int64_t>(reader.totalLines() / uint64_t(channels_)) : 0;
 }
 
@@ -128,7 +131,15 @@ bool PassProcessor::Build(PrnEngine::OpenError* error)
     inkBar_ = std::make_unique<InkBar>(&engine_.inkBars, layout_.GetXDpi(), K, imageWidth_, bitsPerPixel_, barGroups_,
                                        job_.eightColourOneGroup != 0, static_cast<int>(job_.nozzleColumns),
                                        job_.markRows);
-    rowWidth_ = inkBar_->ExtraWidth() + imageWidth_;
+    // The threshold stride is width x bits per pixel in an int: a row near 2^30 pixels would
+    // overflow it, so such a width is refused here, at Open.
+    const int64_t rowWidth = int64_t{inkBar_->ExtraWidth()} + imageWidth_;
+    if (bitsPerPixel_ < 1 || rowWidth > (std::numeric_limits<int>::max() - 64) / bitsPerPixel_) {
+        if (error)
+            error->failure = PrnEngine::OpenFailure::RowTooWide;
+        return false;
+    }
+    rowWidth_ = static_cast<int>(rowWidth);
     rowBytes_ = static_cast<int>(RoundUpWords(int64_t{rowWidth_} * bitsPerPixel_));
     imageBits_ = int64_t{imageWidth_} * bitsPerPixel_;
 
@@ -155,6 +166,7 @@ bool PassProcessor::Build(PrnEngine::OpenError* error)
     composite_->SetSkipBlank(skip_.skipBlankX, skip_.skipBlankY);
     composite_->SetDiscardRows(engine_.discardRows);
     composite_->SetStopFlag(&job_.stopFlag);
+    composite_->SetBlockWaitMs(job_.blockWaitMs);
     composite_->SetBlockPool(engine_.blockPool);
 
     // The header counts a block's bytes in 32-bit signed fields: a larger block is refused here

@@ -119,8 +119,14 @@ bool PassProcessor::RunChannelWorkers(int pass)
     const int64_t take = NowNs();
     const bool taken = composite_->TakePassBlock();
     times_.blockTake += NowNs() - take;
-    if (!taken)
+    if (!taken) {
+        // Without blocks no pass will come: the reader is stopped, so the engine ends and the
+        // pass loop learns that the job cannot go on.
+        if (composite_->BlocksRefused() && !Stopped()) {
+            job_.stopFlag = 1;
+        }
         return false;
+    }
     // Values every worker would set alike are set once here, before the workers start.
     composite_->SetPassNumber(pass);
     feather_->SetBufferCount(buffersPerChannel_);

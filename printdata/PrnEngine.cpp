@@ -41,6 +41,7 @@ std::string OpenErrorText(const PrnEngine::OpenError& error)
     case F::BandReader: return std::string("the raster is refused: ") + PrnErrorText(error.prn);
     case F::PassProcessor: return "the pass processor cannot serve this set-up";
     case F::Thread: return "the engine thread cannot be started";
+    case F::RowTooWide: return "the job's rows are wider than the engine can take";
     case F::PassBlockTooLarge:
         return "a pass block of " + mb(error.neededBytes) + " exceeds the " + mb(error.limitBytes)
                + " its header can count: print narrower or on fewer heads";
@@ -142,6 +143,12 @@ PassBlockHeader* PrnEngineJob::NextBlock()
     if (!thread_.joinable())
         return nullptr;
     return queue_->Pop();
+}
+
+bool PrnEngineJob::Ended() const
+{
+    // finished_ is set after the reader has pushed its last block.
+    return !thread_.joinable() || (finished_.load() && queue_->Count() == 0);
 }
 
 int PrnEngineJob::Close()

@@ -59,7 +59,7 @@ struct PrnEngine : PrnBlankSkipSettings, PrnPassSettings {
     // exceed the memory available now.
     enum class OpenFailure {
         None, NoInput, HeadLayout, FeatherLineStores, BandReader, PassProcessor, Thread,
-        PassBlockTooLarge, NotEnoughMemory
+        PassBlockTooLarge, NotEnoughMemory, RowTooWide
     };
     struct OpenError {
         OpenFailure failure = OpenFailure::None;
@@ -100,6 +100,9 @@ public:
     // Stops the reader, waits for its thread, drops queued blocks and frees the parts; returns 0.
     // Nothing to do on a closed job.
     int Close();
+    // No block will come any more: the reader has ended (the input ended, or the job was given up)
+    // and every block it made has been taken. A pass loop still waiting then waits in vain.
+    bool Ended() const;
 
     bool IsClosed() const { return !thread_.joinable(); }
     BandReader* Reader() const { return reader_.get(); }

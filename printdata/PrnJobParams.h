@@ -57,4 +57,6 @@ struct PrnJobParams {
     // Written by the job routine's thread, read by the engine's threads.
     std::atomic<uint8_t> stopFlag{0};
     const char* prnPath = nullptr;
+    // How long the engine waits for memory for its pass blocks before it gives the job up.
+    int blockWaitMs = 30000;
 };

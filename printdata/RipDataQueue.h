@@ -74,6 +74,9 @@ public:
     bool HasHeaderError() const { return badHeader_.load() != 0; }
     bool TakeStreamBroken() { return streamBroken_.exchange(0) != 0; }
     void SetStreamBroken() { streamBroken_ = 1; }
+    // A stream refused because its declared job is larger than the job file's disk can take.
+    bool TakeOversizedStream() { return oversizedStream_.exchange(0) != 0; }
+    void SetOversizedStream() { oversizedStream_ = 1; }
     bool TakeBindFailure() { return bindFailure_.exchange(0) != 0; }
     void SetBindFailure() { bindFailure_ = 1; }
     int GetReceivedRowCount() const;
@@ -127,6 +130,7 @@ private:
     std::atomic<uint8_t> receivedToFile_{0};
     std::atomic<uint8_t> headerErrorReported_{0};
     std::atomic<uint8_t> badHeader_{0};
+    std::atomic<uint8_t> oversizedStream_{0};
     std::atomic<uint8_t> streamBroken_{0};
     std::atomic<uint8_t> bindFailure_{0};
     std::atomic<uint8_t> done_{0};

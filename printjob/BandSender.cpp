@@ -7,6 +7,7 @@
 #include "boardlink/link/ThreadPriority.h"
 #include "codec/Decode.h"
 #include "printjob/BandFrameRebuild.h"
+#include "printjob/FeedPulses.h"
 #include "printjob/BandSendServices.h"
 
 namespace {
@@ -128,14 +129,18 @@ void SendBandThread(BandSendServices& window, unsigned boardIndex, BandSendJob j
     while ((outcome = band.Run()) == BandRun::Rerun) {
     }
     if (outcome == BandRun::Complete && boardIndex > 0) {
-        if (!window.IsPatternPrint()) command.yStep = command.yStep / window.GetStepFactorForNozzles(command.passHeight);
+        const bool pattern = window.IsPatternPrint();
+        const double factor = pattern ? 0.0 : window.GetStepFactorForNozzles(command.passHeight);
+        const std::optional<int32_t> pulses = FeedPulses(command.yStep, factor, pattern);
         Cwinpcap* target = command.boardIndex >= 0 && size_t(command.boardIndex) < boards.size()
                                ? boards[size_t(command.boardIndex)]
                                : nullptr;
-        const int32_t result = window.SendPassCommand(command.xDirection, command.fireFrameCount, command.xFrequency,
-                                                      command.startPosition, command.fireColumns,
-                                                      command.fireFrequency, int32_t(command.yStep),
-                                                      command.yDirection, target, command.bandIndex);
+        // A feed the field cannot carry is not sent at all: the job ends as on a failed send.
+        const int32_t result =
+            !pulses ? -1
+                    : window.SendPassCommand(command.xDirection, command.fireFrameCount, command.xFrequency,
+                                             command.startPosition, command.fireColumns, command.fireFrequency,
+                                             *pulses, command.yDirection, target, command.bandIndex);
         if (result < 0) {
             window.SetPassCommandFailed();
             window.BusyFlag(BandSendServices::kCancelRequest) = 1;

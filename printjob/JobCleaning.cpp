@@ -1,5 +1,6 @@
 // The cleaning and spraying the job routine runs by itself between passes.
 #include "printjob/JobRun.h"
+#include "common/FrameValue.h"
 
 namespace {
 
@@ -7,7 +8,7 @@ JobStep SprayMotorMove(JobRunServices& window, PassLoopState& s)
 {
     if (!window.IsMMotorUsed())
         return JobStep::Continue;
-    window.MoveMotor(1, static_cast<int>(s.settings.sparyXMoveN), 1, 1200, 50, 0.4);
+    window.MoveMotor(1, FrameInt32Or(s.settings.sparyXMoveN, 0), 1, 1200, 50, 0.4);
     return window.WaitMotionComplete(0) ? JobStep::Continue : JobStep::LinkFailure;
 }
 

@@ -1,5 +1,6 @@
 // The end of job, and phases 5 to 7 in their order with what every way out resets.
 #include "printjob/JobRun.h"
+#include "common/FrameValue.h"
 
 #include "printjob/PassCommand.h"
 
@@ -33,8 +34,14 @@ bool RunJobEnd(JobRunServices& window, PassBlockSource& blocks, PassLoopState& s
 {
     if (window.HasFullFlag())
         window.EnableControl("Toolbar_Pause", false);
-    while (window.PendingCommandCount() != 0)
+    while (window.PendingCommandCount() != 0) {
+        // A lost link sends nothing more: the queue would never drain.
+        if (window.IsLinkLost()) {
+            window.ClearPendingCommands();
+            break;
+        }
         window.Sleep(1);
+    }
     window.Sleep(500);
     window.DisableToolbar();
     window.Sleep(50);
@@ -74,7 +81,7 @@ bool RunJobEnd(JobRunServices& window, PassBlockSource& blocks, PassLoopState& s
     if (s.jobFinished && !s.inputs.pattern && endStep && s.stepFactor > 0) {
         const double distance = (s.endFeedRows * 25.4 / 600.0 + endJobSpace) / s.stepFactor;
         window.WaitYMotorStopped(0);
-        window.MoveMotor(2, static_cast<int>(distance), 1, static_cast<int>(s.settings.manualStepSpeed), 50, 0.4);
+        window.MoveMotor(2, FrameInt32Or(distance, 0), 1, FrameInt32Or(s.settings.manualStepSpeed, 0), 50, 0.4);
         window.WaitYMotorStopped(500);
     }
     if (!window.WaitMotionComplete(0))
@@ -97,14 +104,23 @@ bool RunJobPhases(JobRunServices& window, PassBlockSource& blocks, const JobRunI
     s.headCounts = window.BoardHeadCounts();
     // m_jobRunning is raised inside the job start; the guard drops it on every way out.
     JobRunningGuard running(window);
+    // Commands left by an earlier job never go out with this one, and none of this job's outlives
+    // it: a board that comes back after a link failure would fire the passes of an ended job.
+    window.ClearPendingCommands();
+    struct ClearOnEnd {
+        JobRunServices& w;
+        ~ClearOnEnd() { w.ClearPendingCommands(); }
+    } clearOnEnd{window};
     JobStep step = RunJobStart(window, blocks, s);
     if (step == JobStep::Continue)
         step = RunPassLoop(window, blocks, s);
     switch (step) {
     case JobStep::LinkFailure:
+        window.ClearPendingCommands();
         return LinkFailureExit(window, blocks, s);
     case JobStep::ReturnFalse:
         // The engine job is closed on every way out, the senders first.
+        window.ClearPendingCommands();
         s.block = nullptr;
         WaitBoardsIdle(window);
         blocks.Close();

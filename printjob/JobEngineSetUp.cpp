@@ -13,6 +13,7 @@
 #include "printjob/JobContext.h"
 #include "printjob/JobRoutine.h"
 #include "printjob/JobRoutineServices.h"
+#include "printjob/FeedPulses.h"
 #include "printjob/JobWindowState.h"
 #include "printjob/PassSetup.h"
 #include "printjob/PrinterTypeTests.h"
@@ -184,6 +185,10 @@ bool RunEngineSetUp(JobRoutineServices& s, JobContext& job)
         store.SetInterleaveMode(1);
     w.passesPerGroup = int(d.passesPerGroup);
     w.stepFactor = s.GetStepFactorForNozzles();
+    if (!FeedFitsStepFactor(w.stepFactor)) {
+        s.WriteLog(5134, "步进系数:" + Fixed(w.stepFactor));
+        return Refuse(s, jobmsg::kStepDistance);
+    }
     if (in.pattern)
         w.patternXDpi = int(store.GetXPrintResolution());
 

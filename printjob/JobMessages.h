@@ -28,4 +28,15 @@ inline constexpr JobMessage kResolutionFinal{"分辨率不匹配!", "The resolut
 inline constexpr JobMessage kEngineOpen{"打印数据引擎无法打开,打印取消!", "The print data engine cannot be opened, print canceled!"};
 inline constexpr JobMessage kEngineRange{"羽化模式或Pass数超出范围,打印取消!",
                                          "Feather mode or pass count out of range, print canceled!"};
+// The step distance gives no feed a pass command can carry: not positive (a blank EEPROM reads
+// -0.0001 mm), or so small that a feed of a metre overflows the command's pulse field.
+inline constexpr JobMessage kStepDistance{"步进距离设置错误,打印取消!",
+                                          "The step distance setting is invalid, print canceled!"};
+// The engine ended without the job's next pass: its data ended short, or its pass blocks could not
+// be had.
+inline constexpr JobMessage kPassData{"打印数据不完整或内存不足,打印取消!",
+                                      "The print data is incomplete or memory is insufficient, print canceled!"};
+// The job file holds fewer rows than its header declares (cut short while copied or received).
+inline constexpr JobMessage kPrnDataShort{"PRN文件数据不完整,请重新RIP替换该文件!",
+                                          "The PRN file's data is incomplete, please re-RIP to replace the file!"};
 }  // namespace jobmsg

@@ -1,4 +1,5 @@
 #include "printjob/JobPauseChecks.h"
+#include "common/FrameValue.h"
 
 PauseCheckResult JobPauseChecks::HandOverResume()
 {
@@ -166,7 +167,7 @@ bool JobPauseChecks::FlashSprayDuringPrint(unsigned value)
 {
     window_.ReturnCarriageToOrigin(true, true);
     if (window_.IsMMotorUsed()) {
-        window_.MoveMotor(1, int(window_.SparyXMoveN()), 1, 1200, 50, 0.4);
+        window_.MoveMotor(1, FrameInt32Or(window_.SparyXMoveN(), 0), 1, 1200, 50, 0.4);
         if (!window_.WaitMotionComplete(0)) return false;
     }
     window_.FlashSpray(value, 0, 1, 1.0, true);

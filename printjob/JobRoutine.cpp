@@ -28,6 +28,7 @@ public:
         if (job_.engineJob)
             job_.engineJob->Close();
     }
+    bool Ended() override { return !job_.engineJob || job_.engineJob->Ended(); }
 
 private:
     // A file converter that fails while the job prints leaves the engine waiting for rows that

@@ -14,6 +14,7 @@ public:
     virtual ~PassBlockSource() = default;
     virtual PassBlockHeader* NextBlock() = 0;  // null when none is ready
     virtual void Close() = 0;                   // the engine job closed; nothing after it
+    virtual bool Ended() = 0;                   // no block will come any more
 };
 
 // How a step lets the job go on.

@@ -105,6 +105,8 @@ public:
     virtual bool HasFullFlag() = 0;
     virtual void QueuePassCommands(const std::vector<PRINTCMDINFO>& commands) = 0;
     virtual int PendingCommandCount() = 0;
+    // Drops the pass commands still queued: a job that has ended fires none of them later.
+    virtual void ClearPendingCommands() = 0;
     // Board 0's "板卡状态": "BufferFlag", "InitStatus", "Pose" as values, "ConnectStatus" as result.
     virtual double Board0Status(const std::string& field) = 0;
     virtual double EndPoseSetting() = 0;     // "m_end_pose" of "EEPROM设置"

@@ -7,8 +7,10 @@
 #include "boardlink/records/TaskInfo.h"
 #include "boardlink/store/CParamStore.h"
 #include "boardlink/store/OptionFiles.h"
+#include "printdata/RipDataQueue.h"
 #include "printjob/JobContext.h"
 #include "printjob/JobMessages.h"
+#include "printjob/PrnConvertSource.h"
 #include "printjob/JobRoutine.h"
 #include "printjob/JobRoutineServices.h"
 #include "printjob/JobWindowState.h"
@@ -136,6 +138,14 @@ bool RunMachineChecks(JobRoutineServices& s, JobContext& job)
         job.jobPath = job.task->file_path;
         if (!job.pattern)
             s.WriteLog(3649, job.jobPath);
+        // A file whose data ends before its header's rows would leave the job waiting for rows
+        // that never come; one the RIP receiver still writes (printing while receiving, the RIP
+        // cache) is still growing.
+        if (!job.pattern && !w.ripWhilePrinting.load() && !s.RipQueue().HasReceivedFile() &&
+            PrnFileIsShort(job.jobPath)) {
+            s.WriteLog(3650, "PRN数据不完整:" + job.jobPath);
+            return Refuse(s, jobmsg::kPrnDataShort);
+        }
     }
     job.programFolder = s.ProgramFolder();
     job.tempFolder = job.programFolder + "temp/";

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "boardlink/writeback/SettingsWriteBack.h"
+#include "common/FrameValue.h"
 #include "printjob/JobRun.h"
 
 namespace {
@@ -58,7 +59,7 @@ JobStep BlankPassMove(JobRunServices& window, PassLoopState& s)
             return JobStep::LinkFailure;
         window.SetPeripheralDriveValue(0x20000, 0);
         window.WaitYMotorStopped(0);
-        window.MoveMotor(2, static_cast<int>(pulses), 1, static_cast<int>(s.settings.xPrintSpeedHz), 50, 0.4);
+        window.MoveMotor(2, FrameInt32Or(pulses, 0), 1, FrameInt32Or(s.settings.xPrintSpeedHz, 0), 50, 0.4);
         window.WaitYMotorStopped(0);
         window.SetPeripheralDriveValue(0, 0);
     } else {
@@ -88,7 +89,7 @@ JobStep SkipWhiteCatchUp(JobRunServices& window, PassLoopState& s)
     if (!WaitBufferEmptyOrPending(window) || !window.WaitMotionComplete(500))
         return JobStep::LinkFailure;
     window.WaitYMotorStopped(500);
-    window.MoveMotor(2, static_cast<int>(s.skipWhiteFeed), 1, static_cast<int>(s.settings.manualStepSpeed), 50, 0.4);
+    window.MoveMotor(2, FrameInt32Or(s.skipWhiteFeed, 0), 1, FrameInt32Or(s.settings.manualStepSpeed, 0), 50, 0.4);
     window.WaitYMotorStopped(500);
     s.skipWhiteFeed = 0;
     window.WriteLog(6371, "y跳白步进结束");
@@ -114,8 +115,8 @@ JobStep FirstPrintedPassMoves(JobRunServices& window, PassLoopState& s)
     const PassBlockHeader& b = *s.block;
     const double jobSpace = s.settings.yJobSpaceMm / s.stepFactor;
     if (jobSpace != 0) {
-        window.MoveMotor(2, static_cast<int>(std::fabs(jobSpace)), jobSpace < 0 ? 0 : 1,
-                         static_cast<int>(s.settings.speedY), 50, 0.4);
+        window.MoveMotor(2, FrameInt32Or(std::fabs(jobSpace), 0), jobSpace < 0 ? 0 : 1,
+                         FrameInt32Or(s.settings.speedY, 0), 50, 0.4);
         if (!window.WaitYMotorStopped(0))
             return JobStep::ReturnFalse;
     }
@@ -125,7 +126,7 @@ JobStep FirstPrintedPassMoves(JobRunServices& window, PassLoopState& s)
         if (endPose != 65535 && b.lastPassRows != 0xFFFF) {
             const double distance = (b.passHeight - endPose) * 25.4 / 600.0 + s.settings.continueSpan;
             if (distance > 0)
-                window.MoveMotor(2, static_cast<int>(distance / s.stepFactor), 1, static_cast<int>(s.settings.speedY),
+                window.MoveMotor(2, FrameInt32Or(distance / s.stepFactor, 0), 1, FrameInt32Or(s.settings.speedY, 0),
                                  50, 0.4);
         }
         window.SetEndPose(b.lastPassRows);

@@ -3,6 +3,9 @@
 #include <cstdio>
 
 #include "boardlink/writeback/SettingsWriteBack.h"
+#include "common/FrameValue.h"
+#include "printjob/FeedPulses.h"
+#include "printjob/JobMessages.h"
 #include "printjob/JobRun.h"
 #include "printjob/PassCommand.h"
 
@@ -165,14 +168,43 @@ JobStep WaitForPassThread(JobRunServices& window, PassLoopState& s)
     return JobStep::Continue;
 }
 
+// A feed or start the command's fields cannot carry ends the job with a message naming the
+// setting, instead of reaching the boards as 0x80000000.
+JobStep EndForFieldRange(JobRunServices& window, const std::string& what)
+{
+    window.WriteLog(6546, "打印指令超出范围:" + what);
+    window.ShowMessage(jobmsg::kStepDistance.chinese, jobmsg::kStepDistance.english);
+    window.RequestCancel();
+    window.DisableToolbar();
+    window.SetJobStopped(true);
+    return JobStep::LeaveLoop;
+}
+
+JobStep EndForMissingPasses(JobRunServices& window, PassBlockSource& blocks, PassLoopState& s)
+{
+    window.WriteLog(5717, "打印数据不完整,第" + std::to_string(s.passCounter + 1) + "个pass无法获取");
+    s.block = nullptr;
+    WaitBoardsIdle(window);
+    blocks.Close();
+    window.ShowMessage(jobmsg::kPassData.chinese, jobmsg::kPassData.english);
+    return JobStep::ReturnFalse;
+}
+
 JobStep SendOrQueuePassCommand(JobRunServices& window, PassLoopState& s)
 {
     const PassBlockHeader& b = *s.block;
+    const std::optional<int32_t> start = FrameInt32(s.startX);
+    if (!start)
+        return EndForFieldRange(window, "x " + Fixed(s.startX));
+    // The factor of this pass's height, as the feed rule took it.
+    const double feedFactor = s.inputs.pattern ? 0.0 : s.stepFactor;
+    if (!FeedPulses(s.feed, feedFactor, s.inputs.pattern))
+        return EndForFieldRange(window, "y " + Fixed(s.feed) + "/" + Fixed(feedFactor));
     if (window.HasFullFlag()) {
         const int xRes = s.settings.xResolution > 0 ? s.settings.xResolution : 1;
         window.SetFiredWidthMm(static_cast<double>(FireColumns(s)) * s.inputs.encoderStep / xRes * 25.4);
         window.QueuePassCommands({PRINTCMDINFO(b.direction, s.headCounts[0], s.inputs.encoderStep,
-                                               static_cast<int32_t>(s.startX), FireColumns(s), FireFrequency(s), s.feed,
+                                               *start, FireColumns(s), FireFrequency(s), s.feed,
                                                s.yDirection, 0, b.bandIndex, b.passIndex, b.passTotal, b.passHeight)});
         return WaitForPassThread(window, s);
     }
@@ -182,15 +214,18 @@ JobStep SendOrQueuePassCommand(JobRunServices& window, PassLoopState& s)
     for (int v = static_cast<int>(s.headCounts.size()) - 1; v >= 0; --v) {
         double ystep = s.feed;
         window.WriteLog(6540, Fixed(ystep));
+        double factor = 0.0;
         if (!s.inputs.pattern) {
-            const double factor = window.GetStepFactorForNozzles(b.passHeight);
+            factor = window.GetStepFactorForNozzles(b.passHeight);
             ystep = ystep / factor;
             window.WriteLog(6543, Fixed(factor));
         }
         window.WriteLog(6545, Fixed(ystep));
-        const int32_t r = window.SendPassCommand(v, b.direction, s.headCounts[v], s.inputs.encoderStep,
-                                                 static_cast<int32_t>(s.startX), FireColumns(s), FireFrequency(s),
-                                                 static_cast<int32_t>(ystep), s.yDirection, b.bandIndex);
+        const std::optional<int32_t> pulses = FeedPulses(s.feed, factor, s.inputs.pattern);
+        if (!pulses)
+            return EndForFieldRange(window, "y " + Fixed(ystep));
+        const int32_t r = window.SendPassCommand(v, b.direction, s.headCounts[v], s.inputs.encoderStep, *start,
+                                                 FireColumns(s), FireFrequency(s), *pulses, s.yDirection, b.bandIndex);
         if (r < 0) {
             window.SetPassCommandFailed();
             window.RequestCancel();
@@ -214,7 +249,7 @@ void PassLogLine(JobRunServices& window, PassLoopState& s)
     line += std::string("       点火数:") + buf;
     line += "       原点位置:" + Fixed(s.startX);
     line += "       打印速度:" + std::to_string(s.inputs.printSpeedHz);
-    line += "       y步进脉冲:" + std::to_string(static_cast<int>(s.feed / s.stepFactor));
+    line += "       y步进脉冲:" + std::to_string(FeedPulses(s.feed, s.stepFactor, false).value_or(0));
     line += "       y步进方向:" + std::to_string(s.yDirection);
     line += "       双向值:" + std::to_string(s.bidirValue);
     line += "  分频数:" + std::to_string(s.inputs.encoderStep);
@@ -342,6 +377,10 @@ JobStep RunPassLoop(JobRunServices& window, PassBlockSource& blocks, PassLoopSta
                 return checked;
             if (s.block != nullptr)
                 break;
+            // The engine has given up or its input ended short of the job's passes: waiting on
+            // would hold the job at "开始获取打印数据" for ever.
+            if (blocks.Ended())
+                return EndForMissingPasses(window, blocks, s);
             window.Sleep(1);
         }
         window.WriteLogText("获取打印数据结束");

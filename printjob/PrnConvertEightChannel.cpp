@@ -26,6 +26,10 @@ PrnConvertResult ConvertPrnEightChannel(PrnConverterRun& run, const PrnFileConve
     if (nc > 8 || header.yDpi < 300)
         return PrnConvertResult::Fail(Fail::NotSupported);
     const uint32_t h = header.yDpi / 300;
+    // A y resolution that asks for a row group larger than the file is a damaged header.
+    const PrnConvertResult waited = AwaitSourceRows(run, args.source, header, h);
+    if (waited.state != PrnConvertResult::State::Done)
+        return waited;
     const uint32_t groups = header.height / h;
     if (uint64_t(groups) * h * 2 > UINT32_MAX || uint64_t(header.yDpi) * 2 > UINT32_MAX)
         return PrnConvertResult::Fail(Fail::NotSupported);

@@ -8,6 +8,9 @@
 
 namespace {
 
+// Looks (100 ms apart) at a source shorter than one row that did not grow, before it is refused.
+constexpr int kStillLooksBeforeDamaged = 50;
+
 std::mutex g_claimLock;
 std::set<std::string> g_claimed;
 
@@ -52,6 +55,25 @@ bool ReadPrnData(PrnConverterRun& run, PrnInputFile& file, uint8_t* destination,
     }
 }
 
+PrnConvertResult AwaitSourceRows(PrnConverterRun& run, const std::string& path, const PrnSourceHeader& header,
+                                 uint64_t rows)
+{
+    uint64_t size = PrnSourceFileBytes(path);
+    for (int still = 0; !PrnSourceHoldsRows(header, size, rows);) {
+        run.Services().Sleep(100);
+        if (run.ShouldStop())
+            return PrnConvertResult::Stopped();
+        const uint64_t now = PrnSourceFileBytes(path);
+        if (now != size) {
+            size = now;
+            still = 0;
+        } else if (++still >= kStillLooksBeforeDamaged) {
+            return PrnConvertResult::Fail(PrnConvertFailure::HeaderNotReadable);
+        }
+    }
+    return PrnConvertResult::Done();
+}
+
 PrnConvertResult OpenPrnSource(PrnConverterRun& run, const std::string& path, PrnInputFile& file,
                                PrnSourceHeader& header)
 {
@@ -62,6 +84,9 @@ PrnConvertResult OpenPrnSource(PrnConverterRun& run, const std::string& path, Pr
         return PrnConvertResult::Stopped();
     if (!ParsePrnSourceHeader(bytes, sizeof bytes, header))
         return PrnConvertResult::Fail(PrnConvertFailure::HeaderNotReadable);
+    const PrnConvertResult waited = AwaitSourceRows(run, path, header, 1);
+    if (waited.state != PrnConvertResult::State::Done)
+        return waited;
     if (!file.Seek(header.dataStart))
         return PrnConvertResult::Fail(PrnConvertFailure::SourceNotOpened);
     return PrnConvertResult::Done();

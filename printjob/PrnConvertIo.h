@@ -17,8 +17,15 @@ class PrnInputFile;
 // printing or the job's stop request).
 bool ReadPrnData(PrnConverterRun& run, PrnInputFile& file, uint8_t* destination, uint64_t count);
 
-// Opens the job file and reads its header with ReadPrnData (the converters that read through it).
-// On success the file stands at the data start.
+// Buffers are sized from the header only once the file holds `rows` whole rows. A file still being
+// written (the RIP cache) is given time to grow; one that stays shorter (50 looks, 100 ms apart,
+// without growing) has a damaged size field: refused with HeaderNotReadable before gigabytes are
+// allocated for it. Stopped when the converter is to stop meanwhile.
+PrnConvertResult AwaitSourceRows(PrnConverterRun& run, const std::string& path, const PrnSourceHeader& header,
+                                 uint64_t rows);
+
+// Opens the job file and reads its header with ReadPrnData (the converters that read through it),
+// then awaits its first row (AwaitSourceRows). On success the file stands at the data start.
 PrnConvertResult OpenPrnSource(PrnConverterRun& run, const std::string& path, PrnInputFile& file,
                                PrnSourceHeader& header);
 

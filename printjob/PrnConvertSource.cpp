@@ -1,7 +1,12 @@
 #include "printjob/PrnConvertSource.h"
 
+#include "printjob/PrnConvertBuffer.h"
+
+#include <sys/stat.h>
+
 #include "common/DataCipher.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -94,4 +99,34 @@ bool ParsePrnSourceHeader(uint8_t* bytes, size_t got, PrnSourceHeader& out)
     out.bytesPerLine = PrnLoadLe32(bytes + l.bpl);
     out.dataStart = uint32_t(size);
     return true;
+}
+
+bool PrnSourceHoldsRows(const PrnSourceHeader& header, uint64_t fileBytes, uint64_t rows)
+{
+    if (fileBytes < header.dataStart)
+        return false;
+    const uint64_t row = CheckedProduct(header.bytesPerLine, header.channels, rows);
+    return row <= fileBytes - header.dataStart;
+}
+
+uint64_t PrnSourceFileBytes(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || st.st_size < 0)
+        return 0;
+    return uint64_t(st.st_size);
+}
+
+bool PrnFileIsShort(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return false;
+    uint8_t bytes[kPrnHeaderSize] = {};
+    const size_t got = std::fread(bytes, 1, sizeof bytes, f);
+    std::fclose(f);
+    PrnSourceHeader header;
+    if (!ParsePrnSourceHeader(bytes, got, header))
+        return false;
+    return !PrnSourceHoldsRows(header, PrnSourceFileBytes(path), header.height);
 }

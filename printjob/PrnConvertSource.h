@@ -6,6 +6,7 @@
 #include "common/PrnHeader.h"
 
 #include <array>
+#include <string>
 #include <cstddef>
 #include <cstdint>
 
@@ -41,3 +42,15 @@ struct PrnSourceHeader {
 // deciphering them in place first. False for an unknown first word or a file shorter than its
 // layout's header.
 bool ParsePrnSourceHeader(uint8_t* bytes, size_t got, PrnSourceHeader& out);
+
+// True when a file of `fileBytes` holds `rows` whole rows (every channel) after the header. A
+// damaged size field is refused with this before any buffer is sized from it: the buffers are
+// small multiples of what the file must hold.
+bool PrnSourceHoldsRows(const PrnSourceHeader& header, uint64_t fileBytes, uint64_t rows = 1);
+
+// The size of the file at `path`; 0 when it cannot be read.
+uint64_t PrnSourceFileBytes(const std::string& path);
+
+// True when the file at `path` has a readable header and ends before the rows the header declares.
+// False for a file that cannot be read or whose header is not a PRN header (others refuse those).
+bool PrnFileIsShort(const std::string& path);

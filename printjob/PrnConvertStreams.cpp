@@ -40,6 +40,9 @@ struct Stream {
         const size_t got = std::fread(bytes, 1, sizeof bytes, in.get());
         if (!ParsePrnSourceHeader(bytes, got, header) || header.bytesPerLine == 0 || header.channels == 0)
             return PrnConvertResult::Fail(Fail::HeaderNotReadable);
+        // Sizes the file cannot hold are a damaged header, refused before any buffer is sized.
+        if (!PrnSourceHoldsRows(header, PrnSourceFileBytes(args.source)))
+            return PrnConvertResult::Fail(Fail::HeaderNotReadable);
         if (fseeko(in.get(), off_t(header.dataStart), SEEK_SET) != 0)
             return PrnConvertResult::Fail(Fail::SourceNotOpened);
         const Fail created = out.Create(args.output);

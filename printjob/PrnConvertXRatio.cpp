@@ -3,6 +3,7 @@
 
 #include "platform/os/Folders.h"
 #include "printdata/PrnInputFile.h"
+#include "printjob/PrnConvertSource.h"
 #include "printdata/RipDataQueue.h"
 #include "printjob/PrnConvertBuffer.h"
 #include "printjob/PrnConvertIo.h"
@@ -75,6 +76,10 @@ PrnConvertResult ConvertXRatio(PrnConverterRun& run, RipDataQueue& queue, const 
     // two-thirds repack of a line that is not whole words would reach into the next line.
     if (in.channels != 4 || G == 0 || (two ? (r != 1.5 || G % 2 != 0 || bpl % 4 != 0) : r != 3.0))
         return PrnConvertResult::Fail(Fail::NotSupported);
+    // A y resolution that asks for a row group larger than the file is a damaged header.
+    const PrnConvertResult waited = AwaitSourceRows(run, a.source, header, G);
+    if (waited.state != PrnConvertResult::State::Done)
+        return waited;
 
     const int64_t H = RoundDownTo(in.height, G);
     const int64_t skip = std::max<int64_t>(0, RoundDownTo(TruncToInt64(a.cropTop / 25.4 * in.yDpi), G));

@@ -3,6 +3,7 @@
 #include "printjob/PrnConvertQueue.h"
 
 #include "printdata/PrnInputFile.h"
+#include "printjob/PrnConvertSource.h"
 #include "printdata/RipDataQueue.h"
 #include "printdata/ScreenMasks.h"
 #include "printdata/ThresholdTable.h"
@@ -49,6 +50,10 @@ PrnConvertResult ConvertRowGroups(PrnConverterRun& run, RipDataQueue& queue, con
     // most 8; the groups are the file's own row groups.
     if (nc > kSlotLines || nIn < 1 || nOut < 1 || G != nIn || (!twelve && (nIn > kMaxSplitLines || nOut > kMaxSplitLines)))
         return PrnConvertResult::Fail(Fail::NotSupported);
+    // A y resolution that asks for a row group larger than the file is a damaged header.
+    const PrnConvertResult waited = AwaitSourceRows(run, a.source, header, uint64_t(G));
+    if (waited.state != PrnConvertResult::State::Done)
+        return waited;
     const bool spread = !twelve && nOut != nIn;
     if (spread && !BuildScreenMasks(a.source, 600, a.programFolder, nOut, true))
         return PrnConvertResult::Fail(Fail::MasksNotBuilt);

@@ -10,6 +10,7 @@
 #include "boardlink/motion/MotionControl.h"
 #include "codec/Decode.h"
 #include "common/FlagGuard.h"
+#include "common/FrameValue.h"
 #include "common/ScopedLock.h"
 
 bool MotionControl::IsIllegalMotorMove(int motorid, int pulses, int direction)
@@ -61,8 +62,9 @@ bool MotionControl::MoveMotor(int motorid, int pulses, int direction, int maxspe
 {
     const int palletHeight = int(store_.GetPalletHeight());
     if (motorid == kMotorZ) {
-        const int speedZ = int(Setting("m_speed_z"));
-        maxspeed = speedZ == 0 ? 2000 : speedZ;
+        // A blank setting (4294967295) is no speed either: it would go out as 0x80000000.
+        const int speedZ = FrameInt32Or(Setting("m_speed_z"), 0);
+        maxspeed = speedZ <= 0 ? 2000 : speedZ;
         if (pulses > palletHeight) pulses = palletHeight;
     }
     FlagGuard moving(&motorMove_, true, false);

@@ -37,6 +37,11 @@ int CDrawCanvas::ScaleForResolution(int dpi)
 void CDrawCanvas::CreateBitmap(int width, int height, bool plain)
 {
     m_bitmap.reset();
+    // Sizes come from board settings: past the largest pattern a machine prints, no canvas is made
+    // (drawing then does nothing and the start refuses) instead of gigabytes on the UI thread.
+    const int64_t columns = int64_t(width) / m_scale;
+    if (columns <= 0 || height <= 0 || columns > kMaxCanvasWidth || columns * height > kMaxCanvasPixels)
+        return;
     auto bitmap = std::make_unique<Bitmap>(width / m_scale, height, platform::gfx::kWhite);
     if (bitmap->IsNull())
         return;

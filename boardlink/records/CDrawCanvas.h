@@ -10,6 +10,7 @@
 #include "platform/gfx/Argb.h"
 #include "platform/gfx/Bitmap.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ public:
 
     // Replaces the bitmap by a white one of width / divisor by height pixels; unless plain, stamps
     // the caption (or, when it is empty, the current time) in black at (75, 75).
+    // The largest canvas (in bitmap pixels, after the scale): 3.5 m at 720 dpi, 1 GB of pixels.
+    static constexpr int64_t kMaxCanvasWidth = 100000;
+    static constexpr int64_t kMaxCanvasPixels = int64_t(1) << 28;
     void CreateBitmap(int width, int height, bool plain);
     // Replaces the bitmap by a new stamped one (CreateBitmap, not plain) with the old picture
     // stretched over (0, 0, width, height).

@@ -253,6 +253,8 @@ public:
     double GetVerticalNumber();
     double GetPrinterTestNozzleCount();  // a divisor of 400
     double GetPrinterTestWidth();        // mm
+    // The nozzle check width in mm that a stored "m_printer_test_width" gives (1 to 254, else 50).
+    static double PrinterTestWidthMm(double stored);
     bool IsPrinterTestEnabled();         // "m_printer_test.txt" holds 1
 
     // ---- resolution, geometry and motion

@@ -1,4 +1,5 @@
 // Settings of the calibration and test patterns, each with the default its drawing needs.
+#include <cmath>
 #include <cstdlib>
 
 #include "boardlink/store/CParamStore.h"
@@ -45,10 +46,14 @@ double CParamStore::GetPrinterTestNozzleCount()
     return n;
 }
 
-double CParamStore::GetPrinterTestWidth()
+double CParamStore::PrinterTestWidthMm(double stored)
 {
-    const int value = int(GetValue("m_printer_test_width"));
-    return value == 0 || value == 255 ? 50 : value;
+    // 0, 255 and every larger value (a blank field holds 65535) give the default: a wider check
+    // would be a canvas of millions of pixels per head.
+    const double value = std::trunc(stored);
+    return !(value > 0 && value < 255) ? 50 : value;
 }
+
+double CParamStore::GetPrinterTestWidth() { return PrinterTestWidthMm(GetValue("m_printer_test_width")); }
 
 bool CParamStore::IsPrinterTestEnabled() { return std::atoi(FileText("m_printer_test.txt").c_str()) == 1; }

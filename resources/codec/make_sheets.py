@@ -525,6 +525,24 @@ for prefix in PREFIXES:
                 tail = "%d%d%X%d" % (p // 16, d, p % 16, k)
                 add(prefix + "m_hor_calibration_0" + tail, "水平校准" + tail, "horizontal " + tail, 1, "i",
                     region="B")
+# The VSD list has five entries (0-4), the sets above four: the fifth set's grille spacing and
+# bidirectional adjustment come last, in the free room of the calibration range, so that no field
+# placed before moves.
+VSD_SETS = 5
+group = "VSD set 4: grille spacing and bidirectional adjustment (both sets)"
+for v in range(GRILLE_SETS, VSD_SETS):
+    for prefix in PREFIXES:
+        for h in range(CALIBRATED_HEADS):
+            add(prefix + "m_grille_spacel%d%d" % (v, h), "左光栅间距%d%d" % (v, h), "grille left %d %d" % (v, h),
+                3, "sm", region="B", scale="0.0002", unit="mm")
+            add(prefix + "m_grille_spacer%d%d" % (v, h), "右光栅间距%d%d" % (v, h), "grille right %d %d" % (v, h),
+                3, "sm", region="B", scale="0.0002", unit="mm")
+    add("adjusted_two_way%d" % v, "双向调整%d" % v, "bidirectional offset %d" % v, 2, "s", scale="0.5",
+        unit="dot", region="B")
+    for prefix in PREFIXES:
+        for sp in range(4):
+            add(prefix + "adjusted_two_way%d%d" % (v, sp), "双向调整%d%d" % (v, sp),
+                "bidirectional offset %d speed %d" % (v, sp), 2, "s", scale="0.5", unit="dot", region="B")
 # Dialog labels (English, Chinese) and the ranges the dialogs allow, in the field's own units.
 LABELS = {
     'Exsit_Cover_Sensor': ('Automatic paper', '收放自动', None, None, False),

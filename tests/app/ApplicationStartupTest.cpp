@@ -288,8 +288,10 @@ TEST_F(AppStartup, ConsoleProgramPrintsAStreamedRipJob) {
     const int port = FreeLoopbackPort();
     ASSERT_GT(port, 0);
     WriteFile("rip_ip_config.txt", "127.0.0.1," + std::to_string(port));
-    std::vector<EepromSetting> machine = {{"x_orgin", 100}, {"m_x_deviation", 0}, {"m_ink_bar_mode", 0},
-                                          {"m_check_bar_mode", 0}, {"m_color_strip_length", 0}};
+    // A real step distance: a blank one (-0.0001 mm) gives no feed and refuses every job.
+    std::vector<EepromSetting> machine = {{"x_orgin", 100},         {"m_x_deviation", 0},
+                                          {"m_ink_bar_mode", 0},    {"m_check_bar_mode", 0},
+                                          {"m_color_strip_length", 0}, {"m_step_distance", 20}};
     for (int k = 0; k < 16; ++k) machine.push_back({"m_ink_sequence" + std::to_string(k), k % 4});
     StartBoards(1, machine);
     app_ = MakeApp();

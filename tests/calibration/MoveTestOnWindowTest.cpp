@@ -127,9 +127,11 @@ TEST_F(MoveTestOnWindow, MoveThatNeverEndsStopsAtTheTimeLimitWithTheOldRatio) {
     sims_[0]->SetFaults(faults);
     const GearRatioResult r = Calibrate(*page);
     EXPECT_EQ(r.outcome, GearRatioResult::MotionTimedOut);
-    // The write of the old ratio waits in the queue until the carriage is free again.
-    sims_[0]->SetFaults(FaultPlan());
+    // The carriage is stopped first (a stalled motor runs until stopped), so the old ratio goes
+    // back to the board while the fault still stands.
+    EXPECT_FALSE(sims_[0]->MotorMoving(1));
     EXPECT_TRUE(Eventually([&] { return BoardRatio() == kOldRatio && window_->GetEepromQueueSize() == 0; }));
+    sims_[0]->SetFaults(FaultPlan());
 }
 
 }  // namespace

@@ -56,6 +56,12 @@ protected:
     void OnMainDialog(uint32_t message, uintptr_t wParam) {
         if (message == request::kApplySettings) events_.push_back("1159");
         if (message == request::kWriteNamedParameter) boardRatios_.push_back(Eeprom("gear_ratio"));
+        if (message == request::kManualMove && reinterpret_cast<const MotorMoveRequest*>(wParam)->stop) {
+            // A stop: the motor is still (a stalled one too), in order with the ratio writes.
+            stopsBeforeRatios_.push_back(boardRatios_.size());
+            SetState("PWMxx_Complete", 0);
+            return;
+        }
         if (message == request::kManualMove) {
             moves_.push_back(*reinterpret_cast<const MotorMoveRequest*>(wParam));
             if (stall_) {
@@ -85,6 +91,7 @@ protected:
     UiPrompts prompts_{loop_, script_};
     std::vector<MotorMoveRequest> moves_;
     std::vector<double> boardRatios_;
+    std::vector<size_t> stopsBeforeRatios_;  // for each stop, the ratio writes before it
     double countsPerPulse_ = 1;
     bool stall_ = false;
 };
@@ -257,6 +264,8 @@ TEST_F(MoveTestPageTest, StalledMoveEndsAtTheTimeLimitWithTheOldRatioWhileTheWin
     EXPECT_EQ(moves_.size(), 1u);
     EXPECT_EQ(Eeprom("gear_ratio"), 70000);
     EXPECT_EQ(boardRatios_, (std::vector<double>{65536, 70000}));
+    // The carriage (motor 1) was stopped once, after the write of 1.0 and before the old ratio.
+    EXPECT_EQ(stopsBeforeRatios_, std::vector<size_t>{1});
     EXPECT_TRUE(page->GetDlgItem(Page::IDC_MOVE)->IsWindowEnabled());
 }
 

@@ -177,6 +177,7 @@ public:
         job_.Close();
         testing::internal::GetCapturedStdout();
     }
+    bool Ended() override { return job_.Ended(); }
     std::vector<CopiedBlock> copies;
 
 private:

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # scripts/run as CI runs it: under Xvfb (no display) or --headless, against one simulated board.
 # Passes when Zorvik ends with exit code 0 after the job was streamed and printed (passes with dots
-# on the board), the printer type is shown, the shots exist (Xvfb) and
+# on the board, its media feed equal to what the passes ask), the printer type is shown, the shots exist (Xvfb) and
 # no namespace, veth end, Xvfb or boardsim of the run is left. Skips (77) without root or netns.
 #   run-script-test.sh SOURCE_DIR BUILD_DIR [--headless]
 set -uo pipefail
@@ -30,6 +30,14 @@ grep -q "^job: 4 channel" "$log" || { echo "FAIL: the job was not streamed"; fai
 grep -q "^printed: dots equal to the job's" "$log" || { echo "FAIL: the boards did not print the job's dots"; fail=1; }
 grep -Eq "^board 0: passes [1-9][0-9]*, frames [1-9][0-9]*, dots [1-9][0-9]*$" "$log" ||
   { echo "FAIL: no pass with dots fired on board 0"; fail=1; }
+# The media feed: board 0 took what the job's passes ask, a real feed (not 0, not 2^31 a pass).
+feed_line="$(grep -E "^board 0: media pulses -?[0-9]+, the job's passes ask -?[0-9]+$" "$log")"
+if [ -z "$feed_line" ]; then
+  echo "FAIL: the media pulses of board 0 differ from what the job's passes ask, or are not shown"; fail=1
+else
+  pulses="$(sed -E 's/^board 0: media pulses (-?[0-9]+),.*/\1/' <<<"$feed_line")"
+  [ "$pulses" -gt 0 ] && [ "$pulses" -lt 2147483648 ] || { echo "FAIL: media pulses $pulses"; fail=1; }
+fi
 # The print history holds the job's record, complete, with the job's own dots as drops (read by
 # the history's independent reader).
 history="$(find "$run_dir/data" -path '*PrintHistory/PrintHistory' -type f 2>/dev/null | head -n 1)"

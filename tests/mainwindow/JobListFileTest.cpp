@@ -17,6 +17,7 @@
 #include "JobViewFixture.h"
 #include "common/FileIO.h"
 #include "mainwindow/JobListFile.h"
+#include "platform/os/Files.h"
 
 namespace jobview_test {
 namespace {
@@ -136,6 +137,39 @@ TEST_F(JobListFile, SaveAndLoadKeepTheRecordsButTheFeatherFraction)
     }
     // The header is stored enciphered: the plain tag does not show in the file.
     EXPECT_EQ(text.find(PlainHex(jobs.GetTask(0)->header).substr(0, 8)), std::string::npos);
+}
+
+// A NUL byte in one line (a crash while the disk wrote it) ended the text there: every later job
+// was dropped and the next save erased them. Only the damaged line is skipped, and the file as it
+// was is kept beside the list.
+TEST_F(JobListFile, ANulByteSkipsOnlyItsLineAndTheFileIsKept)
+{
+    for (int i = 0; i < 4; ++i)
+        jobs.Append(Job("job" + std::to_string(i) + ".prn", "/jobs/job" + std::to_string(i) + ".prn"));
+    const std::string path = Exe("prn_files.txt");
+    ASSERT_TRUE(SaveJobList(jobs, path));
+    std::string text = ReadTextFile(path);
+    const size_t second = text.find("/jobs/job1.prn");
+    ASSERT_NE(second, std::string::npos);
+    text[second + 3] = '\0';
+    WriteList(path, text);
+
+    JobList loaded;
+    ASSERT_TRUE(LoadJobList(loaded, path, [](TaskInfo&) {}));
+    ASSERT_EQ(loaded.GetCount(), 3);
+    EXPECT_EQ(loaded.GetTask(0)->file_path, "/jobs/job0.prn");
+    EXPECT_EQ(loaded.GetTask(1)->file_path, "/jobs/job2.prn");
+    EXPECT_EQ(loaded.GetTask(2)->file_path, "/jobs/job3.prn");
+    std::string kept;
+    ASSERT_TRUE(platform::ReadFile(path + ".damaged", kept));
+    EXPECT_EQ(kept, text);
+
+    // A file without damage leaves no copy.
+    std::remove((path + ".damaged").c_str());
+    ASSERT_TRUE(SaveJobList(loaded, path));
+    ASSERT_TRUE(LoadJobList(loaded, path, [](TaskInfo&) {}));
+    EXPECT_EQ(loaded.GetCount(), 3);
+    EXPECT_FALSE(platform::ReadFile(path + ".damaged", kept));
 }
 
 TEST_F(JobListFile, AnEmptyListWritesAnEmptyFileThatLoadsNothing)

@@ -304,5 +304,25 @@ TEST_F(QuenloWholeJob, BoardGoneMidJobEndsTheJob)
     EXPECT_TRUE(Eventually([&] { return CountThreads() <= threads_; })) << CountThreads() << " > " << threads_;
 }
 
+// The board comes back after a link failure ended the job: no pass command of the ended job is
+// left queued, and none is fired.
+TEST_F(QuenloWholeJob, ABoardBackAfterALinkFailureFiresNothingOfTheEndedJob)
+{
+    StartWindow();
+    ASSERT_TRUE(StartJob("back", 6000));
+    ASSERT_TRUE(Eventually([&] { return sims_[0]->FiredPasses() >= 1; }, 60)) << Why();
+    FaultPlan silent;
+    silent.silent = true;
+    silent.dropIncoming = -1;
+    sims_[0]->SetFaults(silent);
+    const size_t firedAtLoss = sims_[0]->FiredPasses();
+    ASSERT_TRUE(JobEnds(1)) << Why();
+    EXPECT_EQ(window_->GetPassCommandQueue().Size(), 0u) << Why();
+    sims_[0]->SetFaults(FaultPlan());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_LE(sims_[0]->FiredPasses(), firedAtLoss + 1) << Why();
+    EXPECT_EQ(window_->GetPassCommandQueue().Size(), 0u) << Why();
+}
+
 }  // namespace
 }  // namespace quenlotest

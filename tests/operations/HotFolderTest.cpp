@@ -1,6 +1,8 @@
 // The hot folder: finding a job, its copies and the body's waits on a fake clock.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -50,8 +52,11 @@ protected:
     bool Sleep(int ms) override
     {
         sleeps_.push_back(ms);
+        if (onSleep_)
+            onSleep_();
         return true;
     }
+    void ShowMessage(const std::string&, const std::string& english) override { messages_.push_back(english); }
     bool ReadJobHeader(const std::string& path, PRN_HEADER& header, uint32_t& headerSize) override
     {
         int32_t length = 0;
@@ -79,6 +84,8 @@ protected:
     std::vector<int> sleeps_;
     std::vector<TaskInfo> started_;
     std::vector<std::string> logs_;
+    std::vector<std::string> messages_;
+    std::function<void()> onSleep_;
     bool printerTest_ = false, busy_ = false;
     int patternTicks_ = 0, nozzleChecks_ = 0;
 };
@@ -140,9 +147,12 @@ TEST_F(HotFolderTest, AWholeFileStartsItsJobAfterTheWait)
 
 TEST_F(HotFolderTest, GrowingUnreadableOffAndBusyStartNothing)
 {
+    // More of it arrives during the wait.
     const std::string growing = Job(hot_ + "/growing.prn", 5);
+    onSleep_ = [&] { std::ofstream(growing, std::ios::binary | std::ios::app) << "\x55"; };
     EXPECT_EQ(RunHotFolderPrint(program_, growing, *this), HotFolderOutcome::Growing);
     EXPECT_TRUE(fs::exists(growing));
+    onSleep_ = nullptr;
 
     const std::string unreadable = hot_ + "/bad.prn";
     Write(unreadable, std::string(100, '\0'));
@@ -162,6 +172,32 @@ TEST_F(HotFolderTest, GrowingUnreadableOffAndBusyStartNothing)
     }
     EXPECT_EQ(sleeps_, (std::vector<int>{kHotFolderOffWaitMs, kHotFolderOffWaitMs, kHotFolderOffWaitMs}));
     EXPECT_TRUE(started_.empty());
+}
+
+// A copy into the hot folder that broke off: the file is short and stays so. It once held the hot
+// folder for good (it is the first file, looked at again each tick); now it is set aside with a
+// message and the files after it print. Once its size changes it is looked at again.
+TEST_F(HotFolderTest, APartialFileIsSetAsideWithAMessageAndTheRestGoesOn)
+{
+    const std::string partial = Job(hot_ + "/a.prn", 7);
+    const std::string whole = Job(hot_ + "/b.prn");
+    ASSERT_EQ(FindHotFolderJob(program_), partial);
+    EXPECT_EQ(RunHotFolderPrint(program_, partial, *this), HotFolderOutcome::Partial);
+    EXPECT_EQ(messages_, std::vector<std::string>{"A hot folder file is incomplete and was skipped: a.prn"});
+    ASSERT_EQ(logs_.size(), 1u);
+    EXPECT_EQ(logs_[0].rfind("10650 ", 0), 0u) << logs_[0];
+    EXPECT_TRUE(fs::exists(partial));  // kept: nothing of the operator's is deleted
+
+    EXPECT_EQ(FindHotFolderJob(program_), whole);
+    EXPECT_EQ(RunHotFolderPrint(program_, whole, *this), HotFolderOutcome::Started);
+    ASSERT_EQ(started_.size(), 1u);
+    EXPECT_EQ(started_[0].file_path, whole);
+
+    // The rest of the copy arrives: the file is a job again.
+    fs::remove(whole);
+    Job(partial);
+    EXPECT_EQ(FindHotFolderJob(program_), partial);
+    EXPECT_EQ(RunHotFolderPrint(program_, partial, *this), HotFolderOutcome::Started);
 }
 
 TEST_F(HotFolderTest, ThePrinterTestRunsFirstAndIsWaitedFor)

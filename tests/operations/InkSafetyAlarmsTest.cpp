@@ -53,8 +53,21 @@ TEST_F(AlarmTest, SafetyRasterWhilePrintingPausesOnce)
     for (int i = 0; i < 5; ++i) alarms.CheckInkAndSafetyAlarms();
     alarms.JoinHelpers();
     EXPECT_EQ(w.pauseAsyncCount.load(), 1);
-    EXPECT_EQ(w.state.alarmPause.load(), 1);
+    // The operator's pause: the toolbar's next click continues the job rather than pausing again.
+    EXPECT_EQ(w.state.operatorPause.load(), 1);
+    EXPECT_EQ(w.state.alarmPause.load(), 0);
     EXPECT_EQ(w.state.pauseRequest.load(), 1);
+}
+
+TEST_F(AlarmTest, SafetyRasterDoesNotPauseAJobTheOperatorPaused)
+{
+    w.v5 = true;
+    w.state.printJobRunning = 1;
+    w.state.operatorPause = 1;
+    w.activeSensors[{0, 19}] = true;
+    alarms.CheckInkAndSafetyAlarms();
+    alarms.JoinHelpers();
+    EXPECT_EQ(w.pauseAsyncCount.load(), 0);
 }
 
 TEST_F(AlarmTest, APersistingAlarmRepeatsAfterTheWarnSpan)

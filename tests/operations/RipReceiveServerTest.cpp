@@ -330,6 +330,37 @@ TEST_F(RipServerTest, AJobFileThatCannotBeMadeClosesTheStreamAndRecordsNoFile)
     EXPECT_TRUE(LogHas("cannot make the job file"));
 }
 
+// A sender writes as much as its header declares: one that declares more than the job file's disk
+// can take (here petabytes) is refused before the file is made, the operator is told, and the next
+// stream is served.
+TEST_F(RipServerTest, AJobLargerThanTheDiskIsRefusedBeforeItsFileIsMade)
+{
+    StartServer();
+    Job huge{kPrnMagicVKDR, 400000, 0xFFFFFFFFu, 6, 100000};
+    TcpConnection sender = Connect();
+    (void)sender.SendAll(huge.Header().data(), huge.Header().size(), 5000);
+    Bytes rows(1 << 20, 0x5A);
+    (void)sender.SendAll(rows.data(), rows.size(), 2000);
+    const auto result = NextResult();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->end, RipStreamEnd::TooLarge);
+    EXPECT_TRUE(ServerClosed(sender));
+    EXPECT_FALSE(std::filesystem::exists(config_.jobFilePath));
+    EXPECT_FALSE(queue_->HasReceivedFile());
+    EXPECT_EQ(queue_->GetReceivedRowCount(), 0);
+    EXPECT_TRUE(queue_->TakeOversizedStream());
+    EXPECT_FALSE(queue_->TakeOversizedStream());
+    EXPECT_TRUE(LogHas("more than the disk"));
+
+    const Job good{kPrnMagicVKDR, 100, 2, 6, 25};
+    TcpConnection next = Connect();
+    Send(next, good.Stream(good.Rows()));
+    const auto served = NextResult();
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->end, RipStreamEnd::Complete);
+    EXPECT_EQ(ReadFile(config_.jobFilePath), good.Stream(good.Rows()));
+}
+
 TEST_F(RipServerTest, ASenderThatClosesEarlyOrGoesSilentBreaksTheStreamAndItsRowsStay)
 {
     StartServer("127.0.0.1", 300);

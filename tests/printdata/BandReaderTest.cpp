@@ -473,6 +473,16 @@ TEST(BandReader, RefusesMissingInputAndBadQueueHeaders)
     queue.SetHeader(h);
     EXPECT_FALSE(BandReader::Create(job, 1, 600, &queue, &err));
     EXPECT_EQ(PrnError::SizeOverflow, err);
+
+    // 2^30 pixels of 2 bits: the line's bits no longer fit the int the stages count them in.
+    job.copiesX = 1;
+    h = synthprn::Header(src.shape);
+    h.width = 1u << 30;
+    h.bytesPerLine = 1u << 28;
+    queue.SetHeader(h);
+    err = PrnError::None;
+    EXPECT_FALSE(BandReader::Create(job, 1, 600, &queue, &err));
+    EXPECT_EQ(PrnError::SizeOverflow, err);
 }
 
 TEST(BandReader, QueueGeometryComesFromTheQueueHeader)

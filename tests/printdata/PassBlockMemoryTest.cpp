@@ -38,6 +38,7 @@ enum ChildResult {
     kLimitIneffective = 12,
     kRowsNotRead = 13,
     kBlockArrived = 14,
+    kNeverEnded = 15,
 };
 
 const char* ChildResultText(int code)
@@ -49,6 +50,7 @@ const char* ChildResultText(int code)
     case kLimitIneffective: return "a pass block could still be allocated under the limit";
     case kRowsNotRead: return "the reader did not read the job's rows";
     case kBlockArrived: return "a pass block arrived, so its allocation did not fail";
+    case kNeverEnded: return "the engine still waited for its blocks after the wait limit";
     }
     return "unknown";
 }
@@ -64,7 +66,7 @@ uint64_t MappedBytes()
 
 // Runs in the child: opens the job, caps the address space below one pass block, lets the reader
 // reach the first pass and closes the job.
-int RunChild(EngineJobFixture& f, size_t blockBytes)
+int RunChild(EngineJobFixture& f, size_t blockBytes, bool awaitEnd = false)
 {
     const int devNull = open("/dev/null", O_WRONLY);
     if (devNull >= 0)
@@ -98,18 +100,23 @@ int RunChild(EngineJobFixture& f, size_t blockBytes)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     if (handle->NextBlock())
         return kBlockArrived;
+    if (awaitEnd) {
+        // Past its wait limit the engine gives the job up by itself: no block comes, and it says so.
+        for (int i = 0; i < 20000 && !handle->Ended(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!handle->Ended())
+            return kNeverEnded;
+        if (handle->NextBlock())
+            return kBlockArrived;
+    }
     handle->Close();
     return kClosed;
 }
 
-} // namespace
-
-TEST(PassBlockMemory, CloseEndsTheWaitForBlocksThatCannotBeAllocated)
+void RunUnderLimit(bool awaitEnd, int blockWaitMs)
 {
-#ifdef PRINTDATA_SHADOW_MEMORY
-    GTEST_SKIP() << "an address-space limit cannot be set under a sanitizer";
-#endif
     EngineJobFixture f;
+    f.job.blockWaitMs = blockWaitMs;
     // Eight boards of eight heads, the job printing on one: the frame area of a pass block holds
     // 64 frames per column, so 20,000 pixels give blocks of about 1 GB (and a small job otherwise).
     f.h.frames.framedHeads = 64;
@@ -124,7 +131,7 @@ TEST(PassBlockMemory, CloseEndsTheWaitForBlocksThatCannotBeAllocated)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0)
-        _exit(RunChild(f, blockBytes));
+        _exit(RunChild(f, blockBytes, awaitEnd));
 
     // Close returns at once; the generous bound only tells a hang from a slow machine.
     int status = 0;
@@ -139,4 +146,22 @@ TEST(PassBlockMemory, CloseEndsTheWaitForBlocksThatCannotBeAllocated)
     }
     ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(kClosed, WEXITSTATUS(status)) << ChildResultText(WEXITSTATUS(status));
+}
+
+} // namespace
+
+TEST(PassBlockMemory, CloseEndsTheWaitForBlocksThatCannotBeAllocated)
+{
+#ifdef PRINTDATA_SHADOW_MEMORY
+    GTEST_SKIP() << "an address-space limit cannot be set under a sanitizer";
+#endif
+    RunUnderLimit(false, 30000);
+}
+
+TEST(PassBlockMemory, BlocksThatCannotBeAllocatedInTimeEndTheEngine)
+{
+#ifdef PRINTDATA_SHADOW_MEMORY
+    GTEST_SKIP() << "an address-space limit cannot be set under a sanitizer";
+#endif
+    RunUnderLimit(true, 300);
 }

@@ -5,15 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "JobRoutineRig.h"
+#include "codec/Decode.h"
 #include "common/FileIO.h"
 #include "printdata/PassProcessor.h"
 #include "printjob/JobMessages.h"
 #include "printjob/JobRoutine.h"
 #include "tests/common/ProgramFolderFixture.h"
+#include "tools/boardsim/EepromSettings.h"
 
 namespace {
 
@@ -126,6 +130,14 @@ TEST_F(JobRoutineRefusal, EachCheckRefusesWithItsMessageAndOnlyDriveWords)
          },
          nullptr, &jobmsg::kAccDistance, true},
         {"ordinary job without a task", [](JobRoutineRig& r) { r.hasTask = false; }, &jobmsg::kPrintError, nullptr, true},
+        {"job file cut short of its header's rows",
+         [](JobRoutineRig& r) {
+             r.task.header.magic = kPrnMagicVKDR;
+             std::vector<uint8_t> file(kPrnHeaderSize + 16 * 4 * 39, 0x11);  // 39 of 40 rows
+             r.task.header.ToBytes(file.data());
+             ASSERT_TRUE(WriteBinaryFile(r.task.file_path, file.data(), int32_t(file.size())));
+         },
+         &jobmsg::kPrnDataShort, nullptr, true},
         {"one channel", [](JobRoutineRig& r) { r.task.header.channels = 1; }, &jobmsg::kColours, nullptr, true},
         {"two channels", [](JobRoutineRig& r) { r.task.header.channels = 2; }, &jobmsg::kColours, nullptr, true},
         {"three channels", [](JobRoutineRig& r) { r.task.header.channels = 3; }, &jobmsg::kColours, nullptr, true},
@@ -136,6 +148,7 @@ TEST_F(JobRoutineRefusal, EachCheckRefusesWithItsMessageAndOnlyDriveWords)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile("continue_width.txt", "0");
+        std::remove(Exe("job.prn").c_str());
         JobRoutineRig rig(Exe());
         ASSERT_TRUE(rig.Connect());
         rig.state.stepPatternActive = true;
@@ -163,6 +176,74 @@ TEST_F(JobRoutineRefusal, EachCheckRefusesWithItsMessageAndOnlyDriveWords)
         }
         EXPECT_EQ(g_opened.load(), 0);
         EXPECT_FALSE(rig.state.stepPatternActive.load());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The step distance as the program takes it at start-up: the board's EEPROM bytes of the field,
+// decoded into "EEPROM设置". `distanceMm` written to the board first; none leaves the field as a
+// blank EEPROM holds it.
+void LoadStepDistanceFromBoard(JobRoutineRig& r, std::optional<double> distanceMm)
+{
+    Decode* codec = r.boards.messages->GetCodec();
+    _Message* settings = r.boards.messages->GetMessage("EEPROM设置");
+    const int index = codec->getIndex(settings, "m_step_distance");
+    ASSERT_GE(index, 0);
+    const uint32_t start = uint32_t(codec->getParmStartByte(settings, index) - 1);
+    const int bytes = codec->getParmByteCount(settings, index);
+    if (distanceMm) {
+        std::vector<uint8_t> image;
+        std::string error;
+        ASSERT_TRUE(ApplyEepromSettings(*codec, {{"m_step_distance", *distanceMm}}, image, error)) << error;
+        r.boards.sims[0]->SeedEeprom(std::vector<uint8_t>(image.begin() + start, image.begin() + start + bytes), start);
+    }
+    for (int n = 0; n < bytes; ++n) settings->rawbuf[start + n] = r.boards.sims[0]->EepromByte(start + uint32_t(n));
+    codec->decode_msg(settings, settings->rawbuf, size_t(codec->getMsgRawLength(settings)));
+}
+
+// A step distance that gives no feed a pass command can carry refuses the job before the engine
+// opens, naming the setting: a blank field (it reads -0.0001 mm, and every feed came out negative
+// and went to the boards as 0x80000000) and one so small that a metre's feed overflows the field.
+TEST_F(JobRoutineRefusal, StepDistanceThatGivesNoFeedRefusesTheJob)
+{
+    WriteFile("continue_width.txt", "0");
+    struct StepCase {
+        const char* name;
+        std::optional<double> distanceMm;
+        bool refused;
+    };
+    const StepCase cases[] = {
+        {"blank EEPROM field", std::nullopt, true},
+        {"0.0001 mm", 0.0001, true},
+        {"20 mm", 20.0, false},
+    };
+    for (const StepCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_opened = 0;
+        JobRoutineRig rig(Exe());
+        ASSERT_TRUE(rig.Connect());
+        rig.stepFactorFromBoard = true;
+        LoadStepDistanceFromBoard(rig, c.distanceMm);
+        // The job's file, whole, so that the routine comes as far as the feed.
+        rig.task.header.magic = kPrnMagicVKDR;
+        std::vector<uint8_t> file(kPrnHeaderSize + 16 * 4 * 40, 0);
+        rig.task.header.ToBytes(file.data());
+        ASSERT_TRUE(WriteBinaryFile(rig.task.file_path, file.data(), int32_t(file.size())));
+        if (!c.distanceMm) {
+            EXPECT_LT(rig.Store().GetValue("m_step_distance"), 0.0);
+        }
+
+        RunJobRoutine(rig);
+
+        EXPECT_EQ(Shown(rig.Messages(), jobmsg::kStepDistance), c.refused);
+
+        if (c.refused) {
+            EXPECT_EQ(rig.Messages().size(), 1u);
+            EXPECT_EQ(g_opened.load(), 0);
+        }
     }
 }
 

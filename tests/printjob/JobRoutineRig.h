@@ -18,6 +18,7 @@
 #include "boardlink/records/TaskInfo.h"
 #include "printdata/RipDataQueue.h"
 #include "printjob/JobLabelColorStrip.h"
+#include "boardlink/store/StepFactor.h"
 #include "printjob/JobRoutineServices.h"
 #include "printjob/JobWindowState.h"
 #include "platform/ui/ScriptedPrompts.h"
@@ -88,7 +89,14 @@ public:
     ColourStrip PrepareColourStripLabel(int stripWidth, int yDpi) override;
     const PrnLabel* LoadTwoPassBlackLabel() override { return nullptr; }
     void PostStatusText(const std::string&, const std::string&) override {}
-    double GetStepFactorForNozzles() override { return 1.0; }
+    // 1.0 unless the case reads it from the board's settings as the program does.
+    double GetStepFactorForNozzles() override
+    {
+        if (!stepFactorFromBoard) return 1.0;
+        StepFactorState factor;
+        return ::GetStepFactorForNozzles(Store(), 0, factor, {});
+    }
+    bool stepFactorFromBoard = false;
     void ResetPrintedArea() override {}
     uint32_t PatternDirectionWord() override { return 1; }
     const int32_t* TakePatternPassDirections() override { return nullptr; }

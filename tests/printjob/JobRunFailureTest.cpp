@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "JobRunRig.h"
+#include "printjob/JobMessages.h"
 
 namespace {
 
@@ -43,6 +44,43 @@ TEST(JobRunFailure, LinkDroppedMidPassCancelsSendersAndEnds)
     EXPECT_TRUE(blocks.closed);
     EXPECT_EQ(rig.messages, std::vector<std::string>{"Network connection failed, print canceled!"});
     EXPECT_EQ(rig.BusyFlag(0).load(), 0);
+    EXPECT_EQ(rig.historyFinished, 0);
+    EXPECT_FALSE(rig.jobRunning.load());
+}
+
+// With the full flag the passes wait in the window's queue; a job ended by a lost link leaves none
+// of them there, or a board that comes back would fire the passes of a cancelled job.
+TEST(JobRunFailure, LinkDroppedWithQueuedPassesLeavesNoneQueued)
+{
+    LinkDropRig rig;
+    rig.fullFlag = true;
+    ListBlocks blocks;
+    AddPasses(blocks, 4);
+    EXPECT_FALSE(rig.Run(blocks));
+    EXPECT_GE(rig.queuedPasses.load(), 1);
+    EXPECT_TRUE(rig.pending.empty());
+    EXPECT_EQ(rig.messages, std::vector<std::string>{"Network connection failed, print canceled!"});
+}
+
+// The engine ended (its input was short, or its pass blocks could not be had) before the job's last
+// pass: the job ends with a message instead of waiting for a pass that never comes.
+TEST(JobRunFailure, EngineEndedShortOfThePassesEndsTheJobWithAMessage)
+{
+    JobRunRig rig;
+    ListBlocks blocks;
+    for (int i = 0; i < 2; ++i) {
+        BlockShape b;
+        b.passIndex = i;
+        b.passTotal = 4;
+        b.bandIndex = i;
+        blocks.Add(b, 1);
+    }
+    blocks.inputEnded = true;
+    EXPECT_FALSE(rig.Run(blocks));
+    EXPECT_TRUE(blocks.closed);
+    EXPECT_EQ(blocks.taken.size(), 2u);
+    EXPECT_EQ(rig.messages, std::vector<std::string>{jobmsg::kPassData.english});
+    EXPECT_EQ(rig.Count("log 5717"), 1);
     EXPECT_EQ(rig.historyFinished, 0);
     EXPECT_FALSE(rig.jobRunning.load());
 }

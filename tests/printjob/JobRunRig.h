@@ -33,6 +33,8 @@ public:
     void Add(const BlockShape& shape, int heads);
     PassBlockHeader* NextBlock() override;
     void Close() override { closed = true; }
+    bool Ended() override { return inputEnded && pending.empty(); }
+    bool inputEnded = false;  // the list is all there is: once empty no block comes
     std::deque<std::vector<uint8_t>> pending;
     std::vector<std::vector<uint8_t>> taken;
     bool closed = false;
@@ -112,9 +114,13 @@ public:
     void QueuePassCommands(const std::vector<PRINTCMDINFO>& c) override
     {
         queued.push_back(c);
+        pending.push_back(c);
         ++queuedPasses;
     }
+    // Nothing drains the rig's queue: the job end does not wait for it.
     int PendingCommandCount() override { return 0; }
+    void ClearPendingCommands() override { pending.clear(); }
+    std::vector<std::vector<PRINTCMDINFO>> pending;  // queued and not cleared
     double Board0Status(const std::string& field) override;
     double EndPoseSetting() override { return endPose; }
     bool IsLinkLost() override { return linkLost.load(); }
@@ -161,7 +167,8 @@ public:
     void SetPeripheralDriveValue(uint64_t value, int board) override;
     bool IsMMotorUsed() override { return mMotor; }
     bool IsXOriginLockUsed() override { return originLock; }
-    double GetStepFactorForNozzles(double) override { return 0.01; }  // mm per pulse
+    double GetStepFactorForNozzles(double) override { return stepFactor; }
+    double stepFactor = 0.01;  // mm per pulse
     void RunCleaningProcedure(int) override { journal.push_back("clean"); }
     void StopAutoWetSpray() override {}
     void FlashSpray(unsigned, int, int, double, bool) override { journal.push_back("spray"); }

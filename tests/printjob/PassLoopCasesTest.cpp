@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "JobRunRig.h"
+#include "printjob/JobMessages.h"
 
 namespace {
 
@@ -71,6 +72,43 @@ TEST(PassLoop, SimpleJobFeedsEachPassAndEndsWithEndFeed)
     EXPECT_EQ(rig.commands.size(), 5u);
     EXPECT_TRUE(blocks.closed);
     EXPECT_FALSE(rig.jobRunning.load());
+}
+
+// A feed the pass command's pulse field cannot carry never goes out (cast, it went out as
+// 0x80000000): the job ends at the first pass with the message naming the step distance.
+TEST(PassLoop, FeedOutsideThePulseFieldEndsTheJobBeforeAnyPass)
+{
+    struct Case {
+        const char* name;
+        double factor;  // mm per pulse
+        bool sent;
+    };
+    const Case cases[] = {
+        {"blank step distance (-0.0001 mm over 20000 pulses)", -0.0001 / 20000, false},
+        {"zero", 0.0, false},
+        {"a step distance of 0.0001 mm: 25.4 mm is 5.08e9 pulses", 0.0001 / 20000, false},
+        {"25.4 mm just fits", 25.4 / 2147483000.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JobRunRig rig;
+        rig.stepFactor = c.factor;
+        ListBlocks blocks;
+        AddJob(blocks, 3, 1);
+        rig.Run(blocks);
+        const auto sent = PassCommands(rig);
+        if (c.sent) {
+            ASSERT_EQ(sent.size(), 3u);
+            EXPECT_NEAR(sent[0].ystep, 2147483000, 1);
+            EXPECT_TRUE(rig.messages.empty());
+        } else {
+            EXPECT_TRUE(sent.empty());
+            EXPECT_EQ(rig.messages, std::vector<std::string>{jobmsg::kStepDistance.english});
+            EXPECT_TRUE(rig.cancel.load());
+        }
+        EXPECT_TRUE(blocks.closed);
+        EXPECT_FALSE(rig.jobRunning.load());
+    }
 }
 
 struct LoopCase {

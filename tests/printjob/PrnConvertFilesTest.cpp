@@ -3,6 +3,7 @@
 #include "PrnConvertTestSupport.h"
 
 #include "printjob/PrnConvertIo.h"
+#include "printjob/PrnConvertSource.h"
 
 #include <gtest/gtest.h>
 
@@ -423,3 +424,91 @@ TEST_F(PrnConvertFiles, OneWriterPerOutputFile)
 }
 
 } // namespace
+
+namespace {
+
+// A header whose size fields the file cannot hold (a damaged bytes-per-line or y resolution) is
+// refused before anything is sized from it: each converter once sized and cleared gigabytes of
+// buffers from such a field before it failed.
+TEST_F(PrnConvertFiles, DamagedSizeFieldsAreRefusedBeforeAnyBuffer)
+{
+    using Converter = PrnConvertResult (*)(PrnConverterRun&, const PrnFileConvertArgs&);
+    struct Case {
+        const char* name;
+        Converter converter;
+        uint32_t bitsPerPixel, yDpi;
+        size_t field;    // offset in the 84-byte header
+        uint32_t value;
+        PrnConvertFailure failure;
+    };
+    const Case cases[] = {
+        {"one bit, bytes per line", ConvertPrnOneBit, 1, 600, 36, 0x7FFFFFFF, PrnConvertFailure::HeaderNotReadable},
+        {"three-group rows, bytes per line", ConvertPrnThreeGroupRows, 2, 600, 36, 0x7FFFFFFF,
+         PrnConvertFailure::HeaderNotReadable},
+        {"SP pairs, bytes per line", ConvertPrnSpPairs, 2, 600, 36, 0x7FFFFFFF, PrnConvertFailure::HeaderNotReadable},
+        {"channel count, bytes per line", ConvertPrnChannelCount, 2, 600, 36, 0x7FFFFFFF,
+         PrnConvertFailure::HeaderNotReadable},
+        {"eight channels, bytes per line", ConvertPrnEightChannel, 2, 600, 36, 0x7FFFFFFF,
+         PrnConvertFailure::HeaderNotReadable},
+        {"eight channels, y resolution", ConvertPrnEightChannel, 2, 600, 28, 0xFFFFFF00,
+         PrnConvertFailure::HeaderNotReadable},
+        {"one and a half, bytes per line", ConvertPrnOneAndHalfFile, 2, 1200, 36, 0x7FFFFFFF,
+         PrnConvertFailure::NotSupported},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JobShape s;
+        s.bitsPerPixel = c.bitsPerPixel;
+        s.yDpi = c.yDpi;
+        s.width = 40;
+        s.height = 4;
+        std::vector<uint8_t> file = synthprn::File(s);
+        PrnStoreLe32(&file[c.field], c.value);
+        const std::string job = Exe("damaged.prn");
+        ASSERT_TRUE(synthprn::WriteFile(job, file));
+        // A run converts once: each case has its own.
+        PrnConverterRun run{services_};
+        PrnFileConvertArgs args;
+        args.source = job;
+        args.output = Temp("temp.temp");
+        args.colourCount = 4;
+        const PrnConvertResult r = RunToEnd(run, [&c, args](PrnConverterRun& x) { return c.converter(x, args); });
+        EXPECT_EQ(r.state, PrnConvertResult::State::Failed);
+        EXPECT_EQ(r.failure, c.failure);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A job file is short when its data ends before the rows its header declares; one that cannot be
+// read, or is no PRN, is left to the stages that refuse those.
+TEST_F(PrnConvertFiles, AFileIsShortWhenItsDataEndsBeforeItsRows)
+{
+    JobShape s;
+    s.width = 40;
+    s.height = 4;
+    const std::vector<uint8_t> whole = synthprn::File(s);
+    struct Case {
+        const char* name;
+        size_t bytes;
+        bool shortFile;
+    };
+    const Case cases[] = {
+        {"whole", whole.size(), false},
+        {"one byte short", whole.size() - 1, true},
+        {"header only", kPrnHeaderSize, true},
+        {"longer than its rows", whole.size() + 5, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file = whole;
+        file.resize(c.bytes, 0);
+        const std::string job = Exe("cut.prn");
+        ASSERT_TRUE(synthprn::WriteFile(job, file));
+        EXPECT_EQ(PrnFileIsShort(job), c.shortFile) << c.name;
+    }
+    EXPECT_FALSE(PrnFileIsShort(Exe("missing.prn")));
+}
+
+}  // namespace

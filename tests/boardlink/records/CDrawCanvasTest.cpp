@@ -105,6 +105,28 @@ TEST_F(CanvasTest, CreateBitmapDividesTheWidthAndStampsTheTime)
     EXPECT_GT(CountOf(*canvas_.m_bitmap, platform::gfx::kBlack), 50);
 }
 
+// Pattern sizes come from board settings: a nozzle check 65535 mm wide asked for a canvas of
+// millions of pixels per row. Past the largest canvas none is made (and an earlier one is gone).
+TEST_F(CanvasTest, CreateBitmapRefusesSizesPastTheLargestCanvas)
+{
+    struct Case {
+        int width, height;
+        bool made;
+    };
+    const Case cases[] = {
+        {int(CDrawCanvas::kMaxCanvasWidth) * 2, 10, true},  // half of it after the scale of 2
+        {int(CDrawCanvas::kMaxCanvasWidth) * 2 + 2, 10, false},
+        {3717048, 800, false},
+        {20000, int(CDrawCanvas::kMaxCanvasPixels / 10000) + 1, false},
+        {0, 400, false},
+    };
+    for (const Case& c : cases) {
+        canvas_.CreateBitmap(100, 10, true);
+        canvas_.CreateBitmap(c.width, c.height, true);
+        EXPECT_EQ(bool(canvas_.m_bitmap), c.made) << c.width << " x " << c.height;
+    }
+}
+
 TEST_F(CanvasTest, CaptionReplacesTheTimeAndPlainStampsNothing)
 {
     canvas_.SetScale(1);

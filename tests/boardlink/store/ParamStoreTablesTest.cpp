@@ -155,4 +155,33 @@ TEST_F(StoreTables, SetParamChangesTheSettingAndListsIt)
     EXPECT_EQ(store.GetTwoWayAdjust(2), 3.0);
 }
 
+// Every VSD entry the list offers (0-4) has its own grille spacing and bidirectional adjustment:
+// at VSD 4 the heads printed without their grille offsets and the two-way adjustment was lost.
+TEST_F(StoreTables, EachVsdSetHoldsItsGrilleSpacingAndTwoWayAdjustment)
+{
+    CParamStore& store = Make();
+    for (int v = 0; v <= 4; ++v) {
+        SCOPED_TRACE(v);
+        const std::string n = std::to_string(v);
+        SetSetting("m_grille_spacel" + n + "3", 1.5 + v);
+        SetSetting("m_grille_spacer" + n + "15", -2.25 - v);
+        SetSetting("1m_grille_spacel" + n + "0", 0.75 + v);
+        SetSetting("adjusted_two_way" + n, 2.5 + v);
+        SetSetting("adjusted_two_way" + n + "2", -1.5 - v);
+        SetSetting("1adjusted_two_way" + n + "3", 4.0 + v);
+    }
+    _Message* settings = set_->GetMessage("EEPROM设置");
+    Decode* codec = set_->GetCodec();
+    for (int v = 0; v <= 4; ++v) {
+        SCOPED_TRACE(v);
+        const std::string n = std::to_string(v);
+        EXPECT_NEAR(store.GetGrilleSpaceLeft(3, v), 1.5 + v, 1e-9);
+        EXPECT_NEAR(store.GetGrilleSpaceRight(15, v), -2.25 - v, 1e-9);
+        EXPECT_NEAR(codec->getParmentValue(settings, "1m_grille_spacel" + n + "0"), 0.75 + v, 1e-9);
+        EXPECT_EQ(store.GetTwoWayAdjust(v), 2.5 + v);
+        EXPECT_EQ(codec->getParmentValue(settings, "adjusted_two_way" + n + "2"), -1.5 - v);
+        EXPECT_EQ(codec->getParmentValue(settings, "1adjusted_two_way" + n + "3"), 4.0 + v);
+    }
+}
+
 }  // namespace
