@@ -1,0 +1,262 @@
+// The program's menus on an X display, used as an operator would: each menu button of the main
+// window opens its popup under the button, and each item chosen with the mouse opens its window,
+// file dialog or question; the dialog's menu bar does the same for its own items (the waveform
+// editor and "关闭软件" only live there). Parameters are exported through the Qt file dialog by
+// typing a name. With ZORVIK_SHOT_DIR set, a picture of each menu open is saved there.
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTest>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "platform/os/Files.h"
+#include "tests/app_qt/ProgramOnXFixture.h"
+
+namespace {
+
+using namespace appqt;
+
+// What an item opened: the title and kind of the first new window, or the question asked.
+struct Opened {
+    QString title;
+    std::string kind;  // "file", "window", "box" or "" for nothing
+};
+
+class MenusOnX : public ProgramOnXTest {
+protected:
+    static QMenu* ShownMenu(QMenu* except = nullptr)
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(widget); menu != nullptr && menu->isVisible() && menu != except)
+                return menu;
+        return nullptr;
+    }
+    static QMenu* WaitForMenu(QMenu* except = nullptr)
+    {
+        QMenu* menu = nullptr;
+        qt_test::PumpUntil([&] { return (menu = ShownMenu(except)) != nullptr; }, 10000);
+        return menu;
+    }
+    static QAction* ActionOf(QMenu& menu, const QString& text)
+    {
+        for (QAction* action : menu.actions())
+            if (action->text() == text) return action;
+        return nullptr;
+    }
+    static QStringList Texts(QMenu& menu)
+    {
+        QStringList texts;
+        for (QAction* action : menu.actions())
+            if (!action->isSeparator()) texts << action->text();
+        return texts;
+    }
+    static void Shot(const std::string& name)
+    {
+        const char* folder = std::getenv("ZORVIK_SHOT_DIR");
+        if (folder == nullptr || *folder == '\0') return;
+        qt_test::Pump(100);
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            screen->grabWindow(0).save(QString::fromStdString(std::string(folder) + "/" + name + ".png"), "PNG");
+    }
+
+    // Clicks the action of a shown menu; every new window it opens is handed to `handle` (closed
+    // when there is none) from inside whatever modal loop then runs. Message boxes are the
+    // fixture's: noted and dismissed.
+    Opened Choose(QMenu& menu, QAction* action, const std::function<void(QWidget&)>& handle = {})
+    {
+        Opened opened;
+        if (action == nullptr) {
+            ADD_FAILURE() << "no such item";
+            return opened;
+        }
+        std::set<QWidget*> before;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible()) before.insert(widget);
+        const size_t boxes = boxes_.size();
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (!widget->isVisible() || before.count(widget) != 0 || qobject_cast<QMenu*>(widget) != nullptr ||
+                    qobject_cast<QMessageBox*>(widget) != nullptr)
+                    continue;
+                before.insert(widget);
+                if (opened.kind.empty()) {
+                    opened.title = widget->windowTitle();
+                    opened.kind = qobject_cast<QFileDialog*>(widget) != nullptr ? "file" : "window";
+                }
+                if (handle) {
+                    handle(*widget);
+                } else if (auto* files = qobject_cast<QFileDialog*>(widget)) {
+                    files->reject();
+                } else {
+                    widget->close();
+                }
+            }
+        });
+        watch.start(50);
+        QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, menu.actionGeometry(action).center());
+        qt_test::PumpUntil([&] { return !opened.kind.empty() || boxes_.size() > boxes; }, 8000);
+        qt_test::Pump(300);
+        watch.stop();
+        if (opened.kind.empty() && boxes_.size() > boxes) {
+            opened.kind = "box";
+            opened.title = QString::fromStdString(boxes_[boxes]);
+        }
+        return opened;
+    }
+
+    // The popup of a kit menu button, opened by a click on the button.
+    QMenu* OpenKitMenu(WindowedProgram& program, const char16_t* button)
+    {
+        QWidget* widget = program.MainWindowWidget(button);
+        Click(widget);
+        QMenu* menu = WaitForMenu();
+        if (menu == nullptr) return nullptr;
+        // Under the button, left edges aligned.
+        const QPoint corner = widget->mapToGlobal(QPoint(0, widget->height()));
+        EXPECT_LE(std::abs(menu->pos().x() - corner.x()), 2);
+        EXPECT_LE(std::abs(menu->pos().y() - corner.y()), 3);
+        return menu;
+    }
+    QMenu* OpenBarMenu(WindowedProgram& program, const QString& title)
+    {
+        QMenuBar* bar = program.MainFrameWidget() != nullptr ? program.MainFrameWidget()->findChild<QMenuBar*>() : nullptr;
+        if (bar == nullptr) return nullptr;
+        for (QAction* action : bar->actions()) {
+            if (action->text() != title) continue;
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(action).center());
+            return WaitForMenu();
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(MenusOnX, EveryKitMenuItemOpensWhatItNames)
+{
+    StartBoards(1);
+    const std::string exported = Exe("board-params.bin");
+    RunProgram([&](WindowedProgram& program) {
+        struct Case {
+            const char16_t* button;
+            const char* item;
+            const char* kind;   // what must open ("*": whatever the window's state gives)
+            const char* title;  // part of its title or question, when it says
+        };
+        const Case cases[] = {
+            {u"file_menu", "添加作业", "file", ""},
+            {u"file_menu", "移除作业", "*", ""},
+            {u"file_menu", "移除全部", "*", ""},
+            {u"file_menu", "打印", "*", ""},
+            {u"file_menu", "取消", "*", ""},
+            {u"file_menu", "属性", "*", ""},
+            {u"file_menu", "退出", "box", "是否要退出打印程序"},
+            {u"tool_menu", "运动测试", "window", ""},
+            {u"tool_menu", "外设测试", "window", ""},
+            {u"tool_menu", "纸宽测试", "window", ""},
+            {u"tool_menu", "升级板卡", "window", ""},
+            {u"tool_menu", "喷头保湿", "window", ""},
+            {u"option_menu", "导入参数(PC->板卡)", "file", ""},
+            {u"option_menu", "English", "box", "请重启软件"},
+            {u"help_menu", "关于", "window", ""},
+            {u"help_menu", "打印面积统计", "window", ""},
+            {u"help_menu", "打印历史", "window", ""},
+            {u"help_menu", "清洗记录", "window", ""},
+            {u"help_menu", "错误记录", "window", ""},
+            {u"help_menu", "电压记录", "window", ""},
+        };
+        std::set<std::u16string> shot;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.item);
+            QMenu* menu = OpenKitMenu(program, c.button);
+            ASSERT_NE(menu, nullptr);
+            if (shot.insert(c.button).second) Shot("menu-" + platform::Utf16ToUtf8(c.button));
+            const Opened opened = Choose(*menu, ActionOf(*menu, QString::fromUtf8(c.item)));
+            std::cerr << c.item << " -> " << (opened.kind.empty() ? "nothing" : opened.kind) << " "
+                      << opened.title.toStdString() << "\n";
+            if (std::string(c.kind) != "*") EXPECT_EQ(opened.kind, c.kind) << opened.title.toStdString();
+            EXPECT_TRUE(opened.title.contains(QString::fromUtf8(c.title))) << opened.title.toStdString();
+            ASSERT_TRUE(qt_test::PumpUntil([] { return ShownMenu() == nullptr; }, 5000));
+            qt_test::Pump(200);
+        }
+        // Parameters exported: a name typed into the Qt file dialog, Enter, and the file is there.
+        QMenu* options = OpenKitMenu(program, u"option_menu");
+        ASSERT_NE(options, nullptr);
+        const Opened saved = Choose(*options, ActionOf(*options, QStringLiteral("导出参数(板卡->PC)")), [&](QWidget& w) {
+            auto* dialog = qobject_cast<QFileDialog*>(&w);
+            ASSERT_NE(dialog, nullptr);
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setFocus();
+            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(name, QString::fromStdString(exported));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        EXPECT_EQ(saved.kind, "file");
+        EXPECT_TRUE(qt_test::PumpUntil([&] { return platform::IsFile(exported); }, 10000));
+    });
+}
+
+TEST_F(MenusOnX, TheMenuBarReachesItsCommandsAndTheWaveformEditor)
+{
+    StartBoards(1);
+    RunProgram([&](WindowedProgram& program) {
+        QWidget* frame = program.MainFrameWidget();
+        ASSERT_NE(frame, nullptr);
+        QMenuBar* bar = frame->findChild<QMenuBar*>();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(bar->isVisible());
+        QStringList titles;
+        for (QAction* action : bar->actions()) titles << action->text();
+        EXPECT_EQ(titles, QStringList({QStringLiteral("文件(F)"), QStringLiteral("工具(T)"), QStringLiteral("选项(O)"),
+                                       QStringLiteral("帮助(H)"), QStringLiteral("波形(W)")}));
+        struct Case {
+            const char* menu;
+            const char* item;
+            const char* kind;
+            const char* title;
+        };
+        const Case cases[] = {
+            {"文件(F)", "添加作业", "file", ""},
+            {"文件(F)", "退出", "box", "是否要退出打印程序"},
+            {"工具(T)", "运动测试", "window", ""},
+            {"工具(T)", "升级板卡", "window", ""},
+            {"工具(T)", "关闭软件", "box", "是否要退出打印程序"},
+            {"选项(O)", "导出参数(板卡->PC)", "file", ""},
+            {"帮助(H)", "关于", "window", ""},
+            {"帮助(H)", "参数记录", "window", ""},
+            {"波形(W)", "波形调试", "window", ""},
+        };
+        std::set<std::string> shot;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.item);
+            QMenu* menu = OpenBarMenu(program, QString::fromUtf8(c.menu));
+            ASSERT_NE(menu, nullptr);
+            if (shot.insert(c.menu).second) Shot(std::string("menubar-") + std::to_string(shot.size()));
+            const Opened opened = Choose(*menu, ActionOf(*menu, QString::fromUtf8(c.item)));
+            std::cerr << c.menu << " " << c.item << " -> " << (opened.kind.empty() ? "nothing" : opened.kind) << " "
+                      << opened.title.toStdString() << "\n";
+            EXPECT_EQ(opened.kind, c.kind) << opened.title.toStdString();
+            EXPECT_TRUE(opened.title.contains(QString::fromUtf8(c.title))) << opened.title.toStdString();
+            ASSERT_TRUE(qt_test::PumpUntil([] { return ShownMenu() == nullptr; }, 5000));
+            qt_test::Pump(200);
+        }
+        // The language popup holds the other language.
+        QMenu* options = OpenBarMenu(program, QStringLiteral("选项(O)"));
+        ASSERT_NE(options, nullptr);
+        QAction* language = ActionOf(*options, QStringLiteral("语言"));
+        ASSERT_NE(language, nullptr);
+        ASSERT_NE(language->menu(), nullptr);
+        EXPECT_EQ(Texts(*language->menu()), QStringList({QStringLiteral("English")}));
+        QTest::keyClick(options, Qt::Key_Escape);
+        ASSERT_TRUE(qt_test::PumpUntil([] { return ShownMenu() == nullptr; }, 5000));
+    });
+}
+
+}  // namespace
