@@ -5,10 +5,12 @@
 // typing a name. With ZORVIK_SHOT_DIR set, a picture of each menu open is saved there.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 
@@ -31,6 +33,14 @@ struct Opened {
 
 class MenusOnX : public ProgramOnXTest {
 protected:
+    static std::string BarShotName(const std::string& title)
+    {
+        const std::pair<const char*, const char*> names[] = {
+            {"文件(F)", "file"}, {"工具(T)", "tool"}, {"选项(O)", "option"}, {"帮助(H)", "help"}, {"波形(W)", "wave"}};
+        for (const auto& [shown, name] : names)
+            if (title == shown) return name;
+        return "other";
+    }
     static QMenu* ShownMenu(QMenu* except = nullptr)
     {
         for (QWidget* widget : QApplication::topLevelWidgets())
@@ -62,6 +72,7 @@ protected:
         const char* folder = std::getenv("ZORVIK_SHOT_DIR");
         if (folder == nullptr || *folder == '\0') return;
         qt_test::Pump(100);
+        QDir().mkpath(QString::fromUtf8(folder));
         if (QScreen* screen = QGuiApplication::primaryScreen())
             screen->grabWindow(0).save(QString::fromStdString(std::string(folder) + "/" + name + ".png"), "PNG");
     }
@@ -69,7 +80,7 @@ protected:
     // Clicks the action of a shown menu; every new window it opens is handed to `handle` (closed
     // when there is none) from inside whatever modal loop then runs. Message boxes are the
     // fixture's: noted and dismissed.
-    Opened Choose(QMenu& menu, QAction* action, const std::function<void(QWidget&)>& handle = {})
+    Opened Choose(QMenu& menu, QAction* action, const std::function<void(QWidget&)>& handle = {}, int waitMs = 8000)
     {
         Opened opened;
         if (action == nullptr) {
@@ -102,7 +113,7 @@ protected:
         });
         watch.start(50);
         QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, menu.actionGeometry(action).center());
-        qt_test::PumpUntil([&] { return !opened.kind.empty() || boxes_.size() > boxes; }, 8000);
+        qt_test::PumpUntil([&] { return !opened.kind.empty() || boxes_.size() > boxes; }, waitMs);
         qt_test::Pump(300);
         watch.stop();
         if (opened.kind.empty() && boxes_.size() > boxes) {
@@ -110,6 +121,25 @@ protected:
             opened.title = QString::fromStdString(boxes_[boxes]);
         }
         return opened;
+    }
+
+    // Types a path into the shown Qt file dialog and presses Enter, as a person would.
+    static void TypePathAndEnter(QFileDialog& dialog, const QString& path)
+    {
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        dialog.activateWindow();
+        name->setFocus();
+        ASSERT_TRUE(qt_test::PumpUntil([&] { return name->hasFocus(); }, 5000));
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, path);
+        QTest::keyClick(name, Qt::Key_Return);
+    }
+    static QPushButton* ButtonWithText(QWidget& window, const QString& text)
+    {
+        for (QPushButton* button : window.findChildren<QPushButton*>())
+            if (button->text() == text && button->isVisible()) return button;
+        return nullptr;
     }
 
     // The popup of a kit menu button, opened by a click on the button.
@@ -177,10 +207,13 @@ TEST_F(MenusOnX, EveryKitMenuItemOpensWhatItNames)
             QMenu* menu = OpenKitMenu(program, c.button);
             ASSERT_NE(menu, nullptr);
             if (shot.insert(c.button).second) Shot("menu-" + platform::Utf16ToUtf8(c.button));
-            const Opened opened = Choose(*menu, ActionOf(*menu, QString::fromUtf8(c.item)));
+            const Opened opened =
+                Choose(*menu, ActionOf(*menu, QString::fromUtf8(c.item)), {}, std::string(c.kind) == "*" ? 1500 : 8000);
             std::cerr << c.item << " -> " << (opened.kind.empty() ? "nothing" : opened.kind) << " "
                       << opened.title.toStdString() << "\n";
-            if (std::string(c.kind) != "*") EXPECT_EQ(opened.kind, c.kind) << opened.title.toStdString();
+            if (std::string(c.kind) != "*") {
+                EXPECT_EQ(opened.kind, c.kind) << opened.title.toStdString();
+            }
             EXPECT_TRUE(opened.title.contains(QString::fromUtf8(c.title))) << opened.title.toStdString();
             ASSERT_TRUE(qt_test::PumpUntil([] { return ShownMenu() == nullptr; }, 5000));
             qt_test::Pump(200);
@@ -193,7 +226,9 @@ TEST_F(MenusOnX, EveryKitMenuItemOpensWhatItNames)
             ASSERT_NE(dialog, nullptr);
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             ASSERT_NE(name, nullptr);
+            dialog->activateWindow();
             name->setFocus();
+            ASSERT_TRUE(qt_test::PumpUntil([&] { return name->hasFocus(); }, 5000));
             QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(name, QString::fromStdString(exported));
             QTest::keyClick(name, Qt::Key_Return);
@@ -238,7 +273,7 @@ TEST_F(MenusOnX, TheMenuBarReachesItsCommandsAndTheWaveformEditor)
             SCOPED_TRACE(c.item);
             QMenu* menu = OpenBarMenu(program, QString::fromUtf8(c.menu));
             ASSERT_NE(menu, nullptr);
-            if (shot.insert(c.menu).second) Shot(std::string("menubar-") + std::to_string(shot.size()));
+            if (shot.insert(c.menu).second) Shot(std::string("menubar-") + BarShotName(c.menu));
             const Opened opened = Choose(*menu, ActionOf(*menu, QString::fromUtf8(c.item)));
             std::cerr << c.menu << " " << c.item << " -> " << (opened.kind.empty() ? "nothing" : opened.kind) << " "
                       << opened.title.toStdString() << "\n";
@@ -256,6 +291,52 @@ TEST_F(MenusOnX, TheMenuBarReachesItsCommandsAndTheWaveformEditor)
         EXPECT_EQ(Texts(*language->menu()), QStringList({QStringLiteral("English")}));
         QTest::keyClick(options, Qt::Key_Escape);
         ASSERT_TRUE(qt_test::PumpUntil([] { return ShownMenu() == nullptr; }, 5000));
+    });
+}
+
+TEST_F(MenusOnX, HistoryExportsAndTheUpgradeFileAskThroughTheQtFileDialog)
+{
+    StartBoards(1);
+    const std::string csv = Exe("history-export.csv");
+    const std::string xlsx = Exe("history-export.xlsx");
+    RunProgram([&](WindowedProgram& program) {
+        // The print history: each export button asks for a file, the typed name is written.
+        QMenu* help = OpenKitMenu(program, u"help_menu");
+        ASSERT_NE(help, nullptr);
+        const Opened history = Choose(*help, ActionOf(*help, QStringLiteral("打印历史")), [&](QWidget& window) {
+            for (const auto& [button, path] : {std::pair{QStringLiteral("导出到CSV"), csv}, std::pair{QStringLiteral("导出到Excel"), xlsx}}) {
+                QPushButton* pressed = ButtonWithText(window, button);
+                ASSERT_NE(pressed, nullptr) << button.toStdString();
+                qt_test::WhenShown<QFileDialog> save([&](QFileDialog& dialog) {
+                    TypePathAndEnter(dialog, QString::fromStdString(path));
+                });
+                QTest::mouseClick(pressed, Qt::LeftButton);
+                EXPECT_TRUE(qt_test::PumpUntil([&] { return save.Seen() && platform::IsFile(path); }, 10000)) << path;
+            }
+            window.close();
+        });
+        EXPECT_EQ(history.kind, "window");
+        EXPECT_TRUE(platform::IsFile(csv));
+        EXPECT_TRUE(platform::IsFile(xlsx));
+        ASSERT_TRUE(qt_test::PumpUntil([] { return ShownMenu() == nullptr; }, 5000));
+
+        // The board upgrade's "..." opens the file dialog; Cancel leaves the window as it was.
+        QMenu* tools = OpenKitMenu(program, u"tool_menu");
+        ASSERT_NE(tools, nullptr);
+        bool asked = false;
+        const Opened upgrade = Choose(*tools, ActionOf(*tools, QStringLiteral("升级板卡")), [&](QWidget& window) {
+            QPushButton* browse = ButtonWithText(window, QStringLiteral("..."));
+            ASSERT_NE(browse, nullptr);
+            qt_test::WhenShown<QFileDialog> cancel([&](QFileDialog& dialog) {
+                asked = true;
+                dialog.reject();
+            });
+            QTest::mouseClick(browse, Qt::LeftButton);
+            EXPECT_TRUE(qt_test::PumpUntil([&] { return cancel.Seen(); }, 10000));
+            window.close();
+        });
+        EXPECT_EQ(upgrade.kind, "window");
+        EXPECT_TRUE(asked);
     });
 }
 
