@@ -1,8 +1,9 @@
 // The program's menus on an X display, used as an operator would: each menu button of the main
 // window opens its popup under the button, and each item chosen with the mouse opens its window,
 // file dialog or question; the dialog's menu bar does the same for its own items (the waveform
-// editor and "关闭软件" only live there). Parameters are exported through the Qt file dialog by
-// typing a name. With ZORVIK_SHOT_DIR set, a picture of each menu open is saved there.
+// editor and "关闭软件" only live there). The buttons that ask for files (parameter export, history
+// exports, board upgrade, cleaning files, waveform editor) get the Qt file dialog, which takes a
+// typed name. With ZORVIK_SHOT_DIR set, a picture of each menu open is saved there.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <string>
 
 #include "platform/os/Files.h"
+#include "settings/CConfigWnd.h"
 #include "tests/app_qt/ProgramOnXFixture.h"
 
 namespace {
@@ -336,6 +338,57 @@ TEST_F(MenusOnX, HistoryExportsAndTheUpgradeFileAskThroughTheQtFileDialog)
             window.close();
         });
         EXPECT_EQ(upgrade.kind, "window");
+        EXPECT_TRUE(asked);
+    });
+}
+
+TEST_F(MenusOnX, CleaningFilesAndTheWaveformEditorFileGoThroughTheQtFileDialog)
+{
+    StartBoards(1);
+    const std::string cin = Exe("procedures.cin");
+    RunProgram([&](WindowedProgram& program) {
+        // The cleaning page: "导出" saves a ".cin" under the typed name, "导入" reads it back.
+        CConfigWnd* wizard = OpenSetupWizard(program);
+        ASSERT_NE(wizard, nullptr);
+        Dialog* cleaning = ShowSetupPage(*wizard, CConfigWnd::kCleanPage);
+        ASSERT_NE(cleaning, nullptr);
+        {
+            qt_test::WhenShown<QFileDialog> save([&](QFileDialog& dialog) {
+                EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+                TypePathAndEnter(dialog, QString::fromStdString(cin));
+            });
+            ClickControl(*cleaning, 1241);
+            EXPECT_TRUE(qt_test::PumpUntil([&] { return save.Seen() && platform::IsFile(cin); }, 10000));
+        }
+        {
+            qt_test::WhenShown<QFileDialog> open([&](QFileDialog& dialog) {
+                EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
+                TypePathAndEnter(dialog, QString::fromStdString(cin));
+            });
+            ClickControl(*cleaning, 1240);
+            EXPECT_TRUE(qt_test::PumpUntil([&] { return open.Seen(); }, 10000));
+            qt_test::Pump(300);
+        }
+        CloseWindowOf(*wizard);
+
+        // The waveform editor from the menu bar: its "..." asks for a waveform file.
+        QMenu* wave = OpenBarMenu(program, QStringLiteral("波形(W)"));
+        ASSERT_NE(wave, nullptr);
+        bool asked = false;
+        const Opened editor = Choose(*wave, ActionOf(*wave, QStringLiteral("波形调试")), [&](QWidget& window) {
+            QPushButton* browse = ButtonWithText(window, QStringLiteral("..."));
+            ASSERT_NE(browse, nullptr);
+            {
+                qt_test::WhenShown<QFileDialog> cancel([&](QFileDialog& dialog) {
+                    asked = dialog.acceptMode() == QFileDialog::AcceptOpen;
+                    dialog.reject();
+                });
+                QTest::mouseClick(browse, Qt::LeftButton);
+                EXPECT_TRUE(qt_test::PumpUntil([&] { return cancel.Seen(); }, 10000));
+            }
+            window.close();
+        });
+        EXPECT_EQ(editor.kind, "window");
         EXPECT_TRUE(asked);
     });
 }
