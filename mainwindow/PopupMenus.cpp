@@ -1,22 +1,10 @@
 #include "mainwindow/PopupMenus.h"
 
-#include <algorithm>
-#include <array>
-
 #include "platform/os/TextCodec.h"
 #include "platform/ui/UiControl.h"
 #include "platform/ui/UiLoop.h"
 
 namespace {
-
-constexpr std::array<const char16_t*, 4> kButtons{u"tool_menu", u"option_menu", u"file_menu", u"help_menu"};
-
-bool SameIgnoringCase(const std::u16string& a, const std::u16string& b)
-{
-    auto lower = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
-}
 
 std::u16string Lower(std::u16string text)
 {
@@ -45,11 +33,6 @@ bool Contains(const platform::ui::UiControl& parent, const platform::ui::UiContr
 PopupMenus::PopupMenus(platform::ui::UiWindowModel& window, BuildLayout build)
     : window_(window), build_(std::move(build))
 {
-}
-
-bool PopupMenus::IsMenuButton(const std::u16string& name)
-{
-    return std::any_of(kButtons.begin(), kButtons.end(), [&](const char16_t* b) { return SameIgnoringCase(name, b); });
 }
 
 std::string PopupMenus::LayoutFile(const std::u16string& button, bool english)

@@ -19,9 +19,8 @@ public:
 
     PopupMenus(platform::ui::UiWindowModel& window, BuildLayout build);
 
-    // True for the names of the four menu buttons (case ignored).
-    static bool IsMenuButton(const std::u16string& name);
-    // The layout file of a button: "<button>.xml", or "<button>_en.xml" in English when the skin has it.
+    // The layout file of a button: "<button>.xml", or "<button>_en.xml" for English (Open falls
+    // back to the first when the skin has no English one).
     static std::string LayoutFile(const std::u16string& button, bool english);
 
     // UI thread. Opens the menu of the button under it (the previous one goes); false when the
@@ -29,8 +28,6 @@ public:
     bool Open(const platform::ui::UiControl& button, bool english);
     // UI thread. Drops the open menu, shown or not.
     void Close();
-    // The open menu's control; null when none.
-    platform::ui::UiControl* Menu() const { return menu_.get(); }
     // True when the control is an item of the open menu.
     bool Holds(const platform::ui::UiControl* control) const;
     // UI thread. Sends the menu-click message for an item of the open menu to the target window
