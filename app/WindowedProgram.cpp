@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "app/ApplicationStartup.h"
+#include "app/MainFrame.h"
 #include "app/ProgramDialogs.h"
 #include "app/SleepInhibit.h"
 #include "common/LangText.h"
@@ -97,12 +98,14 @@ WindowedProgram::WindowedProgram(const std::atomic<bool>& stop, Options options)
 WindowedProgram::~WindowedProgram()
 {
     dialog_.reset();
+    frame_.reset();
     kit_.reset();
     parts_.reset();
     requests_.reset();
     services_.reset();
     startup_.reset();
     dialogs_.reset();
+    WithdrawFilePromptService(prompts_.get());
     prompts_.reset();
     promptBackend_.reset();
     loop_.reset();
@@ -127,6 +130,8 @@ int WindowedProgram::Run()
     promptBackend_ = std::make_unique<platform::qt::QtPrompts>();
     prompts_ = std::make_unique<platform::ui::UiPrompts>(*loop_, *promptBackend_);
     shell::SetShellPrompts(prompts_.get());
+    // Every open and save dialog of the program is the Qt one, asked on the UI thread.
+    SetFilePromptService(prompts_.get());
 
     ApplicationStartup::Options options;
     options.loop = loop_.get();
@@ -166,7 +171,7 @@ int WindowedProgram::Run()
     loop_->StartTimer(kStopPollMs, [this, shownTitle] {
         if (stop_.load()) dialog_->RequestUnattendedClose();
         const std::u16string title = dialog_->GetWindowText();
-        if (kit_) kit_->Window().setWindowTitle(QString::fromStdU16String(title));
+        if (frame_) frame_->Window().setWindowTitle(QString::fromStdU16String(title));
         // The title carries the printer-type text: the run's log shows what the operator sees.
         if (title != *shownTitle) {
             *shownTitle = title;
@@ -186,8 +191,8 @@ int WindowedProgram::Run()
                 SaveShot(dialogs_->WindowOf(*dialog_), shots,
                          "dialog-" + std::string(StateName(dialog_->GetStartupState())) + "-" + language);
             }
-            if (kit_ && ++*ticks % (kShotPeriodMs / kStopPollMs) == 0)
-                SaveShot(&kit_->Window(), shots, "main-window-" + language);
+            if (frame_ && ++*ticks % (kShotPeriodMs / kStopPollMs) == 0)
+                SaveShot(&frame_->Window(), shots, "main-window-" + language);
         });
     }
     loop_->Run();
@@ -215,7 +220,10 @@ void WindowedProgram::CreateMainWindow(CQuenloMFCDlg& dialog)
     dialog.AddRequestTable(requests_->Map());
     parts_ = std::make_unique<ProgramDialogs>(*window, *loop_, dialog, *requests_, prompts_.get());
     kit_ = std::make_unique<platform::qt::QtKitWindow>(window->Window());
-    QWidget& shown = kit_->Window();
+    // The dialog's menu bar above the kit window, as the dialog shows both once the start-up ends.
+    frame_ = std::make_unique<MainFrame>(kit_->Window(), *loop_, dialog.GetSafeHwnd(),
+                                         startup_->GetLanguage() == ApplicationStartup::kEnglish);
+    QWidget& shown = frame_->Window();
     shown.installEventFilter(new CloseToDialog(*loop_, dialog.GetSafeHwnd(), &shown));
     // Ctrl+Down while any window of the program has the focus (no portable desktop-wide hot key).
     auto* hotKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down), &shown);
@@ -228,8 +236,8 @@ void WindowedProgram::CreateMainWindow(CQuenloMFCDlg& dialog)
 
 void WindowedProgram::ShowMainWindow(bool show)
 {
-    if (!kit_) return;
-    QWidget& shown = kit_->Window();
+    if (!kit_ || !frame_) return;
+    QWidget& shown = frame_->Window();
     if (!show) {
         shown.hide();
         return;
@@ -241,6 +249,7 @@ void WindowedProgram::ShowMainWindow(bool show)
         shown.setWindowState(shown.windowState() | Qt::WindowMaximized);
     }
     kit_->Show();
+    shown.show();
     // The main window takes the dialog's place; the dialog's progress windows still show.
     dialog_->ShowWindow(platform::ui::SW_HIDE);
     if (!shownOnce_) {
@@ -259,3 +268,5 @@ QWidget* WindowedProgram::MainWindowWidget(const std::u16string& control) const
     if (!kit_ || window == nullptr) return nullptr;
     return kit_->WidgetOf(window->Window().FindControl(control));
 }
+
+QWidget* WindowedProgram::MainFrameWidget() const { return frame_ ? &frame_->Window() : nullptr; }

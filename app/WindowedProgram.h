@@ -8,6 +8,7 @@
 #include <string>
 
 class ApplicationStartup;
+class MainFrame;
 class BoardLinkSet;
 class CQuenlo;
 class QWidget;
@@ -54,6 +55,8 @@ public:
     CQuenlo* Window() const;
     // The widget of a named control of the shown main window; null when there is none.
     QWidget* MainWindowWidget(const std::u16string& control) const;
+    // The main window's top-level widget (menu bar and kit window); null before it is made.
+    QWidget* MainFrameWidget() const;
 
 private:
     void CreateMainWindow(CQuenloMFCDlg& dialog);
@@ -73,5 +76,6 @@ private:
     std::unique_ptr<MainDialogRequests> requests_;
     std::unique_ptr<ProgramDialogs> parts_;  // uses the request table
     std::unique_ptr<platform::qt::QtKitWindow> kit_;
+    std::unique_ptr<MainFrame> frame_;  // shows kit_ under the dialog's menu bar
     std::unique_ptr<CQuenloMFCDlg> dialog_;
 };

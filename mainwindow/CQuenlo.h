@@ -667,7 +667,7 @@ public:
     void Notify(const platform::ui::UiNotify& notify);
     // Handlers of later work; unset ones are only counted.
     struct WindowSeams {
-        std::function<void(const platform::ui::UiNotify&)> closeMenuAndCancel, openPopupMenu, menuItem, toolbarClick;
+        std::function<void(const platform::ui::UiNotify&)> toolbarClick;
         std::function<void(const std::string& type)> jogButtonEvent;
         std::function<std::string()> stepFineTuneKey, findHotFolderJob;
         std::function<void(CQuenlo&)> printJobThread;                 // body of the print-job thread

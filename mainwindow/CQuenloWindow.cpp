@@ -7,6 +7,7 @@
 #include "common/LangText.h"
 #include "common/LogFile.h"
 #include "mainwindow/CQuenlo.h"
+#include "mainwindow/PopupMenus.h"
 #include "mainwindow/SkinLoader.h"
 #include "mainwindow/StatusLights.h"
 #include "platform/os/Files.h"
@@ -22,6 +23,7 @@ struct CQuenlo::WindowParts {
     SettingsEcho echo;
     FieldEvents fields;
     NotifyDispatcher dispatcher;
+    PopupMenus popups;  // UI thread
     std::mutex seamLock;
     WindowSeams seams;  // under seamLock
     WindowSeamCalls calls;
@@ -56,7 +58,8 @@ CQuenlo::WindowParts::WindowParts(CQuenlo& w)
       lights(w.uiQueue_, w.state_, LightServices()),
       echo(w.uiQueue_, EchoServices()),
       fields(w.uiQueue_, w.state_, FieldServices()),
-      dispatcher(w.uiQueue_, w.state_, fields, lights, echo, DispatcherServices())
+      dispatcher(w.uiQueue_, w.state_, fields, lights, echo, DispatcherServices()),
+      popups(*w.window_, [](const std::string& file) { return LoadSkinResources().Build(file, nullptr); })
 {
 }
 
@@ -141,17 +144,19 @@ NotifyDispatcher::Services CQuenlo::WindowParts::DispatcherServices()
     };
     s.closeMenuAndCancel = [this, &w](const platform::ui::UiNotify& n) {
         ++calls.closeMenuAndCancel;
-        if (auto f = Seams().closeMenuAndCancel) return f(n);
+        popups.Close();
         w.CancelAllJobs(SenderName(n));
     };
-    s.openPopupMenu = [this](const platform::ui::UiNotify& n) {
+    s.openPopupMenu = [this, &w](const platform::ui::UiNotify& n) {
         ++calls.openPopupMenu;
-        if (auto f = Seams().openPopupMenu) f(n);
+        if (n.sender != nullptr && !popups.Open(*n.sender, w.setup_.kitLanguage == "en"))
+            w.WriteLogText(std::string(kSkinLoadFailedText) + PopupMenus::LayoutFile(n.sender->GetName(), false));
     };
+    // An item of a popup opened here comes back as the menu-click message; an item of a menu
+    // that is part of the window's own layout is carried out at once.
     s.menuItem = [this, &w](const platform::ui::UiNotify& n) {
         ++calls.menuItem;
-        if (auto f = Seams().menuItem) return f(n);
-        w.OnMenuItem(SenderName(n), false);
+        if (!popups.PostMenuClick(n.sender, w.handle_)) w.OnMenuItem(SenderName(n), false);
     };
     s.jogButtonEvent = [this, &w](const platform::ui::UiNotify& n) {
         ++calls.jogButtonEvent;

@@ -22,6 +22,10 @@ void AddItems(KitContext& context, QMenu& menu, UiControl& parent) {
   for (size_t i = 0; i < parent.GetChildCount(); ++i) {
     UiControl* item = parent.GetChildAt(i);
     if (item->GetClass() != "MenuElementUI" || !item->IsVisible()) continue;
+    if (item->GetAttribute(u"line") == u"true") {
+      menu.addSeparator();
+      continue;
+    }
     const QString text = ToQString(item->GetText());
     if (item->GetChildCount() > 0) {
       QMenu* sub = menu.addMenu(text);

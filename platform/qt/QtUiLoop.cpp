@@ -10,7 +10,10 @@
 
 #include "platform/qt/InputBlockFilter.h"
 #include "platform/qt/QtApplication.h"
+#include "platform/qt/QtPrompts.h"
 #include "platform/qt/ScreenDpi.h"
+#include "platform/ui/FileDialogs.h"
+#include "platform/ui/Prompts.h"
 
 namespace platform::qt {
 namespace {
@@ -30,9 +33,13 @@ QtUiLoop::QtUiLoop() : guiThread_(std::this_thread::get_id()) {
   context_ = new QObject();
   inputBlock_ = new InputBlockFilter(*this, context_);
   qApp->installEventFilter(inputBlock_);
+  promptBackend_ = std::make_unique<QtPrompts>();
+  filePrompts_ = std::make_unique<platform::ui::UiPrompts>(*this, *promptBackend_);
+  OfferFilePromptService(filePrompts_.get());
 }
 
 QtUiLoop::~QtUiLoop() {
+  WithdrawFilePromptService(filePrompts_.get());
   std::deque<platform::ui::UiTask> dropped;
   std::map<uint64_t, TimerSlot> timers;
   {

@@ -3,7 +3,8 @@
 // they also run inside Qt's own modal loops (message boxes, file dialogs). Built on the GUI
 // thread; it makes the QApplication when none exists yet (QtApplication.h). While the loop's
 // input block is held, mouse input to every window of the program is discarded and
-// window-manager close requests are ignored.
+// window-manager close requests are ignored. It offers the Qt file dialogs (QtPrompts, asked on
+// this loop's thread) as the default file-dialog service while it lives.
 #include <atomic>
 #include <deque>
 #include <map>
@@ -17,7 +18,13 @@
 class QObject;
 class QTimer;
 
+namespace platform::ui {
+class UiPrompts;
+}
+
 namespace platform::qt {
+
+class QtPrompts;
 
 class QtUiLoop : public platform::ui::UiLoop {
  public:
@@ -66,6 +73,8 @@ class QtUiLoop : public platform::ui::UiLoop {
   std::map<uint64_t, TimerSlot> timers_;
   uint64_t nextTimer_ = 1;
   platform::ui::RunningTicks ticks_;
+  std::unique_ptr<QtPrompts> promptBackend_;
+  std::unique_ptr<platform::ui::UiPrompts> filePrompts_;
 };
 
 }  // namespace platform::qt

@@ -21,6 +21,16 @@ std::optional<WString> Ask(const FilePromptRequest& request) {
 
 FilePromptService* SetFilePromptService(FilePromptService* service) { return g_service.exchange(service); }
 
+bool OfferFilePromptService(FilePromptService* service) {
+    FilePromptService* none = nullptr;
+    return g_service.compare_exchange_strong(none, service);
+}
+
+void WithdrawFilePromptService(FilePromptService* service) {
+    FilePromptService* expected = service;
+    g_service.compare_exchange_strong(expected, nullptr);
+}
+
 std::optional<WString> ShowOpenFileDialog(WString& path, const WString& initialFolder, const WString& filter) {
     const FilePromptRequest request{FilePromptRequest::Kind::Open, path, initialFolder, filter, nullptr,
                                     kOpenPathChars, false, false};

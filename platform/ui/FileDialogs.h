@@ -1,6 +1,8 @@
 #pragma once
-// The open-file and save-file dialogs, shown through a prompt service: the UI layer installs the
-// interactive one; tests install ScriptedFilePrompts. Without a service every dialog cancels.
+// The open-file and save-file dialogs, shown through a prompt service: the display backend offers
+// its interactive one as the default (platform/qt/QtUiLoop) and the program installs its own;
+// tests install ScriptedFilePrompts. Only a process without any display has none: there every
+// dialog cancels.
 
 #include <deque>
 #include <mutex>
@@ -31,6 +33,10 @@ public:
 
 // Installs the service (null: none); returns the previous one. The caller keeps it alive.
 FilePromptService* SetFilePromptService(FilePromptService* service);
+// Installs the service only when none is installed; true when it was.
+bool OfferFilePromptService(FilePromptService* service);
+// Removes the service when it is the installed one (its owner is going).
+void WithdrawFilePromptService(FilePromptService* service);
 
 // On OK stores the chosen path in path and returns it; on Cancel path becomes empty text and
 // nothing is returned. The path may hold up to 1040 characters.

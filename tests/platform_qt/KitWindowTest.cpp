@@ -207,6 +207,33 @@ TEST_F(KitWindowFixture, MenuItemChosenIsAnItemClickAndTheMenuCloses) {
   ASSERT_TRUE(qt_test::PumpUntil([&] { return !popup->IsVisible(); }));
 }
 
+TEST_F(KitWindowFixture, MenuLineIsASeparatorAndAMouseClickChoosesAnItem) {
+  const CustomControls none;
+  SkinBuild menu = BuildSkin(
+      "<Menu name=\"tools_popup\"><MenuElement name=\"Menu_Test\" text=\"Test\"/>"
+      "<MenuElement name=\"tools_line\" line=\"true\"/>"
+      "<MenuElement name=\"Menu_Upgrade\" text=\"Upgrade\"/></Menu>",
+      &none);
+  ASSERT_NE(menu.root, nullptr);
+  UiControl* popup = menu.root.get();
+  model.GetRoot()->AddChild(menu.root);
+  popup->SetPos({20, 30, 20, 30});
+  Settle();
+  QMenu* shown = nullptr;
+  ASSERT_TRUE(qt_test::PumpUntil([&] {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* m = qobject_cast<QMenu*>(widget); m != nullptr && m->isVisible()) shown = m;
+    return shown != nullptr;
+  }));
+  ASSERT_EQ(shown->actions().size(), 3);
+  EXPECT_TRUE(shown->actions()[1]->isSeparator());
+  QAction* upgrade = shown->actions()[2];
+  QTest::mouseClick(shown, Qt::LeftButton, {}, shown->actionGeometry(upgrade).center());
+  ASSERT_TRUE(qt_test::PumpUntil([&] { return !popup->IsVisible(); }));
+  EXPECT_NE(std::find(seen.begin(), seen.end(), Seen{"itemclick", u"Menu_Upgrade"}), seen.end());
+  EXPECT_EQ(std::find(seen.begin(), seen.end(), Seen{"itemclick", u"tools_line"}), seen.end());
+}
+
 TEST_F(KitWindowFixture, CustomControlsGetRawMouseInputInWindowCoordinates) {
   auto* preview = static_cast<RecordingControl*>(Control(u"preview"));
   QWidget* widget = Widget(u"preview");
