@@ -3,6 +3,10 @@
 #include "printjob/ErrorLog.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <thread>
@@ -86,6 +90,52 @@ TEST_F(ErrorLogTest, PassingTwoHundredThousandCharactersRewritesTheFileWithTheLa
     log.Write(2, "after");
     const std::string later = kept + "_2024-05-01-08-30-00-123: 2 after\r\n";
     EXPECT_EQ(File(), later.substr(later.size() - 200000));
+}
+
+// The trim killed after each system call it makes, one run per call: the log on disk is always
+// whole, either as it was before the entry (with or without the entry appended) or trimmed.
+TEST_F(ErrorLogTest, KilledAtAnyStepOfTheTrimLeavesAWholeLog) {
+    ASSERT_TRUE(platform::MakeDir(Exe("Log")));
+    bool finished = false;
+    for (int killAt = 1; !finished && killAt < 400; ++killAt) {
+        SCOPED_TRACE(killAt);
+        platform::RemoveFile(Exe("Log/error.txt"));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+            ErrorLog log;
+            for (int i = 0; i < 1999; ++i) log.Write(1, std::string(70, char('a' + i % 26)));
+            ::raise(SIGSTOP);  // the tracer counts the system calls from here
+            log.Write(1, std::string(60, 'Z'));
+            log.Write(1, std::string(10, 'Q'));  // passes the limit: the trim
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSTOPPED(status));
+        const std::string before = File();
+        int stops = 0;
+        for (;;) {
+            ASSERT_EQ(::ptrace(PTRACE_SYSCALL, child, nullptr, nullptr), 0);
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            if (WIFEXITED(status)) {
+                finished = true;
+                break;
+            }
+            if (++stops == killAt) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, &status, 0);
+                break;
+            }
+        }
+        const std::string now = File();
+        const bool untrimmed = now.size() >= before.size() && now.compare(0, before.size(), before) == 0;
+        const bool trimmed = now.size() == ErrorLog::kMaxCharacters && now.ends_with(Entry(10, 'Q'));
+        EXPECT_TRUE(untrimmed || trimmed) << "log of " << now.size() << " bytes";
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(File().size(), ErrorLog::kMaxCharacters);
 }
 
 TEST_F(ErrorLogTest, LimitCountsCharactersNotBytes) {
