@@ -65,8 +65,9 @@ void InkDayCounter::Load(uint32_t boardId)
     m_boardId = boardId;
     m_day = uint32_t(platform::LocalNow().day);
     m_folder = TempFolder();
+    m_dayFile = DayFilePath();
     int32_t length = 0;
-    const auto bytes = ReadBinaryFile(DayFilePath(), length);
+    const auto bytes = ReadBinaryFile(m_dayFile, length);
     if (!bytes || length == 0) {
         ZeroRecord();
         return;
@@ -109,6 +110,9 @@ void InkDayCounter::Save()
     std::lock_guard<std::recursive_mutex> hold(lock_);
     const uint32_t today = uint32_t(platform::LocalNow().day);
     if (today != m_day) {
+        // The counts not yet saved belong to the day that ended: its file gets them first.
+        if (!m_dayFile.empty())
+            WriteRecord(m_dayFile);
         m_carriedBig = GetBigDropsSinceBaseline();
         m_carriedMiddle = GetMiddleDropsSinceBaseline();
         m_carriedSmall = GetSmallDropsSinceBaseline();
@@ -116,15 +120,21 @@ void InkDayCounter::Save()
         SaveBaseline();
     }
     m_day = today;
-    StoreCount(m_record.boardId, m_boardId);
     m_folder = TempFolder();
+    m_dayFile = DayFilePath();
+    WriteRecord(m_dayFile);
+}
+
+void InkDayCounter::WriteRecord(const std::string& path)
+{
+    StoreCount(m_record.boardId, m_boardId);
     uint8_t bytes[sizeof(InkDayRecord)];
     StoreLe64(bytes, m_boardId);
     for (int k = 0; k < 4; ++k)
         for (int s = 0; s < 3; ++s)
             StoreLe64(bytes + 8 + 8 * (3 * k + s), LoadCount(m_record.counts[k][s]));
     // Never truncate the day file in place: a crash then would lose the day's counts.
-    platform::ReplaceFileAtomically(DayFilePath(), bytes, sizeof(bytes));
+    platform::ReplaceFileAtomically(path, bytes, sizeof(bytes));
 }
 
 uint64_t* InkDayCounter::StartBaseline()

@@ -30,8 +30,9 @@ public:
     // Today's file of exactly 104 bytes is loaded; a missing or empty one zeroes the record; one
     // of another size leaves the record as it was. Stores the board id and today's day.
     void Load(uint32_t boardId);
-    // On a change of day since the last load or save, carries the counts since the baseline, then
-    // zeroes the day record and takes it as the new baseline. Writes the board id and the record
+    // On a change of day since the last load or save, writes the record to that day's file (the
+    // counts since the last save go to the day that ended), carries the counts since the
+    // baseline, then zeroes the day record and takes it as the new baseline. Writes the board id and the record
     // to today's file through a temporary file renamed over it, so a crash during the save leaves
     // the previous file whole; a failed write is not reported.
     void Save();
@@ -58,6 +59,7 @@ public:
     alignas(8) InkDayRecord m_record;
     alignas(8) InkDayRecord m_baseline;
     std::string m_folder; // with a trailing '/'
+    std::string m_dayFile; // the file of the day last loaded or saved; empty before either
     uint32_t m_day;
     uint32_t m_boardId;
     uint64_t m_carriedBig;
@@ -67,6 +69,7 @@ public:
 private:
     uint64_t SinceBaseline(int size) const;
     void ZeroRecord();
+    void WriteRecord(const std::string& path);
 
     mutable std::recursive_mutex lock_; // load, save, baseline
 };

@@ -129,6 +129,30 @@ TEST_F(InkDayTest, DayChangeCarriesTheJobsDropsAndStartsANewFile)
     EXPECT_EQ(ink.GetBigDropsSinceBaseline(), 0u);
 }
 
+// Drops fired since the last save when the day changes: none is lost. The engine adds them to
+// the record without a time, so the ones of the first save after midnight go to the day that ended.
+TEST_F(InkDayTest, DropsNotYetSavedAtMidnightGoToTheDayThatEnded)
+{
+    clock_.SetWall(kMar5 + 13 * 3600000 + 49 * 60000);  // 23:59
+    InkDayCounter ink;
+    ink.Load(3);
+    uint64_t* counts = ink.StartBaseline();
+    counts[0] += 100;  // Y big
+    ink.Save();
+    counts[0] += 50;   // before midnight, not saved
+    clock_.Advance(2 * 60000);  // 00:01
+    counts[0] += 30;
+    ink.Save();
+    EXPECT_EQ(Le64(ReadAll(Data("temp/20260305")), 8), 180u);
+    EXPECT_EQ(Le64(ReadAll(Data("temp/20260306")), 8), 0u);
+    EXPECT_EQ(ink.GetBigDropsSinceBaseline(), 180u) << "the job keeps all its drops";
+    counts[0] += 20;
+    ink.Save();
+    EXPECT_EQ(Le64(ReadAll(Data("temp/20260305")), 8), 180u);
+    EXPECT_EQ(Le64(ReadAll(Data("temp/20260306")), 8), 20u);
+    EXPECT_EQ(ink.GetBigDropsSinceBaseline(), 200u);
+}
+
 TEST_F(InkDayTest, ParmChangeRecordLayout)
 {
     const ParmChangeRecord r = MakeParmChangeRecord(kMar5 / 1000, "m_speed_y", 5000.25);
