@@ -3,10 +3,6 @@
 #include "printjob/ErrorLog.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/ptrace.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <thread>
@@ -16,6 +12,7 @@
 #include "platform/os/Clock.h"
 #include "platform/os/Files.h"
 #include "platform/os/Folders.h"
+#include "tests/common/KillAtSyscall.h"
 #include "tests/common/ProgramFolderFixture.h"
 
 namespace {
@@ -99,36 +96,23 @@ TEST_F(ErrorLogTest, KilledAtAnyStepOfTheTrimLeavesAWholeLog) {
     bool finished = false;
     for (int killAt = 1; !finished && killAt < 400; ++killAt) {
         SCOPED_TRACE(killAt);
-        platform::RemoveFile(Exe("Log/error.txt"));
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-            ErrorLog log;
+        // The log as the child leaves it before the entries that pass the limit.
+        const auto fill = [](ErrorLog& log) {
             for (int i = 0; i < 1999; ++i) log.Write(1, std::string(70, char('a' + i % 26)));
-            ::raise(SIGSTOP);  // the tracer counts the system calls from here
             log.Write(1, std::string(60, 'Z'));
-            log.Write(1, std::string(10, 'Q'));  // passes the limit: the trim
-            ::_exit(0);
+        };
+        platform::RemoveFile(Exe("Log/error.txt"));
+        {
+            ErrorLog same;
+            fill(same);
         }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSTOPPED(status));
         const std::string before = File();
-        int stops = 0;
-        for (;;) {
-            ASSERT_EQ(::ptrace(PTRACE_SYSCALL, child, nullptr, nullptr), 0);
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            if (WIFEXITED(status)) {
-                finished = true;
-                break;
-            }
-            if (++stops == killAt) {
-                ::kill(child, SIGKILL);
-                ::waitpid(child, &status, 0);
-                break;
-            }
-        }
+        platform::RemoveFile(Exe("Log/error.txt"));
+        ErrorLog log;
+        const crashtest::Run run = crashtest::RunKilledAtStop(
+            killAt, [&] { fill(log); }, [&] { log.Write(1, std::string(10, 'Q')); });  // the trim
+        ASSERT_NE(run, crashtest::Run::Failed);
+        finished = run == crashtest::Run::Finished;
         const std::string now = File();
         const bool untrimmed = now.size() >= before.size() && now.compare(0, before.size(), before) == 0;
         const bool trimmed = now.size() == ErrorLog::kMaxCharacters && now.ends_with(Entry(10, 'Q'));
