@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <future>
 #include <thread>
@@ -268,6 +272,29 @@ TEST_F(MessageDisplayTest, MessagesFromTheUiThreadAndWorkersAtOnceAreAllLoggedAn
     EXPECT_EQ(Count(log, ": 1917 _"), size_t(kRounds * (kWorkers + kUiMessages)));
     EXPECT_GE(Boxes().size(), size_t(kRounds));
     for (const auto& box : Boxes()) EXPECT_EQ(box.thread, uiThread_);
+}
+
+// A warning history on a disk that hangs (a pipe nobody reads stands in for it): a message on the
+// UI thread still returns, and the record is written once the disk answers.
+TEST_F(MessageDisplayTest, WarningRecordOnAHangingDiskDoesNotHoldTheUiThread) {
+    ASSERT_TRUE(platform::MakeDirs(Data("temp/PrintHistory")));
+    ASSERT_EQ(::mkfifo(GetWarnHistoryPath().c_str(), 0644), 0);
+    auto shown = std::async(std::launch::async, [&] {
+        window_->ui.Loop().Send([&] { display_->ShowMessage("墨水不足!", "Ink low!", -1, false); });
+    });
+    const bool returned = shown.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    // The disk answers: whatever waits on it goes on.
+    const int reader = ::open(GetWarnHistoryPath().c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    std::string bytes;
+    char buffer[512];
+    for (ssize_t n; bytes.size() < kEventHistoryRecordSize && (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, size_t(n));
+    ::close(reader);
+    shown.wait();
+    EXPECT_TRUE(returned) << "the UI thread waited for the disk";
+    ASSERT_EQ(bytes.size(), kEventHistoryRecordSize);
+    EXPECT_NE(GbkToUtf8(HistoryTextBytes(bytes.data() + 20, 192)).find("墨水不足!"), std::string::npos);
 }
 
 }  // namespace
