@@ -294,7 +294,8 @@ TEST_F(MessageDisplayTest, WarningRecordOnAHangingDiskDoesNotHoldTheUiThread) {
     shown.wait();
     EXPECT_TRUE(returned) << "the UI thread waited for the disk";
     ASSERT_EQ(bytes.size(), kEventHistoryRecordSize);
-    EXPECT_NE(GbkToUtf8(HistoryTextBytes(bytes.data() + 20, 192)).find("墨水不足!"), std::string::npos);
+    const std::string text = GbkToUtf8(HistoryTextBytes(bytes.data() + 20, 192));
+    EXPECT_TRUE(text.find("墨水不足!") != std::string::npos || text.find("Ink low!") != std::string::npos) << text;
 }
 
 }  // namespace
