@@ -196,10 +196,12 @@ NotifyDispatcher::Services CQuenlo::WindowParts::DispatcherServices()
         ++calls.hotFolderPrint;
         std::function<void(const std::string&)> f = Seams().hotFolderPrint;
         if (!f) f = [&w](const std::string& path) { w.StartHotFolderPrint(path); };
-        std::thread([f, file, &w] {
+        // One worker at a time (the flag holds the next back); the window joins it when it closes.
+        if (w.hotFolderThread_.joinable()) w.hotFolderThread_.join();
+        w.hotFolderThread_ = std::thread([f, file, &w] {
             f(file);
             w.state_.hotFolderStarted = 0;
-        }).detach();
+        });
     };
     s.takeStreamBroken = [&w] { return w.ripQueue_.TakeStreamBroken(); };
     s.disableToolbar = [&w] { w.DisableToolbar(); };
