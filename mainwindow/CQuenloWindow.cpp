@@ -215,6 +215,7 @@ NotifyDispatcher::Services CQuenlo::WindowParts::DispatcherServices()
     s.clearHeaderError = [&w] { w.ripQueue_.ClearHeaderError(); };
     s.showMessage = [&w](const std::string& zh, const std::string& en) { w.ShowMessage(zh, en, -1, true); };
     s.runQueuedUiCommands = [&w] { w.RunQueuedUiCommands(); };
+    s.closeInkDay = [&w] { w.ink_.CloseDayIfChanged(); };
     return s;
 }
 

@@ -88,6 +88,7 @@ public:
         std::function<void()> clearHeaderError;
         std::function<void(const std::string&, const std::string&)> showMessage;
         std::function<void()> runQueuedUiCommands;
+        std::function<void()> closeInkDay;                         // the daily ink record at midnight
     };
 
     NotifyDispatcher(UiCommandQueue& ui, MachineState& state, FieldEvents& fields, StatusLights& lights,

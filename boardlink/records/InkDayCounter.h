@@ -30,12 +30,16 @@ public:
     // Today's file of exactly 104 bytes is loaded; a missing or empty one zeroes the record; one
     // of another size leaves the record as it was. Stores the board id and today's day.
     void Load(uint32_t boardId);
-    // On a change of day since the last load or save, writes the record to that day's file (the
-    // counts since the last save go to the day that ended), carries the counts since the
-    // baseline, then zeroes the day record and takes it as the new baseline. Writes the board id and the record
-    // to today's file through a temporary file renamed over it, so a crash during the save leaves
-    // the previous file whole; a failed write is not reported.
+    // At a change of day since the last load or save (CloseDayIfChanged first), then writes the
+    // board id and the record to today's file through a temporary file renamed over it, so a
+    // crash during the save leaves the previous file whole; a failed write is not reported.
     void Save();
+    // On a change of day since the last load or save: writes the record to the file of the day
+    // that ended, adds the counts since the baseline to the carried counts, and starts the new
+    // day's record and baseline at zero (drops added meanwhile stay for the new day). The main
+    // window calls it every second, so the counts of each day go to that day's file. True when
+    // the day changed.
+    bool CloseDayIfChanged();
 
     // Adds big, middle and small drops to a channel (0..3: Y, M, C, K) of the day record.
     void AddDrops(int channel, const uint64_t drops[3]);
@@ -69,7 +73,7 @@ public:
 private:
     uint64_t SinceBaseline(int size) const;
     void ZeroRecord();
-    void WriteRecord(const std::string& path);
+    void WriteCounts(const std::string& path, const uint64_t counts[4][3]);
 
     mutable std::recursive_mutex lock_; // load, save, baseline
 };
