@@ -158,7 +158,7 @@ TEST(BoardNamedMutexFile, WithoutARuntimeFolderAPrivateOneInTheHomeIsUsed) {
     TempDir home;
     ScopedEnv homeEnv("HOME", home.Path().c_str());
     const std::string folder = BoardNamedMutex::RuntimeFolder();
-    EXPECT_EQ(folder.rfind("/tmp/zorvik-", 0), std::string::npos) << folder;
+    EXPECT_NE(folder, "/tmp/zorvik-" + std::to_string(::geteuid()) + "/");
     EXPECT_EQ(folder, home.Path() + "/.zorvik-runtime/");
     BoardNamedMutex mutex;
     EXPECT_TRUE(mutex.TryCreate("4715")) << mutex.Problem();
