@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -274,27 +273,26 @@ TEST_F(MessageDisplayTest, MessagesFromTheUiThreadAndWorkersAtOnceAreAllLoggedAn
     for (const auto& box : Boxes()) EXPECT_EQ(box.thread, uiThread_);
 }
 
-// A warning history on a disk that hangs (a pipe nobody reads stands in for it): a message on the
-// UI thread still returns, and the record is written once the disk answers.
-TEST_F(MessageDisplayTest, WarningRecordOnAHangingDiskDoesNotHoldTheUiThread) {
+// A warning history held by another program (its write lock on the whole file): a message on
+// the UI thread still returns at once, and the record is written once the lock is let go.
+TEST_F(MessageDisplayTest, WarningRecordOnAHeldFileDoesNotHoldTheUiThread) {
     ASSERT_TRUE(platform::MakeDirs(Data("temp/PrintHistory")));
-    ASSERT_EQ(::mkfifo(GetWarnHistoryPath().c_str(), 0644), 0);
+    const int holder = ::open(GetWarnHistoryPath().c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(holder, 0);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(holder, F_OFD_SETLK, &whole), 0);
     auto shown = std::async(std::launch::async, [&] {
         window_->ui.Loop().Send([&] { display_->ShowMessage("墨水不足!", "Ink low!", -1, false); });
     });
     const bool returned = shown.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-    // The disk answers: whatever waits on it goes on.
-    const int reader = ::open(GetWarnHistoryPath().c_str(), O_RDONLY);
-    ASSERT_GE(reader, 0);
-    std::string bytes;
-    char buffer[512];
-    for (ssize_t n; bytes.size() < kEventHistoryRecordSize && (n = ::read(reader, buffer, sizeof buffer)) > 0;)
-        bytes.append(buffer, size_t(n));
-    ::close(reader);
+    EXPECT_TRUE(WarnTexts().empty());
+    ::close(holder);  // the other program lets go
     shown.wait();
-    EXPECT_TRUE(returned) << "the UI thread waited for the disk";
-    ASSERT_EQ(bytes.size(), kEventHistoryRecordSize);
-    const std::string text = GbkToUtf8(HistoryTextBytes(bytes.data() + 20, 192));
+    EXPECT_TRUE(returned) << "the UI thread waited for the file";
+    ASSERT_TRUE(Eventually([] { return WarnTexts().size() == 1; }));
+    const std::string text = WarnTexts()[0];
     EXPECT_TRUE(text.find("墨水不足!") != std::string::npos || text.find("Ink low!") != std::string::npos) << text;
 }
 
