@@ -11,6 +11,7 @@
 #include "boardlink/store/CParamStore.h"
 #include "boardlink/writeback/LanguageSwitch.h"
 #include "common/LangText.h"
+#include "common/LogFile.h"
 #include "common/Paths.h"
 #include "mainwindow/CQuenlo.h"
 #include "platform/os/Folders.h"
@@ -47,7 +48,13 @@ void ApplicationStartup::Print(const std::string& chinese, const std::string& en
 ApplicationStartup::Result ApplicationStartup::Prepare() {
     language_ = ReadLanguage();
     for (const char* folder : {"temp", "preview", "Log"}) platform::MakeDir(GetExeDir() + folder);
-    return ExitIfAlreadyRunning() ? Result::AlreadyRunning : Result::Ready;
+    if (ExitIfAlreadyRunning()) return Result::AlreadyRunning;
+    upgradeOutcome_ = TakeUpgradeOutcomeAtStart(GetExeDir());
+    if (upgradeOutcome_) {
+        AppendLogLine(upgradeOutcome_->installed ? "Upgrade installed" : "Upgrade failed: " + upgradeOutcome_->reason,
+                      nullptr);
+    }
+    return Result::Ready;
 }
 
 ApplicationStartup::Result ApplicationStartup::Run(const std::atomic<bool>& stop) {
@@ -55,6 +62,7 @@ ApplicationStartup::Result ApplicationStartup::Run(const std::atomic<bool>& stop
         Print("软件已经打开!", "The software is already open!");
         return Result::AlreadyRunning;
     }
+    if (upgradeOutcome_) Print(UpgradeOutcomeText(*upgradeOutcome_), UpgradeOutcomeText(*upgradeOutcome_));
     BuildMainWindowParts();
     // The window's model without a view: its timer starts the RIP, calibration and hot-folder jobs.
     std::string error;

@@ -15,11 +15,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "boardlink/link/BoardNamedMutex.h"
 #include "boardlink/motion/MachineState.h"
+#include "updater/brenvo/UpgradeOutcome.h"
 
 class BoardLinkSet;
 class CParamStore;
@@ -68,9 +70,12 @@ public:
     // Stops and joins every thread the start-up started and closes the links.
     void Shutdown();
 
-    // The steps before any link or thread: the language, the folders and the single-copy test.
-    // Ready, or AlreadyRunning when another copy holds the program's lock.
+    // The steps before any link or thread: the language, the folders and the single-copy test;
+    // then the outcome of an upgrade since the last start (an install cut short is recovered
+    // first). Ready, or AlreadyRunning when another copy holds the program's lock.
     Result Prepare();
+    // That outcome, for the operator; nothing when no upgrade ran.
+    const std::optional<UpgradeOutcome>& GetUpgradeOutcome() const { return upgradeOutcome_; }
 
     // ---- steps (Run calls them in this order)
     // Reads "Language.ini" (2052 when missing), sets the thread UI language and the English flag.
@@ -102,6 +107,7 @@ private:
 
     Options options_;
     int language_ = kDefaultLanguage;
+    std::optional<UpgradeOutcome> upgradeOutcome_;
     bool offline_ = false;
     bool shutDown_ = false;
     BoardNamedMutex instanceMutex_;

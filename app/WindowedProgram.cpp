@@ -166,6 +166,15 @@ int WindowedProgram::Run()
         return 1;
     }
     dialog_->ShowWindow(platform::ui::SW_SHOW);
+    // What the update tool did since the last start, once the dialog shows.
+    if (const auto& outcome = startup_->GetUpgradeOutcome()) {
+        const uint32_t icon = outcome->installed ? platform::ui::MB_ICONINFORMATION : platform::ui::MB_ICONERROR;
+        loop_->Post([this, outcome = *outcome, icon] {
+            prompts_->MessageBox(platform::Utf8ToUtf16(UpgradeOutcomeText(outcome)),
+                                 platform::Utf8ToUtf16(UpgradeOutcomeCaption(outcome)),
+                                 platform::ui::MB_OK | icon | platform::ui::MB_TOPMOST);
+        });
+    }
 
     auto shownTitle = std::make_shared<std::u16string>();
     loop_->StartTimer(kStopPollMs, [this, shownTitle] {

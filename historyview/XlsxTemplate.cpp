@@ -64,7 +64,66 @@ const char* Attribute(const TiXmlElement* e, const char* localName) {
     return nullptr;
 }
 
+// The parts of a workbook nest a handful of elements deep; the parser recurses once per level,
+// so a damaged or hostile part nested far deeper would exhaust the stack.
+constexpr int kMaxElementDepth = 100;
+
+// Skips from `at` past the first `end`; false when the text ends first.
+bool SkipPast(const std::string& text, size_t& at, const char* end) {
+    const size_t found = text.find(end, at);
+    if (found == std::string::npos) return false;
+    at = found + std::strlen(end);
+    return true;
+}
+
+// The deepest element nesting of the text is at most kMaxElementDepth. Comments, CDATA,
+// declarations and quoted attribute values are skipped as the parser skips them; anything this
+// scan cannot follow is refused.
+bool NestingWithinLimit(const std::string& text) {
+    int depth = 0;
+    size_t at = 0;
+    while ((at = text.find('<', at)) != std::string::npos) {
+        if (text.compare(at, 4, "<!--") == 0) {
+            if (!SkipPast(text, at, "-->")) return true;  // the parser refuses the open comment
+            continue;
+        }
+        if (text.compare(at, 9, "<![CDATA[") == 0) {
+            if (!SkipPast(text, at, "]]>")) return true;
+            continue;
+        }
+        const char next = at + 1 < text.size() ? text[at + 1] : '\0';
+        if (next == '?' || next == '!') {
+            if (!SkipPast(text, at, ">")) return true;
+            continue;
+        }
+        const bool closing = next == '/';
+        // The tag runs to the first '>' outside a quoted value.
+        size_t i = at + 1;
+        char quote = 0;
+        for (; i < text.size(); ++i) {
+            const char c = text[i];
+            if (quote != 0) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        if (i >= text.size()) return true;  // a cut tag: the parser refuses it
+        if (closing) {
+            // A stray end tag outside every element is skipped by the parser, not matched.
+            if (depth > 0) --depth;
+        } else if (text[i - 1] != '/' && ++depth > kMaxElementDepth) {
+            return false;
+        }
+        at = i + 1;
+    }
+    return true;
+}
+
 bool Parse(const std::string& text, TiXmlDocument& doc) {
+    if (!NestingWithinLimit(text)) return false;
     doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     return !doc.Error() && doc.RootElement() != nullptr;
 }

@@ -96,6 +96,8 @@ CQuenlo::~CQuenlo()
 void CQuenlo::StopThreads()
 {
     if (threadsStopped_.exchange(true)) return;
+    // The hot-folder worker sees the stop within its wait and starts nothing after it.
+    if (hotFolderThread_.joinable()) hotFolderThread_.join();
     StopRipReceiveServer();
     StopPanelThreads();
     StopSupervisionThreads();

@@ -864,6 +864,7 @@ private:
     EepromQueueWriter writer_;
     std::atomic<bool> windowThreadsStarted_{false};
     std::atomic<bool> threadsStopped_{false};
+    std::thread hotFolderThread_;  // the hot-folder worker; joined by StopThreads
 
     std::mutex closeLock_;
     CloseProcedure closeProcedure_;  // under closeLock_

@@ -2,6 +2,7 @@
 // print-job thread's services and of the hot-folder body.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -217,8 +218,14 @@ void QuenloStartJobs::ClearPatternPassSteps()
 
 bool QuenloStartJobs::Sleep(int ms)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    return !w.threadsStopped_.load();
+    // In short steps, so a closing window does not wait out the hot folder's 10 s.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!w.threadsStopped_.load()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end) return true;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(20)));
+    }
+    return false;
 }
 
 bool QuenloStartJobs::ReadJobHeader(const std::string& path, PRN_HEADER& header, uint32_t& headerSize)

@@ -98,7 +98,8 @@ void CQuenlo::SetStepFineTune(int value) { ::SetStepFineTune(Targets(*this), sto
 
 bool CQuenlo::ExportParameters(const std::u16string& filterText)
 {
-    return paramfiles::ExportParameters(*messages_.GetCodec(), shortcuts_.eepromSettings, filterText);
+    return paramfiles::ExportParameters(*messages_.GetCodec(), shortcuts_.eepromSettings, filterText,
+                                        [this](const std::string& zh, const std::string& en) { ShowMessage(zh, en, -1, true); });
 }
 
 int CQuenlo::ImportParameterFile()

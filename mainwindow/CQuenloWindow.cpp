@@ -205,10 +205,12 @@ NotifyDispatcher::Services CQuenlo::WindowParts::DispatcherServices()
         ++calls.hotFolderPrint;
         std::function<void(const std::string&)> f = Seams().hotFolderPrint;
         if (!f) f = [&w](const std::string& path) { w.StartHotFolderPrint(path); };
-        std::thread([f, file, &w] {
+        // One worker at a time (the flag holds the next back); the window joins it when it closes.
+        if (w.hotFolderThread_.joinable()) w.hotFolderThread_.join();
+        w.hotFolderThread_ = std::thread([f, file, &w] {
             f(file);
             w.state_.hotFolderStarted = 0;
-        }).detach();
+        });
     };
     s.takeStreamBroken = [&w] { return w.ripQueue_.TakeStreamBroken(); };
     s.disableToolbar = [&w] { w.DisableToolbar(); };
@@ -223,6 +225,7 @@ NotifyDispatcher::Services CQuenlo::WindowParts::DispatcherServices()
     s.takeOversizedStream = [&w] { return w.ripQueue_.TakeOversizedStream(); };
     s.showMessage = [&w](const std::string& zh, const std::string& en) { w.ShowMessage(zh, en, -1, true); };
     s.runQueuedUiCommands = [&w] { w.RunQueuedUiCommands(); };
+    s.closeInkDay = [&w] { w.ink_.CloseDayIfChanged(); };
     return s;
 }
 

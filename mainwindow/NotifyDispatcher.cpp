@@ -114,6 +114,8 @@ void NotifyDispatcher::TimerFirstHalf()
 
 void NotifyDispatcher::TimerSecondHalf()
 {
+    // Each day's drops go to that day's ink file, whenever the next save comes.
+    if (services_.closeInkDay) services_.closeInkDay();
     const std::string key = services_.stepFineTuneKey();
     if (!key.empty() && key != boundStepField_) {
         services_.renameControl(boundStepField_, key);

@@ -89,6 +89,7 @@ public:
         std::function<bool()> takeOversizedStream;  // a RIP stream refused for the disk's room
         std::function<void(const std::string&, const std::string&)> showMessage;
         std::function<void()> runQueuedUiCommands;
+        std::function<void()> closeInkDay;                         // the daily ink record at midnight
     };
 
     NotifyDispatcher(UiCommandQueue& ui, MachineState& state, FieldEvents& fields, StatusLights& lights,

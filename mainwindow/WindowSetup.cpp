@@ -74,8 +74,9 @@ int DropUnreadableJobs(JobList& jobs)
     for (int i = 0; i < jobs.GetCount();) {
         const TaskInfo* job = jobs.GetTask(i);
         PRN_HEADER header;
-        uint32_t tag = 0;
-        if (job != nullptr && ReadJobHeader(job->file_path, header, &tag) && IsKnownPrnMagic(&tag)) {
+        // The deciphered header's tag counts, not the file's first word: enciphered headers start
+        // with cipher text.
+        if (job != nullptr && ReadJobHeader(job->file_path, header) && IsKnownPrnMagic(&header.magic)) {
             ++i;
             continue;
         }

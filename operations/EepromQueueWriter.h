@@ -56,7 +56,8 @@ public:
     void SetWriteByte(WriteByteFn fn) { writeByte_ = std::move(fn); }
     // The main window's IsLinkLost (the watchdog declared the loss).
     void SetLinkLostTest(LinkTest test) { linkLost_ = std::move(test); }
-    // True when every board link is up and was heard in the watchdog's last cycle; up when not set.
+    // True when every board link is up and was heard in the watchdog's last cycle. Without it
+    // nothing is written: a writer that cannot tell never writes into a link that is down.
     void SetLinkUpTest(LinkTest test) { linkUp_ = std::move(test); }
     void SetShowMessage(ShowMessageFn fn) { showMessage_ = std::move(fn); }
     void SetParameterName(ParameterNameFn fn) { parameterName_ = std::move(fn); }
@@ -76,7 +77,7 @@ public:
 
 private:
     bool LinkLost() const { return linkLost_ && linkLost_(); }
-    bool LinkUp() const { return !linkUp_ || linkUp_(); }
+    bool LinkUp() const { return linkUp_ && linkUp_(); }
     void ReportFailedWrite(const EepromWriteRequest& request);
 
     EepromWriteQueue& queue_;

@@ -140,8 +140,8 @@ HotFolderOutcome RunHotFolderPrint(const std::string& programFolder, const std::
     const HotFolderCopies copies = ParseHotFolderCopies(path);
     job.copies_y = copies.copiesY;
     job.copies_x = copies.copiesX;
+    // The job start logs its start line itself, once.
     if (!s.StartHotFolderJob(job))
         return HotFolderOutcome::Busy;
-    s.WriteLog(kHotFolderStartLogCode, "热文件夹打印开始");
     return HotFolderOutcome::Started;
 }

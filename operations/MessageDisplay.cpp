@@ -106,7 +106,14 @@ bool MessageDisplay::EnterMessageLock()
 
 void MessageDisplay::Record(const std::string& narrow)
 {
-    if (!window_.IsLinkLost()) AppendWarnHistoryRecord(EventHistoryRecord(narrow));
+    if (!window_.IsLinkLost()) {
+        const EventHistoryRecord record(narrow);
+        // The write waits for the disk (it syncs): the UI thread hands it to a thread of its own.
+        if (window_.GetUiLoop().IsUiThread())
+            StartThread([record] { AppendWarnHistoryRecord(record); });
+        else
+            AppendWarnHistoryRecord(record);
+    }
     window_.WriteLog(kLogCode, GetTimestampSuffix() + ":" + narrow + "\n");
 }
 

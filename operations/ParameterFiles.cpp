@@ -48,7 +48,8 @@ std::string ApplyExtensionRule(std::string name, const std::u16string& filterTex
     return name;
 }
 
-bool SaveParameterFile(Decode& codec, _Message* settings, const std::u16string& filterText)
+bool SaveParameterFile(Decode& codec, _Message* settings, const std::u16string& filterText,
+                       const ShowMessageFn& showMessage)
 {
     if (settings == nullptr) return false;
     WString path = platform::Utf8ToUtf16(ApplyExtensionRule(GetTimestampSuffix(), filterText));
@@ -61,13 +62,16 @@ bool SaveParameterFile(Decode& codec, _Message* settings, const std::u16string& 
     }
     // SaveBin does not say whether the file was written.
     std::error_code error;
-    return std::filesystem::file_size(chosen, error) == uint64_t(kImageSize) && !error;
+    const bool written = std::filesystem::file_size(chosen, error) == uint64_t(kImageSize) && !error;
+    if (!written && showMessage) showMessage(kExportFailedZh, kExportFailedEn);
+    return written;
 }
 
-bool ExportParameters(Decode& codec, _Message* settings, const std::u16string& filterText)
+bool ExportParameters(Decode& codec, _Message* settings, const std::u16string& filterText,
+                      const ShowMessageFn& showMessage)
 {
     DialogFlag flag;
-    return SaveParameterFile(codec, settings, filterText);
+    return SaveParameterFile(codec, settings, filterText, showMessage);
 }
 
 int LoadBinParameterFile(Decode& codec, _Message* settings, const ShowMessageFn& showMessage)

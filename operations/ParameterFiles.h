@@ -25,6 +25,8 @@ constexpr const char* kBadLengthZh = "参数文件长度不对,未导入!";
 constexpr const char* kBadLengthEn = "The parameter file does not have the length of a parameter image; nothing was imported!";
 constexpr const char* kUnreadableZh = "参数文件无法读取,未导入!";
 constexpr const char* kUnreadableEn = "The parameter file cannot be read; nothing was imported!";
+constexpr const char* kExportFailedZh = "参数文件无法写入,未导出!";
+constexpr const char* kExportFailedEn = "The parameter file cannot be written; nothing was exported!";
 
 // Chinese text, English text.
 using ShowMessageFn = std::function<void(const std::string&, const std::string&)>;
@@ -37,10 +39,13 @@ bool IsFileDialogOpen();
 std::string ApplyExtensionRule(std::string name, const std::u16string& filterText);
 
 // The save dialog proposing the time stamp with the filter's extension, then the image written
-// to the chosen path (the rule applied again). False on Cancel or when nothing was written.
-bool SaveParameterFile(Decode& codec, _Message* settings, const std::u16string& filterText);
+// to the chosen path (the rule applied again). False on Cancel or when nothing was written; a
+// chosen file that was not written is told (kExportFailedZh/En).
+bool SaveParameterFile(Decode& codec, _Message* settings, const std::u16string& filterText,
+                       const ShowMessageFn& showMessage = {});
 // The export of the menu and the cleaning-file save: SaveParameterFile with the dialog flag set.
-bool ExportParameters(Decode& codec, _Message* settings, const std::u16string& filterText);
+bool ExportParameters(Decode& codec, _Message* settings, const std::u16string& filterText,
+                      const ShowMessageFn& showMessage = {});
 
 // The open dialog, then the file into the image: bytes 0..898 and from 1100 copied, every value
 // decoded from the file. 0 when loaded; -1 on Cancel, a name without ".bin" (no message), or a

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "common/FileIO.h"
 #include "common/LogFile.h"
 #include "common/ScopedLock.h"
 #include "platform/os/Folders.h"
+#include "platform/os/ReplaceFile.h"
 #include "platform/os/TextCodec.h"
 
 namespace {
@@ -47,6 +47,6 @@ void ErrorLog::Write(int code, const std::string& text)
     if (IsLowSurrogate(text_.front())) text_.erase(0, 1);
     const std::string kept = platform::Utf16ToUtf8(text_);
     ScopedLock file(&fileLock_);
-    platform::RemoveFile(FilePath());
-    WriteBinaryFile(FilePath(), kept.data(), int32_t(kept.size()));
+    // Written aside and renamed over the log: a crash at any point leaves a whole log.
+    platform::ReplaceFileAtomically(FilePath(), kept.data(), kept.size());
 }

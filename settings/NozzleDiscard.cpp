@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <sstream>
 
+#include "common/JsonFile.h"
 #include "platform/os/Files.h"
 #include "platform/os/Paths.h"
 
@@ -41,16 +41,10 @@ int FlagOf(const Json::Value& v)
 
 Json::Value ReadRoot(const std::string& path)
 {
-    std::string text;
+    // A file that does not parse loads as all nozzles in use.
     Json::Value root;
-    if (!platform::ReadFile(path, text) || text.empty())
-        return root;
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = true;
-    std::istringstream in(text);
-    std::string errors;
-    if (!Json::parseFromStream(builder, in, &root, &errors))
-        return Json::Value();
+    std::string why;
+    ReadJsonFile(path, root, why);
     return root;
 }
 

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <minizip/unzip.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -21,6 +23,19 @@ constexpr size_t kNameBuffer = 260;
 constexpr size_t kReadChunk = 4096;
 constexpr unsigned kUtf8Flag = 0x800;
 constexpr unsigned kHostUnix = 3;
+
+// What stays free on the disk after a package is staged: the program folder and its logs need
+// room after the upgrade too.
+constexpr uint64_t kFreeDiskMargin = 16ull << 20;
+
+// Bytes a package may still write under the folder; 0 when the disk is unknown or too full.
+uint64_t WritableBytes(const std::string& folder)
+{
+    struct statvfs disk{};
+    if (::statvfs(folder.c_str(), &disk) != 0) return 0;
+    const uint64_t free = uint64_t(disk.f_bavail) * uint64_t(disk.f_frsize);
+    return free > kFreeDiskMargin ? free - kFreeDiskMargin : 0;
+}
 
 struct EntryKind {
     bool refused = false;
@@ -121,15 +136,23 @@ bool ExtractCurrentZipEntry(unzFile zip, const std::string& destination)
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     std::vector<char> buffer(kReadChunk);
-    bool ok = true;
-    for (;;) {
+    // minizip checks the CRC only when the data runs exactly to the declared size: the bytes are
+    // counted and summed here, and either differing refuses the entry.
+    bool ok = info.uncompressed_size <= WritableBytes(destination);
+    uint64_t count = 0;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    while (ok) {
         const int n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
-        if (n < 0 || (n > 0 && !WriteAll(fd, buffer.data(), static_cast<size_t>(n)))) {
+        if (n == 0) break;
+        if (n < 0) {
             ok = false;
             break;
         }
-        if (n == 0) break;
+        count += static_cast<uint64_t>(n);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(n));
+        if (count > info.uncompressed_size || !WriteAll(fd, buffer.data(), static_cast<size_t>(n))) ok = false;
     }
+    if (ok && (count != info.uncompressed_size || crc != info.crc)) ok = false;
     if (ok && kind.permissions != 0) ok = ::fchmod(fd, kind.permissions) == 0;
     if (ok) {
         const timespec when = DosTime(info.tmu_date);
@@ -154,6 +177,17 @@ bool ExtractZipPackage(const std::string& archivePath, const std::string& destin
     if (unzGetGlobalInfo(zip, &global) != UNZ_OK) return false;
     platform::MakeDir(destination);
     const std::string folder = platform::WithSlash(destination);
+    // The declared sizes together must fit the disk before anything is written; each entry is
+    // held to its declared size while it is written.
+    uint64_t total = 0;
+    for (uLong i = 0; i < global.number_entry; ++i) {
+        unz_file_info info{};
+        if ((i == 0 ? unzGoToFirstFile(zip) : unzGoToNextFile(zip)) != UNZ_OK) return false;
+        if (unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+        total += info.uncompressed_size;
+    }
+    if (total > WritableBytes(folder)) return false;
+    if (global.number_entry > 0 && unzGoToFirstFile(zip) != UNZ_OK) return false;
     for (uLong i = 0; i < global.number_entry; ++i) {
         if (!ExtractCurrentZipEntry(zip, folder)) return false;
         if (i + 1 < global.number_entry && unzGoToNextFile(zip) != UNZ_OK) return false;

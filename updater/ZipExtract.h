@@ -1,7 +1,9 @@
 #pragma once
 // Unpacking a software package (a zip archive) into the staging folder. Every entry must stay
 // inside the destination: names that climb out ("..", absolute, drive letters), links, devices,
-// names cut by the name buffer and entries whose CRC fails refuse the whole package.
+// names cut by the name buffer, entries whose byte count or CRC-32 differs from the declared ones,
+// and packages whose declared sizes do not fit the free disk space (less a margin) refuse the whole
+// package.
 #include <string>
 
 typedef void* unzFile;

@@ -1,6 +1,7 @@
 #include "boardlink/link/BoardNamedMutex.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,8 +32,17 @@ std::string Folder(bool& own) {
         const char* dir = std::getenv(var);
         if (dir != nullptr && *dir != '\0') return std::string(dir) + "/";
     }
+    // Not the shared temp folder: another user could make our name there first and keep every
+    // board from binding. A folder in our own home is ours alone.
     own = true;
-    return "/tmp/zorvik-" + std::to_string(geteuid()) + "/";
+    const char* home = std::getenv("HOME");
+    std::string folder = home != nullptr && *home != '\0' ? home : "";
+    if (folder.empty()) {
+        if (const passwd* user = getpwuid(geteuid()); user != nullptr && user->pw_dir != nullptr) folder = user->pw_dir;
+    }
+    if (folder.empty()) return {};
+    if (folder.back() != '/') folder += '/';
+    return folder + ".zorvik-runtime/";
 }
 
 std::string Why(const std::string& what) { return what + ": " + std::strerror(errno); }
@@ -64,6 +74,10 @@ bool BoardNamedMutex::TryCreate(const std::string& name) {
     }
     bool own = false;
     const std::string folder = Folder(own);
+    if (folder.empty()) {
+        problem_ = "no runtime folder: neither a runtime folder nor a home is set";
+        return false;
+    }
     // Our own fallback folder is made private; folders named by the environment must exist.
     if (own && mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         problem_ = Why("cannot make " + folder);

@@ -1,6 +1,7 @@
 #pragma once
 // A named mutex across processes: an exclusive flock on a lock file in the runtime folder
-// ($ZORVIK_RUNTIME_DIR, else $XDG_RUNTIME_DIR, else /tmp/zorvik-<uid>, made 0700 when missing).
+// ($ZORVIK_RUNTIME_DIR, else $XDG_RUNTIME_DIR, else ".zorvik-runtime/" in the user's home, made
+// 0700 when missing).
 // Holding it binds one program to one board; the lock goes with the holder's process, so another
 // program can bind after it ends.
 //

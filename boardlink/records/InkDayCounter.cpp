@@ -65,8 +65,9 @@ void InkDayCounter::Load(uint32_t boardId)
     m_boardId = boardId;
     m_day = uint32_t(platform::LocalNow().day);
     m_folder = TempFolder();
+    m_dayFile = DayFilePath();
     int32_t length = 0;
-    const auto bytes = ReadBinaryFile(DayFilePath(), length);
+    const auto bytes = ReadBinaryFile(m_dayFile, length);
     if (!bytes || length == 0) {
         ZeroRecord();
         return;
@@ -104,27 +105,58 @@ uint64_t InkDayCounter::GetCount(int channel, int size) const
     return LoadCount(m_record.counts[channel][size]);
 }
 
-void InkDayCounter::Save()
+bool InkDayCounter::CloseDayIfChanged()
 {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     const uint32_t today = uint32_t(platform::LocalNow().day);
-    if (today != m_day) {
-        m_carriedBig = GetBigDropsSinceBaseline();
-        m_carriedMiddle = GetMiddleDropsSinceBaseline();
-        m_carriedSmall = GetSmallDropsSinceBaseline();
-        ZeroRecord();
-        SaveBaseline();
-    }
+    if (today == m_day)
+        return false;
+    // The counts so far belong to the day that ended: its file gets them. They are taken out of
+    // the record rather than zeroed, so drops the engine adds meanwhile count for the new day.
+    uint64_t taken[4][3];
+    for (int k = 0; k < 4; ++k)
+        for (int s = 0; s < 3; ++s)
+            taken[k][s] = LoadCount(m_record.counts[k][s]);
+    if (!m_dayFile.empty())
+        WriteCounts(m_dayFile, taken);
+    // The job keeps what it counted since its baseline; the new day's record starts from zero.
+    uint64_t* carried[3] = {&m_carriedBig, &m_carriedMiddle, &m_carriedSmall};
+    for (int k = 0; k < 4; ++k)
+        for (int s = 0; s < 3; ++s) {
+            *carried[s] += taken[k][s] - LoadCount(m_baseline.counts[k][s]);
+            std::atomic_ref<uint64_t>(m_record.counts[k][s]).fetch_sub(taken[k][s], std::memory_order_relaxed);
+            StoreCount(m_baseline.counts[k][s], 0);
+        }
     m_day = today;
-    StoreCount(m_record.boardId, m_boardId);
     m_folder = TempFolder();
+    m_dayFile = DayFilePath();
+    return true;
+}
+
+void InkDayCounter::Save()
+{
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    CloseDayIfChanged();
+    m_day = uint32_t(platform::LocalNow().day);
+    m_folder = TempFolder();
+    m_dayFile = DayFilePath();
+    uint64_t counts[4][3];
+    for (int k = 0; k < 4; ++k)
+        for (int s = 0; s < 3; ++s)
+            counts[k][s] = LoadCount(m_record.counts[k][s]);
+    WriteCounts(m_dayFile, counts);
+}
+
+void InkDayCounter::WriteCounts(const std::string& path, const uint64_t counts[4][3])
+{
+    StoreCount(m_record.boardId, m_boardId);
     uint8_t bytes[sizeof(InkDayRecord)];
     StoreLe64(bytes, m_boardId);
     for (int k = 0; k < 4; ++k)
         for (int s = 0; s < 3; ++s)
-            StoreLe64(bytes + 8 + 8 * (3 * k + s), LoadCount(m_record.counts[k][s]));
+            StoreLe64(bytes + 8 + 8 * (3 * k + s), counts[k][s]);
     // Never truncate the day file in place: a crash then would lose the day's counts.
-    platform::ReplaceFileAtomically(DayFilePath(), bytes, sizeof(bytes));
+    platform::ReplaceFileAtomically(path, bytes, sizeof(bytes));
 }
 
 uint64_t* InkDayCounter::StartBaseline()

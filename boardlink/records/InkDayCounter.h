@@ -30,11 +30,16 @@ public:
     // Today's file of exactly 104 bytes is loaded; a missing or empty one zeroes the record; one
     // of another size leaves the record as it was. Stores the board id and today's day.
     void Load(uint32_t boardId);
-    // On a change of day since the last load or save, carries the counts since the baseline, then
-    // zeroes the day record and takes it as the new baseline. Writes the board id and the record
-    // to today's file through a temporary file renamed over it, so a crash during the save leaves
-    // the previous file whole; a failed write is not reported.
+    // At a change of day since the last load or save (CloseDayIfChanged first), then writes the
+    // board id and the record to today's file through a temporary file renamed over it, so a
+    // crash during the save leaves the previous file whole; a failed write is not reported.
     void Save();
+    // On a change of day since the last load or save: writes the record to the file of the day
+    // that ended, adds the counts since the baseline to the carried counts, and starts the new
+    // day's record and baseline at zero (drops added meanwhile stay for the new day). The main
+    // window calls it every second, so the counts of each day go to that day's file. True when
+    // the day changed.
+    bool CloseDayIfChanged();
 
     // Adds big, middle and small drops to a channel (0..3: Y, M, C, K) of the day record.
     void AddDrops(int channel, const uint64_t drops[3]);
@@ -58,6 +63,7 @@ public:
     alignas(8) InkDayRecord m_record;
     alignas(8) InkDayRecord m_baseline;
     std::string m_folder; // with a trailing '/'
+    std::string m_dayFile; // the file of the day last loaded or saved; empty before either
     uint32_t m_day;
     uint32_t m_boardId;
     uint64_t m_carriedBig;
@@ -67,6 +73,7 @@ public:
 private:
     uint64_t SinceBaseline(int size) const;
     void ZeroRecord();
+    void WriteCounts(const std::string& path, const uint64_t counts[4][3]);
 
     mutable std::recursive_mutex lock_; // load, save, baseline
 };

@@ -28,6 +28,7 @@
 #include "common/LangText.h"
 #include "common/LogFile.h"
 #include "platform/net/MemoryNetwork.h"
+#include "platform/os/Files.h"
 #include "platform/os/Folders.h"
 #include "platform/os/ProcessExit.h"
 #include "platform/os/TextCodec.h"
@@ -178,6 +179,36 @@ TEST_F(AppStartup, ASecondCopyEndsWhileTheFirstRunsOn) {
     app_.reset();
     std::unique_ptr<ApplicationStartup> third = MakeApp(0.05);
     EXPECT_EQ(third->Run(stop_), ApplicationStartup::Result::Offline);
+}
+
+// An update tool killed mid-install left its journal: the start puts the old file back and says
+// the upgrade failed, once; an outcome the tool left is shown the same way.
+TEST_F(AppStartup, StartRecoversACutShortUpgradeAndShowsTheOutcomeOnce) {
+    English();
+    WriteFile("board.txt", "1");
+    WriteFile("a.txt", "new a");
+    WriteFile("a.txt.brenvo-old", "old a");
+    WriteFile("Brenvo.journal", "replaced a.txt\n");
+    app_ = MakeApp(0.05);
+    ASSERT_EQ(app_->Run(stop_), ApplicationStartup::Result::Offline);
+    EXPECT_TRUE(Printed("upgrade failed"));
+    ASSERT_TRUE(app_->GetUpgradeOutcome().has_value());
+    std::ifstream in(Exe("a.txt"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old a");
+    EXPECT_FALSE(platform::IsFile(Exe("Brenvo.journal")));
+    app_.reset();
+
+    printed_.clear();
+    app_ = MakeApp(0.05);
+    ASSERT_EQ(app_->Run(stop_), ApplicationStartup::Result::Offline);
+    EXPECT_FALSE(app_->GetUpgradeOutcome().has_value());
+    EXPECT_FALSE(Printed("upgrade failed"));
+    app_.reset();
+
+    WriteFile("Brenvo.outcome", "installed\n");
+    app_ = MakeApp(0.05);
+    ASSERT_EQ(app_->Run(stop_), ApplicationStartup::Result::Offline);
+    EXPECT_TRUE(Printed("upgrade success"));
 }
 
 // The windowed start-up: the main dialog on the same steps, with the real window and two boards.

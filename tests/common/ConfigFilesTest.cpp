@@ -148,6 +148,25 @@ TEST_F(ConfigFilesTest, LocalConfigThatIsNotAnObjectReadsNull) {
     }
 }
 
+TEST_F(ConfigFilesTest, HostileLocalConfigReadsNullAndIsLogged) {
+    LangModeGuard english(true);
+    ASSERT_TRUE(platform::MakeDir(Exe("Log")));
+    const std::string deep = "{\"ShowTitle\": " + std::string(100000, '[') + "}";
+    const std::string hostile[] = {deep, std::string(100000, '{'),
+                                   "{\"ShowTitle\": \"\\ud800\"}"};
+    for (const std::string& content : hostile) {
+        Write(Exe("LocalConfig.json"), content);
+        const Json::Value title = ReadLocalConfig("ShowTitle");
+        EXPECT_FALSE(title.isString()) << content.substr(0, 40);
+    }
+    std::vector<platform::DirEntry> logs;
+    ASSERT_TRUE(platform::ListDir(Exe("Log"), logs));
+    ASSERT_EQ(logs.size(), 1u);
+    std::ifstream in(Exe("Log/") + logs[0].name);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("LocalConfig.json"), std::string::npos);
+}
+
 TEST_F(ConfigFilesTest, CleanStepNamesBuiltInAndFromFiles) {
     const Names zh = {"普通", "清洗喷头1", "清洗喷头2", "清洗喷头3", "清洗喷头4", "深度"};
     const Names en = {"Normal", "Clean head1", "Clean head2", "Clean head3", "Clean head4", "Depth"};

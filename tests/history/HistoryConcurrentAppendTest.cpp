@@ -7,6 +7,7 @@
 #include "HistoryFixture.h"
 #include "history/HistoryAppend.h"
 #include "history/HistoryText.h"
+#include "platform/os/Clock.h"
 
 namespace {
 
@@ -37,6 +38,26 @@ TEST_F(HistoryConcurrentAppendTest, EightThreadsOfFiveHundredWarningsGiveFourTho
         texts.insert(HistoryTextBytes(r.text, sizeof r.text));
     }
     EXPECT_EQ(texts.size(), size_t(kThreads * kEach));
+}
+
+// A record made earlier but written later (its thread held back before the write) must not stand
+// behind a later time in the file.
+TEST_F(HistoryConcurrentAppendTest, RecordsAreStampedWhenTheyAreWritten)
+{
+    ASSERT_TRUE(platform::MakeDirs(Data("temp/PrintHistory")));
+    platform::FakeClock clock(0, 1714523400000);  // 2024-05-01
+    platform::ScopedClock use(clock);
+    const EventHistoryRecord early("early");
+    clock.Advance(5000);
+    ASSERT_TRUE(AppendWarnHistoryRecord(EventHistoryRecord("late")));
+    clock.Advance(5000);
+    ASSERT_TRUE(AppendWarnHistoryRecord(early));
+    const std::string bytes = Raw(History("WarnHistory"));
+    ASSERT_EQ(bytes.size(), 2u * 212);
+    EventHistoryRecord first, second;
+    std::memcpy(&first, bytes.data(), sizeof first);
+    std::memcpy(&second, bytes.data() + 212, sizeof second);
+    EXPECT_LT(std::string(first.time), std::string(second.time));
 }
 
 } // namespace

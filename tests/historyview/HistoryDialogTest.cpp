@@ -80,8 +80,8 @@ TEST_F(HistoryViewTest, InkColumnWeighsMiddleAndSmallDrops) {
 }
 
 TEST_F(HistoryViewTest, FileKindsShowTheirCells) {
-    ASSERT_TRUE(AppendWarnHistoryRecord(Stamped(EventHistoryRecord("喷头温度过高"), Day(3, 1, "10:00:00"))));
-    ASSERT_TRUE(AppendVoltageChangeRecord(Stamped(VoltageChangeRecord(1, 3, 3, 40, -5), Day(3, 1, "11:00:00"))));
+    ASSERT_TRUE(PutRecord(GetWarnHistoryPath(), Stamped(EventHistoryRecord("喷头温度过高"), Day(3, 1, "10:00:00"))));
+    ASSERT_TRUE(PutRecord(GetVoltageChangeHistoryPath(), Stamped(VoltageChangeRecord(1, 3, 3, 40, -5), Day(3, 1, "11:00:00"))));
     const ParmChangeRecord parm = MakeParmChangeRecord(0, "步进补偿", 12.5);
     ASSERT_TRUE(platform::WriteFile(GetParamChangeHistoryDir(), &parm, sizeof parm));
     struct Case {
@@ -235,7 +235,7 @@ TEST_F(HistoryViewTest, SearchOfAnEmptyStoreShowsTheSingleRow) {
 }
 
 TEST_F(HistorySearchTest, OtherKindsIgnoreTheButton) {
-    ASSERT_TRUE(AppendWarnHistoryRecord(Stamped(EventHistoryRecord("old"), Day(1, 1, "10:00:00"))));
+    ASSERT_TRUE(PutRecord(GetWarnHistoryPath(), Stamped(EventHistoryRecord("old"), Day(1, 1, "10:00:00"))));
     Open(kWarnHistoryKind);
     Search(3, 1, 3, 2);
     ASSERT_EQ(Rows(), 1);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/CriticalSection.h"
+#include "history/AlignedAppend.h"
 #include "history/HistoryRecords.h"
 #include "history/PrintHistoryAdministration.h"
 #include "historyview/CPrintHistoryDlg.h"
@@ -25,6 +27,14 @@ Record Stamped(Record record, const std::string& time) {
     std::fill(std::begin(record.time), std::end(record.time), '\0');
     time.copy(record.time, sizeof record.time - 1);
     return record;
+}
+
+// Writes a record with the time it carries at the end of a history file (the append functions
+// stamp the time of the write).
+template <class Record>
+bool PutRecord(const std::string& path, const Record& record) {
+    static CriticalSection lock;
+    return WriteRecordAligned(path, &record, sizeof record, lock);
 }
 
 // Remembers whether the control skin was held off while the save dialog was up.

@@ -9,6 +9,7 @@
 #include "common/CipherKeys.h"
 #include "common/DataCipher.h"
 #include "mainwindow/JobHeaderReader.h"
+#include "mainwindow/WindowSetup.h"
 
 namespace jobview_test {
 namespace {
@@ -101,6 +102,32 @@ TEST_F(JobHeaderReader, ReadsEveryLayoutIntoTheOwnOne)
             EXPECT_EQ(header.reserved44, 0u);
         }
     }
+}
+
+// The jobs a window start keeps: every header the reader reads, enciphered ones too.
+TEST_F(JobHeaderReader, WindowStartKeepsEncipheredJobsAndDropsUnreadableOnes)
+{
+    const struct {
+        const char* name;
+        std::vector<uint8_t> file;
+        bool kept;
+    } files[] = {
+        {"plain.prn", HeaderFile(Header(100, 50, 720, 600), 8), true},
+        {"enciphered.prn", Enciphered(HeaderFile(Header(100, 50, 720, 600), 8)), true},
+        {"enciphered-fyft.prn", Enciphered(Legacy(kPrnMagicFyft, 720, 1200, 64, 48)), true},
+        {"unknown.prn", std::vector<uint8_t>(84, 0x41), false},
+    };
+    JobList list;
+    for (const auto& f : files) {
+        WriteBytes(Exe(f.name), f.file);
+        list.Append(Job(f.name, Exe(f.name)));
+    }
+    list.Append(Job("gone.prn", Exe("gone.prn")));
+    EXPECT_EQ(DropUnreadableJobs(list), 2);
+    std::vector<std::string> kept;
+    for (int i = 0; i < list.GetCount(); ++i)
+        kept.push_back(list.GetTask(i)->file_path);
+    EXPECT_EQ(kept, (std::vector<std::string>{Exe("plain.prn"), Exe("enciphered.prn"), Exe("enciphered-fyft.prn")}));
 }
 
 TEST_F(JobHeaderReader, AFileThatCannotBeOpenedIsRefused)

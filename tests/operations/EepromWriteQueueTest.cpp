@@ -243,6 +243,7 @@ protected:
             return EepromQueueWriter::kWritten;
         });
         writer_.SetLinkLostTest([this] { return lost_; });
+        writer_.SetLinkUpTest([] { return true; });
         writer_.SetShowMessage([this](const std::string& zh, const std::string&, int, bool) { told_.push_back(zh); });
     }
     void Drain()
@@ -389,6 +390,21 @@ TEST_F(QueueWriter, TheThreadEmptiesTheQueueAndStopsOnRequest)
     writer_.Stop();
     std::lock_guard<std::mutex> guard(lock);
     EXPECT_EQ(count, 300u);
+}
+
+// A writer never told how to see the link writes nothing: it cannot know the link is up.
+TEST_F(QueueWriter, AWriterWithoutALinkUpTestWritesNothing)
+{
+    EepromQueueWriter unwired(queue_);
+    int writes = 0;
+    unwired.SetWriteByte([&](uint32_t, uint32_t, int32_t) {
+        ++writes;
+        return EepromQueueWriter::kWritten;
+    });
+    queue_.QueueEepromByte(7, 1, 0);
+    EXPECT_FALSE(unwired.Step());
+    EXPECT_EQ(writes, 0);
+    EXPECT_EQ(queue_.GetEepromQueueSize(), 1u);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <future>
 #include <thread>
@@ -268,6 +271,29 @@ TEST_F(MessageDisplayTest, MessagesFromTheUiThreadAndWorkersAtOnceAreAllLoggedAn
     EXPECT_EQ(Count(log, ": 1917 _"), size_t(kRounds * (kWorkers + kUiMessages)));
     EXPECT_GE(Boxes().size(), size_t(kRounds));
     for (const auto& box : Boxes()) EXPECT_EQ(box.thread, uiThread_);
+}
+
+// A warning history held by another program (its write lock on the whole file): a message on
+// the UI thread still returns at once, and the record is written once the lock is let go.
+TEST_F(MessageDisplayTest, WarningRecordOnAHeldFileDoesNotHoldTheUiThread) {
+    ASSERT_TRUE(platform::MakeDirs(Data("temp/PrintHistory")));
+    const int holder = ::open(GetWarnHistoryPath().c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(holder, 0);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(holder, F_OFD_SETLK, &whole), 0);
+    auto shown = std::async(std::launch::async, [&] {
+        window_->ui.Loop().Send([&] { display_->ShowMessage("墨水不足!", "Ink low!", -1, false); });
+    });
+    const bool returned = shown.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    EXPECT_TRUE(WarnTexts().empty());
+    ::close(holder);  // the other program lets go
+    shown.wait();
+    EXPECT_TRUE(returned) << "the UI thread waited for the file";
+    ASSERT_TRUE(Eventually([] { return WarnTexts().size() == 1; }));
+    const std::string text = WarnTexts()[0];
+    EXPECT_TRUE(text.find("墨水不足!") != std::string::npos || text.find("Ink low!") != std::string::npos) << text;
 }
 
 }  // namespace

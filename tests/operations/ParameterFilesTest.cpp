@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <vector>
@@ -75,6 +76,23 @@ TEST_F(ParameterFiles, ExportsProposeTheTimeStampAndTheFiltersExtensionAndWriteT
     EXPECT_EQ(cin.size(), size_t(kImageSize));
     EXPECT_EQ(cin, FileBytes(Path("all.bin")));
     EXPECT_EQ(cin, Image());
+}
+
+// A chosen file that cannot be written (its folder is gone, or it is a folder) is told; Cancel
+// is not.
+TEST_F(ParameterFiles, AnExportThatCannotBeWrittenSaysSo)
+{
+    ASSERT_TRUE(std::filesystem::create_directories(Path("taken.bin")));
+    prompts_.Answer(platform::Utf8ToUtf16(Path("missing/folder/p.bin")));
+    prompts_.Answer(platform::Utf8ToUtf16(Path("taken.bin")));
+    prompts_.Answer(std::nullopt);
+    std::vector<std::string> told;
+    const auto tell = [&](const std::string& zh, const std::string&) { told.push_back(zh); };
+    EXPECT_FALSE(ExportParameters(*codec_, settings_, kBinFilterText, tell));
+    EXPECT_FALSE(ExportParameters(*codec_, settings_, kBinFilterText, tell));
+    EXPECT_EQ(told, (std::vector<std::string>{kExportFailedZh, kExportFailedZh}));
+    EXPECT_FALSE(ExportParameters(*codec_, settings_, kBinFilterText, tell));  // Cancel
+    EXPECT_EQ(told.size(), 2u);
 }
 
 TEST_F(ParameterFiles, ExtensionRule)

@@ -43,6 +43,7 @@ protected:
             return access_.WriteEepromByte(address, value, board);
         });
         writer_->SetLinkLostTest([this] { return lost_.load(); });
+        writer_->SetLinkUpTest([this] { return !lost_.load(); });
         writer_->SetShowMessage([this](const std::string& zh, const std::string&, int, bool) {
             std::lock_guard<std::mutex> guard(toldLock_);
             told_.push_back(zh);

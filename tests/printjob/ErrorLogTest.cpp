@@ -12,6 +12,7 @@
 #include "platform/os/Clock.h"
 #include "platform/os/Files.h"
 #include "platform/os/Folders.h"
+#include "tests/common/KillAtSyscall.h"
 #include "tests/common/ProgramFolderFixture.h"
 
 namespace {
@@ -86,6 +87,39 @@ TEST_F(ErrorLogTest, PassingTwoHundredThousandCharactersRewritesTheFileWithTheLa
     log.Write(2, "after");
     const std::string later = kept + "_2024-05-01-08-30-00-123: 2 after\r\n";
     EXPECT_EQ(File(), later.substr(later.size() - 200000));
+}
+
+// The trim killed after each system call it makes, one run per call: the log on disk is always
+// whole, either as it was before the entry (with or without the entry appended) or trimmed.
+TEST_F(ErrorLogTest, KilledAtAnyStepOfTheTrimLeavesAWholeLog) {
+    ASSERT_TRUE(platform::MakeDir(Exe("Log")));
+    bool finished = false;
+    for (int killAt = 1; !finished && killAt < 400; ++killAt) {
+        SCOPED_TRACE(killAt);
+        // The log as the child leaves it before the entries that pass the limit.
+        const auto fill = [](ErrorLog& log) {
+            for (int i = 0; i < 1999; ++i) log.Write(1, std::string(70, char('a' + i % 26)));
+            log.Write(1, std::string(60, 'Z'));
+        };
+        platform::RemoveFile(Exe("Log/error.txt"));
+        {
+            ErrorLog same;
+            fill(same);
+        }
+        const std::string before = File();
+        platform::RemoveFile(Exe("Log/error.txt"));
+        ErrorLog log;
+        const crashtest::Run run = crashtest::RunKilledAtStop(
+            killAt, [&] { fill(log); }, [&] { log.Write(1, std::string(10, 'Q')); });  // the trim
+        ASSERT_NE(run, crashtest::Run::Failed);
+        finished = run == crashtest::Run::Finished;
+        const std::string now = File();
+        const bool untrimmed = now.size() >= before.size() && now.compare(0, before.size(), before) == 0;
+        const bool trimmed = now.size() == ErrorLog::kMaxCharacters && now.ends_with(Entry(10, 'Q'));
+        EXPECT_TRUE(untrimmed || trimmed) << "log of " << now.size() << " bytes";
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(File().size(), ErrorLog::kMaxCharacters);
 }
 
 TEST_F(ErrorLogTest, LimitCountsCharactersNotBytes) {

@@ -115,6 +115,19 @@ TEST_F(NozzleDiscard, BrokenOrNonObjectFilesLoadAsZerosAndAreRewritten) {
     }
 }
 
+// A damaged file nested far past the parser's stack limit loads as zeros, is logged, and the
+// next save writes a whole file again.
+TEST_F(NozzleDiscard, DeeplyNestedFileLoadsAsZerosWithoutEndingTheProgram) {
+    for (const std::string& bytes : {"{\"Y1-1\":" + std::string(200000, '[') + std::string(200000, ']') + "}",
+                                     std::string(200000, '{')}) {
+        Write(bytes);
+        NozzleDiscardFlags flags(1);
+        EXPECT_EQ(flags.GetRow("Y1-1")[0], 0);
+        ASSERT_TRUE(flags.SaveToJson());
+        EXPECT_EQ(Python(), "8\n");
+    }
+}
+
 TEST_F(NozzleDiscard, RowsOfTwoHeadsAndTheTableTheJobReads) {
     NozzleDiscardFlags flags(2);
     const std::vector<std::string> expect = {"Y1-1", "Y1-2", "Y2-1", "Y2-2", "M1-1", "M1-2", "M2-1", "M2-2",

@@ -48,6 +48,7 @@ class EepromWriteBackTest : public simlink::BoardSimLinkTest {
       return access_.WriteEepromByte(address, value, board);
     });
     writer_->SetLinkLostTest([] { return false; });
+    writer_->SetLinkUpTest([] { return true; });  // the simulated board stays up throughout
     writer_->Start();
   }
   void TearDown() override {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "common/FileIO.h"
@@ -11,6 +12,8 @@
 #include "platform/os/Folders.h"
 #include "tests/updater/BrenvoProcess.h"
 #include "tests/updater/PackageFixture.h"
+#include "updater/UpgradeTexts.h"
+#include "updater/brenvo/UpgradeOutcome.h"
 
 namespace {
 
@@ -67,6 +70,12 @@ TEST_F(BrenvoTest, InstallsTheStagedTreeAndStartsTheNewProgram)
     ASSERT_EQ(::stat(Exe("Zorvik").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0755u);
     EXPECT_NE(Log().find("upgrade installed"), std::string::npos);
+    // The program's next start shows the outcome once.
+    const auto outcome = TakeUpgradeOutcomeAtStart(Exe(""));
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_TRUE(outcome->installed);
+    EXPECT_EQ(UpgradeOutcomeText(*outcome), UpgradeSuccessText());
+    EXPECT_FALSE(TakeUpgradeOutcomeAtStart(Exe("")).has_value());
 }
 
 TEST_F(BrenvoTest, CopyFailureRestoresEveryReplacedFile)
@@ -86,9 +95,84 @@ TEST_F(BrenvoTest, CopyFailureRestoresEveryReplacedFile)
     EXPECT_EQ(WaitForFile(Exe("started.txt")), "old");
     EXPECT_EQ(ReadTextFile(Exe("a.txt")), "old a");
     std::vector<std::string> after = Tree(Exe(""));
-    std::erase_if(after, [](const std::string& p) { return p == "started.txt" || p.rfind("Log/", 0) == 0 || p == "Log/"; });
-    EXPECT_EQ(after, before);  // no new file, folder or temporary name left
+    std::erase_if(after, [](const std::string& p) {
+        return p == "started.txt" || p == kUpgradeOutcomeName || p.rfind("Log/", 0) == 0 || p == "Log/";
+    });
+    EXPECT_EQ(after, before);  // no new file, folder, temporary name or journal left
     EXPECT_NE(Log().find("install failed, old files restored"), std::string::npos);
+    // The restarted program says the upgrade failed.
+    const auto outcome = TakeUpgradeOutcomeAtStart(Exe(""));
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_FALSE(outcome->installed);
+    EXPECT_NE(outcome->reason.find("zz.txt"), std::string::npos);
+    EXPECT_EQ(UpgradeOutcomeText(*outcome), UpgradeFailedText());
+    EXPECT_EQ(UpgradeOutcomeCaption(*outcome), UpgradeFailureCaption());
+}
+
+// A staging tree whose install blocks on a named pipe after a.txt and b.txt are in place: the
+// update tool is killed there, with old and new files mixed in the program folder.
+class KilledBrenvoTest : public BrenvoTest {
+protected:
+    void KillMidInstall()
+    {
+        ASSERT_TRUE(platform::MakeDirs(Exe("new/sub")));
+        Write("Zorvik", MarkerProgram("old"), 0755);
+        Write("a.txt", "old a");
+        Write("b.txt", "old b");
+        Write("new/a.txt", "new a");
+        Write("new/b.txt", "new b");
+        Write("new/sub/c.txt", "new c");
+        Write("new/Zorvik", MarkerProgram("new"), 0755);
+        ASSERT_EQ(::mkfifo(Exe("new/m.pipe").c_str(), 0644), 0);
+        before_ = Snapshot();
+        const pid_t tool = SpawnWith({Exe("Brenvo")}, {"BRENVO_WAIT_PID=" + std::to_string(EndedProcessId())});
+        ASSERT_GT(tool, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (ReadTextFile(Exe("Brenvo.journal")).find("m.pipe") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ::kill(tool, SIGKILL);
+        EXPECT_EQ(WaitExit(tool), 128 + SIGKILL);
+        ASSERT_EQ(ReadTextFile(Exe("a.txt")), "new a");  // mixed: a.txt new, the program old
+        ASSERT_EQ(ReadTextFile(Exe("Zorvik")), MarkerProgram("old"));
+    }
+    // Every file with its content and every folder, without the logs and the marker.
+    std::map<std::string, std::string> Snapshot()
+    {
+        std::map<std::string, std::string> files;
+        for (const std::string& p : Tree(Exe(""))) {
+            if (p.rfind("Log/", 0) == 0 || p == "started.txt") continue;
+            files[p] = p.back() == '/' || p == "new/m.pipe" ? "" : ReadTextFile(Exe(p));
+        }
+        return files;
+    }
+    std::map<std::string, std::string> before_;
+};
+
+TEST_F(KilledBrenvoTest, ProgramStartRollsBackAndSaysTheUpgradeFailed)
+{
+    KillMidInstall();
+    const auto outcome = TakeUpgradeOutcomeAtStart(Exe(""));
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_FALSE(outcome->installed);
+    EXPECT_EQ(UpgradeOutcomeText(*outcome), UpgradeFailedText());
+    EXPECT_EQ(Snapshot(), before_);  // every old file back, nothing new, no journal
+    EXPECT_FALSE(TakeUpgradeOutcomeAtStart(Exe("")).has_value());
+}
+
+TEST_F(KilledBrenvoTest, NextUpdateToolRunRollsBackThenInstallsWhole)
+{
+    KillMidInstall();
+    platform::RemoveFile(Exe("new/m.pipe"));
+    Write("new/m.pipe", "a plain file now");
+    EXPECT_EQ(RunBrenvo(EndedProcessId()), 0);
+    EXPECT_EQ(WaitForFile(Exe("started.txt")), "new");
+    EXPECT_NE(Log().find("an install cut short was rolled back"), std::string::npos);
+    const std::pair<const char*, const char*> installed[] = {{"a.txt", "new a"}, {"b.txt", "new b"}, {"sub/c.txt", "new c"}};
+    for (const auto& [name, text] : installed) EXPECT_EQ(ReadTextFile(Exe(name)), text) << name;
+    const auto outcome = TakeUpgradeOutcomeAtStart(Exe(""));
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_TRUE(outcome->installed);
 }
 
 TEST_F(BrenvoTest, NothingStagedStillStartsTheProgram)

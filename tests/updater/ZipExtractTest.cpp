@@ -1,6 +1,8 @@
 // Unpacking software packages into the staging folder.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <ctime>
@@ -61,7 +63,7 @@ TEST_F(ZipExtractTest, StagedTreeEqualsTheArchive)
 TEST_F(ZipExtractTest, HostilePackagesAreRefusedAndStayInside)
 {
     const char* kinds[] = {"dotdot", "backslash-dotdot", "absolute", "drive", "climb", "long-name", "symlink",
-                           "bad-crc"};
+                           "bad-crc", "size-lie"};
     for (const char* kind : kinds) {
         SCOPED_TRACE(kind);
         platform::RemoveTree(Exe("new"));
@@ -84,6 +86,49 @@ TEST_F(ZipExtractTest, DamagedEntryLeavesNoFileBehind)
     ASSERT_TRUE(MakePackage("bad-crc", Data("p.sat")));
     EXPECT_FALSE(ExtractZipPackage(Data("p.sat"), Exe("new")));
     EXPECT_FALSE(platform::IsFile(Exe("new/good.txt")));
+}
+
+// Damaged data whose declared size is larger than the data: minizip stops where the data ends
+// and skips its CRC check, so only the own count and CRC refuse it.
+TEST_F(ZipExtractTest, EntryShorterThanDeclaredIsRefused)
+{
+    ASSERT_TRUE(MakePackage("size-lie", Data("p.sat")));
+    EXPECT_FALSE(ExtractZipPackage(Data("p.sat"), Exe("new")));
+    EXPECT_FALSE(platform::IsFile(Exe("new/good.txt")));
+}
+
+// A small disk (a tmpfs of 48 MiB): a package whose entries, alone or together, would leave less
+// than the margin free is refused before it fills the disk.
+TEST_F(ZipExtractTest, PackagesThatWouldFillTheDiskAreRefused)
+{
+    const std::string disk = Data("disk");
+    ASSERT_TRUE(platform::MakeDir(disk));
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=48m") != 0) GTEST_SKIP() << "no tmpfs mount (not root)";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    const struct {
+        const char* kind;
+        const char* mebibytes;
+        bool fits;
+    } cases[] = {
+        {"zeros", "20", true},
+        {"zeros", "40", false},      // one entry past the free space less the margin
+        {"two-zeros", "20", false},  // each fits, both do not
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.mebibytes);
+        platform::RemoveTree(disk + "/new");
+        ASSERT_TRUE(MakePackage(c.kind, Data("big.sat"), c.mebibytes));
+        EXPECT_EQ(ExtractZipPackage(Data("big.sat"), disk + "/new"), c.fits);
+        struct statvfs after{};
+        ASSERT_EQ(::statvfs(disk.c_str(), &after), 0);
+        if (!c.fits) {
+            EXPECT_FALSE(platform::IsFile(disk + "/new/a.bin"));  // refused before writing
+            EXPECT_GT(uint64_t(after.f_bavail) * after.f_frsize, 40ull << 20);
+        }
+    }
 }
 
 TEST_F(ZipExtractTest, NoArchiveIsAFailure)

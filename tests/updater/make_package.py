@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 """Writes software packages (zip archives) for the upgrade tests: make_package.py <kind> <out>."""
+import struct
 import sys
 import warnings
 import zipfile
@@ -78,6 +79,25 @@ def main():
         at = data.index(b"payload-payload")
         data[at] ^= 0xFF
         open(out, "wb").write(bytes(data))
+        return
+    if kind == "size-lie":
+        # Deflated data whose declared size is larger than the data and whose CRC does not match it.
+        with zipfile.ZipFile(out, "w") as z:
+            z.writestr(entry("good.txt"), b"payload-" * 100)
+        data = bytearray(open(out, "rb").read())
+        for signature, crc_at, size_at in ((b"PK\x03\x04", 14, 22), (b"PK\x01\x02", 16, 24)):
+            at = data.index(signature)
+            size = struct.unpack_from("<I", data, at + size_at)[0]
+            struct.pack_into("<I", data, at + size_at, size + 1000)
+            data[at + crc_at] ^= 0xFF
+        open(out, "wb").write(bytes(data))
+        return
+    if kind in ("zeros", "two-zeros"):
+        # Entries of megabytes of zeros (sys.argv[3] MiB each): a tiny archive, a large tree.
+        size = int(sys.argv[3]) << 20
+        with zipfile.ZipFile(out, "w") as z:
+            for name in ("a.bin", "b.bin")[: 1 if kind == "zeros" else 2]:
+                z.writestr(entry(name), bytes(size))
         return
     with zipfile.ZipFile(out, "w") as z:
         KINDS[kind](z)

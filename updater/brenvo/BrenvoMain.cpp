@@ -1,6 +1,7 @@
 // The update tool: waits for the program to end, installs the staged folder "new/" over the
 // program folder, removes it and starts the program again. No command line, no window; what it
-// did goes to the day log in "Log/". Exit code 0, or 1 when the install or the start failed.
+// did goes to the day log in "Log/", and its outcome to "Brenvo.outcome" for the program's next
+// start. Exit code 0, or 1 when the install or the start failed.
 #include <chrono>
 #include <thread>
 
@@ -9,7 +10,9 @@
 #include "common/Paths.h"
 #include "platform/os/Folders.h"
 #include "updater/brenvo/BrenvoSteps.h"
+#include "updater/brenvo/InstallJournal.h"
 #include "updater/brenvo/StagedInstall.h"
+#include "updater/brenvo/UpgradeOutcome.h"
 
 namespace {
 
@@ -49,6 +52,20 @@ int Run()
         case WaitResult::Ended:
             break;
     }
+    // An install an earlier run did not end (killed, power lost) is undone before this one.
+    switch (RecoverInterruptedInstall(folder)) {
+        case RecoveryResult::RolledBack:
+            Log("an install cut short was rolled back");
+            break;
+        case RecoveryResult::Finished:
+            Log("a committed install was finished");
+            break;
+        case RecoveryResult::Running:
+            Log("another update tool is installing; nothing installed");
+            return 1;
+        case RecoveryResult::Nothing:
+            break;
+    }
     if (!platform::IsDirectory(staging)) {
         Log("no staged upgrade in new/");
         return StartAgain(folder, 0);
@@ -56,8 +73,10 @@ int Run()
     std::string why;
     if (!InstallStagedTree(folder, staging, why)) {
         Log("install failed, old files restored: " + why);
+        WriteUpgradeOutcome(folder, {false, why});
         return StartAgain(folder, 1);
     }
+    WriteUpgradeOutcome(folder, {true, ""});
     DeleteFolderTree(staging);
     Log("upgrade installed");
     return StartAgain(folder, 0);

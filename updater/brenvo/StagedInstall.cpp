@@ -10,29 +10,9 @@
 #include <vector>
 
 #include "platform/os/Folders.h"
+#include "updater/brenvo/InstallJournal.h"
 
 namespace {
-
-constexpr char kNewSuffix[] = ".brenvo-new";
-constexpr char kOldSuffix[] = ".brenvo-old";
-
-struct Journal {
-    std::vector<std::string> createdFolders;
-    std::vector<std::string> createdFiles;
-    std::vector<std::string> replacedFiles;  // their old copies carry kOldSuffix
-
-    void Undo()
-    {
-        for (auto it = replacedFiles.rbegin(); it != replacedFiles.rend(); ++it)
-            std::rename((*it + kOldSuffix).c_str(), it->c_str());
-        for (auto it = createdFiles.rbegin(); it != createdFiles.rend(); ++it) std::remove(it->c_str());
-        for (auto it = createdFolders.rbegin(); it != createdFolders.rend(); ++it) ::rmdir(it->c_str());
-    }
-    void Commit()
-    {
-        for (const auto& file : replacedFiles) std::remove((file + kOldSuffix).c_str());
-    }
-};
 
 std::string Reason(const std::string& what, const std::string& path)
 {
@@ -83,7 +63,8 @@ bool CopyToTemporary(const std::string& source, const std::string& temporary)
     return ok;
 }
 
-bool InstallFile(const std::string& source, const std::string& target, Journal& journal, std::string& why)
+// Each change is in the journal before it is made; a failure leaves the undo to the journal.
+bool InstallFile(const std::string& source, const std::string& target, InstallJournal& journal, std::string& why)
 {
     struct stat existing{};
     const bool exists = ::lstat(target.c_str(), &existing) == 0;
@@ -92,37 +73,40 @@ bool InstallFile(const std::string& source, const std::string& target, Journal& 
         why = Reason("cannot replace", target);
         return false;
     }
+    // A kept copy no journal names is left over from an install that was recovered.
+    if (exists) ::unlink((target + kOldSuffix).c_str());
+    if (!journal.Note(exists ? InstallJournal::Step::Replaced : InstallJournal::Step::File, target)) {
+        why = Reason("cannot write the journal for", target);
+        return false;
+    }
     const std::string temporary = target + kNewSuffix;
     if (!CopyToTemporary(source, temporary)) {
         why = Reason("cannot copy to", temporary);
         return false;
     }
-    if (exists) {
-        if (std::rename(target.c_str(), (target + kOldSuffix).c_str()) != 0) {
-            why = Reason("cannot set aside", target);
-            ::unlink(temporary.c_str());
-            return false;
-        }
-        journal.replacedFiles.push_back(target);
+    if (exists && std::rename(target.c_str(), (target + kOldSuffix).c_str()) != 0) {
+        why = Reason("cannot set aside", target);
+        return false;
     }
     if (std::rename(temporary.c_str(), target.c_str()) != 0) {
         why = Reason("cannot rename onto", target);
-        ::unlink(temporary.c_str());
         return false;
     }
-    if (!exists) journal.createdFiles.push_back(target);
     return true;
 }
 
-bool InstallFolder(const std::string& target, const std::string& source, Journal& journal, std::string& why)
+bool InstallFolder(const std::string& target, const std::string& source, InstallJournal& journal, std::string& why)
 {
     struct stat existing{};
     if (::lstat(target.c_str(), &existing) != 0) {
+        if (!journal.Note(InstallJournal::Step::Folder, target)) {
+            why = Reason("cannot write the journal for", target);
+            return false;
+        }
         if (::mkdir(target.c_str(), 0755) != 0) {
             why = Reason("cannot create", target);
             return false;
         }
-        journal.createdFolders.push_back(target);
     } else if (!S_ISDIR(existing.st_mode)) {
         errno = ENOTDIR;
         why = Reason("cannot make a folder of", target);
@@ -147,11 +131,15 @@ bool InstallFolder(const std::string& target, const std::string& source, Journal
 
 bool InstallStagedTree(const std::string& programFolder, const std::string& staging, std::string& why)
 {
-    Journal journal;
+    InstallJournal journal(programFolder);
+    if (!journal.Begin(why)) return false;
     if (!InstallFolder(programFolder, staging, journal, why)) {
-        journal.Undo();
+        journal.RollBack();
         return false;
     }
-    journal.Commit();
+    if (!journal.Commit()) {
+        why = Reason("cannot commit the journal in", programFolder);
+        return false;
+    }
     return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Installing the staged tree over the program folder as one step: every file is written under a
 // temporary name beside its target and renamed over it, the replaced file kept aside; when any
-// file fails, every replaced file is put back and every new file and folder removed again.
+// file fails, every replaced file is put back and every new file and folder removed again. The
+// changes are journaled on disk first (InstallJournal.h), so a kill mid-install is undone too.
 #include <string>
 
 // True when every file of staging is in programFolder (both with a trailing '/'); else false with

@@ -150,19 +150,21 @@ TEST(BoardNamedMutexFile, AFolderOthersMayWriteOrOwnIsRefused) {
     }
 }
 
-TEST(BoardNamedMutexFile, WithoutARuntimeFolderAPrivateOneOfOurUserIsUsed) {
+// Without a runtime folder the lock goes to a private folder in the user's home, never to the
+// shared temp folder where another user could make the folder first.
+TEST(BoardNamedMutexFile, WithoutARuntimeFolderAPrivateOneInTheHomeIsUsed) {
     ScopedEnv zorvik("ZORVIK_RUNTIME_DIR", nullptr);
     ScopedEnv xdg("XDG_RUNTIME_DIR", nullptr);
+    TempDir home;
+    ScopedEnv homeEnv("HOME", home.Path().c_str());
     const std::string folder = BoardNamedMutex::RuntimeFolder();
-    EXPECT_NE(folder, "/tmp/");
-    EXPECT_EQ(folder, "/tmp/zorvik-" + std::to_string(::geteuid()) + "/");
-    if (fs::exists(folder)) GTEST_SKIP() << folder << " exists already; not touched";
+    EXPECT_NE(folder, "/tmp/zorvik-" + std::to_string(::geteuid()) + "/");
+    EXPECT_EQ(folder, home.Path() + "/.zorvik-runtime/");
     BoardNamedMutex mutex;
     EXPECT_TRUE(mutex.TryCreate("4715")) << mutex.Problem();
     EXPECT_EQ(ModeOf(folder.substr(0, folder.size() - 1)), mode_t(0700));
-    mutex.Release();
-    std::error_code ec;
-    fs::remove_all(folder, ec);
+    BoardNamedMutex second;
+    EXPECT_FALSE(second.TryCreate("4715"));
 }
 
 class BoardLockLog : public ProgramFolderTest {};

@@ -129,6 +129,41 @@ TEST_F(InkDayTest, DayChangeCarriesTheJobsDropsAndStartsANewFile)
     EXPECT_EQ(ink.GetBigDropsSinceBaseline(), 0u);
 }
 
+// Drops fired across midnight: 100 saved and 50 more before, 30 after. The window closes the day
+// within a second of midnight, so each day's file holds that day's drops; without that close,
+// the first save after midnight still writes the ended day's file before starting the new one.
+TEST_F(InkDayTest, DropsAcrossMidnightGoToTheirOwnDaysFile)
+{
+    for (bool closedAtMidnight : {true, false}) {
+        SCOPED_TRACE(closedAtMidnight);
+        std::filesystem::remove_all(Data("temp"));
+        clock_.SetWall(kMar5 + 13 * 3600000 + 49 * 60000);  // 23:59
+        InkDayCounter ink;
+        ink.Load(3);
+        uint64_t* counts = ink.StartBaseline();
+        counts[0] += 100;  // Y big
+        ink.Save();
+        counts[0] += 50;
+        clock_.Advance(60000 + 1000);  // 00:00:01
+        if (closedAtMidnight) {
+            EXPECT_TRUE(ink.CloseDayIfChanged());
+            EXPECT_FALSE(ink.CloseDayIfChanged());
+        }
+        counts[0] += 30;
+        ink.Save();
+        const uint64_t ended = Le64(ReadAll(Data("temp/20260305")), 8);
+        const uint64_t next = Le64(ReadAll(Data("temp/20260306")), 8);
+        EXPECT_EQ(ended, closedAtMidnight ? 150u : 180u);
+        EXPECT_EQ(next, closedAtMidnight ? 30u : 0u);
+        EXPECT_EQ(ink.GetBigDropsSinceBaseline(), 180u) << "the job keeps all its drops";
+        counts[0] += 20;
+        ink.Save();
+        EXPECT_EQ(Le64(ReadAll(Data("temp/20260305")), 8), ended);
+        EXPECT_EQ(Le64(ReadAll(Data("temp/20260306")), 8), next + 20);
+        EXPECT_EQ(ink.GetBigDropsSinceBaseline(), 200u);
+    }
+}
+
 TEST_F(InkDayTest, ParmChangeRecordLayout)
 {
     const ParmChangeRecord r = MakeParmChangeRecord(kMar5 / 1000, "m_speed_y", 5000.25);
