@@ -2,6 +2,9 @@
 // printed, a fatal error bit ending the job, resends in the error log, the wait-step setting and
 // the motor profiles sent at set-up, and a converter that fails while the job prints.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <vector>
 
@@ -210,17 +213,22 @@ TEST_F(JobPathWiring, PreviewDrawsTheProgressOnceAJobStarted)
     EXPECT_EQ(progressText(), "50%");
 }
 
-// A one-bit job whose file ends long before its header's last row: the converter fails after the
-// job has gone on to print what it converted first, and the job ends with the converter's message
-// instead of waiting for rows that never come.
+// A one-bit job whose file is cut short once its conversion has begun (the job's start finds it
+// whole): the converter fails after the job has gone on to print what it converted first, and the
+// job ends with the converter's message instead of waiting for rows that never come.
 TEST_F(JobPathWiring, ConverterFailingWhileTheJobPrintsEndsTheJob)
 {
     ASSERT_TRUE(StartJobWindow());
-    synthprn::JobShape shape = Shape(60000);
+    synthprn::JobShape shape = Shape(200000, 512);
     shape.bitsPerPixel = 1;
-    std::vector<uint8_t> file = synthprn::File(shape);
-    file.resize(synthprn::HeaderBytes(shape).size() + size_t(synthprn::BytesPerLine(shape)) * shape.channels * 6000);
+    const std::vector<uint8_t> file = synthprn::File(shape);
+    const std::string converted = Exe("temp/temp.temp");
+    std::remove(converted.c_str());
+    std::remove(Exe("temp/temp").c_str());
     ASSERT_TRUE(StartPrnJob("short", shape, file));
+    ASSERT_TRUE(Eventually([&] { return access(converted.c_str(), F_OK) == 0; }, 30));
+    const size_t cut = synthprn::HeaderBytes(shape).size() + size_t(synthprn::BytesPerLine(shape)) * shape.channels * 6000;
+    ASSERT_EQ(truncate(Exe("hot/short.prn").c_str(), off_t(cut)), 0);
     ASSERT_TRUE(JobEnds(1, 90)) << Shown();
     const std::string shown = Shown();
     EXPECT_TRUE(shown.find("PRN文件发生错误") != std::string::npos ||

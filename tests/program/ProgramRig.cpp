@@ -181,7 +181,7 @@ void ProgramRig::StartBoard(int k)
     std::vector<std::string> argv = {"ip", "netns", "exec", ns, BOARDSIM_PROGRAM, "--adapter", board,
                                      "--board-byte", std::to_string(k), "--report",
                                      root_ + "/board" + std::to_string(k) + ".report"};
-    for (const char* setting : {"x_orgin=100", "m_x_deviation=0", "acc_distance=50", "m_ink_bar_mode=0",
+    for (const char* setting : {"x_orgin=100", "m_x_deviation=0", "acc_distance=50", "m_step_distance=20", "m_ink_bar_mode=0",
                                 "m_check_bar_mode=0", "m_color_strip_length=0", "m_color_strip_step=0"}) {
         argv.push_back("--setting");
         argv.push_back(setting);

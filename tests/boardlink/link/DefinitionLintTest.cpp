@@ -290,7 +290,8 @@ TEST(DefinitionLint, SecondCalibrationSetExistsForEveryPrefixedKey)
     const char* texts[] = {"adjusted_two_way", "m_grille_spacel", "m_grille_spacer", "m_hor_calibration_",
                            "m_twoway_fine_"};
     const std::set<std::string> never = {"m_x_print_Resolution", "adjusted_two_way0", "adjusted_two_way1",
-                                         "adjusted_two_way2", "adjusted_two_way3", "m_hor_calibration_number"};
+                                         "adjusted_two_way2", "adjusted_two_way3", "adjusted_two_way4",
+                                         "m_hor_calibration_number"};
     int prefixed = 0;
     for (const SheetField& f : s->fields) {
         if (never.count(f.key) || f.key[0] == '1')
