@@ -2,6 +2,7 @@
 // Elapsed seconds with pause and resume, on the tick count of platform::CurrentClock()
 // (so a platform::FakeClock drives it in tests).
 #include <cstdint>
+#include <mutex>
 
 class StopWatch {
  public:
@@ -28,4 +29,30 @@ class StopWatch {
   double pausedSeconds_ = 0.0;
   double lastReading_ = 0.0;
   bool paused_ = false;
+};
+
+// A stopwatch read and set from several threads (the job's clock: the job thread, the pass
+// command thread and the UI's pause and resume).
+class LockedStopWatch {
+ public:
+  void Start() {
+    std::lock_guard<std::mutex> hold(lock_);
+    watch_.Start();
+  }
+  double Elapsed() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return watch_.Elapsed();
+  }
+  void Pause() {
+    std::lock_guard<std::mutex> hold(lock_);
+    watch_.Pause();
+  }
+  double Resume() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return watch_.Resume();
+  }
+
+ private:
+  std::mutex lock_;
+  StopWatch watch_;
 };

@@ -67,5 +67,5 @@ struct JobWindowState {
     // The Y step unit: the y_move button's distance is divided by it (read on its own thread).
     std::atomic<double> stepFactor{0.001};
     std::string statusText;                       // feather percent and pass count
-    StopWatch jobClock;                           // started by the machine checks
+    LockedStopWatch jobClock;                     // started by the machine checks
 };
