@@ -61,6 +61,8 @@ TEST(BoardSimReport, FileHoldsKeyValueLines)
     BoardSimReport report;
     report.passes = 5;
     report.dots = 1234;
+    report.sprays = 3;
+    report.voltages[1] = 77;
     const std::string path = "/tmp/boardsim-report-" + std::to_string(::getpid()) + ".txt";
     ASSERT_TRUE(WriteBoardSimReport(report, path));
     std::ifstream in(path);
@@ -68,6 +70,8 @@ TEST(BoardSimReport, FileHoldsKeyValueLines)
     text << in.rdbuf();
     EXPECT_NE(text.str().find("passes 5\n"), std::string::npos);
     EXPECT_NE(text.str().find("dots 1234\n"), std::string::npos);
+    EXPECT_NE(text.str().find("sprays 3\n"), std::string::npos);
+    EXPECT_NE(text.str().find("voltage0 0\nvoltage1 77\n"), std::string::npos);
     std::remove(path.c_str());
     EXPECT_FALSE(WriteBoardSimReport(report, "/nonexistent-folder/report.txt"));
 }

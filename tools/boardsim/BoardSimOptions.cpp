@@ -54,6 +54,8 @@ std::string BoardSimUsage()
            "                        (SIGUSR1 cuts the board off in both directions while it\n"
            "                        runs, SIGUSR2 joins it again)\n"
            "  --never-ack           perform commands but never acknowledge\n"
+           "  --error-mark-on-signal BIT  SIGHUP raises BIT (0-31) of \"ErrorMarkWord\" in every\n"
+           "                        reply from then on (a fault that stays until a restart)\n"
            "  --wrong-start OFF[:N] block reads answer OFF bytes off (N times, default always)\n"
            "  --stuck ADDR:MASK:VAL EEPROM bits under MASK at ADDR stay at VAL\n";
 }
@@ -158,6 +160,10 @@ bool ParseBoardSimOptions(const std::vector<std::string>& args, BoardSimOptions&
             out.faults.silent = true;
         } else if (a == "--never-ack") {
             out.faults.neverAcknowledge = true;
+        } else if (a == "--error-mark-on-signal") {
+            if (!number(n) || n < 0 || n > 31)
+                return error.empty() ? (error = "--error-mark-on-signal: 0 to 31", false) : false;
+            out.errorMarkOnSignal |= 1u << n;
         } else if (a == "--wrong-start") {
             if (!next(text))
                 return false;

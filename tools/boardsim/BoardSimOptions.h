@@ -1,5 +1,6 @@
 #pragma once
 // Command line of the boardsim program.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct BoardSimOptions {
     std::string keyScript;     // panel keys to press (KeyScript::Parse)
     std::string reportPath;    // what the board printed, rewritten every second and at the end
     double runSeconds = 0;     // 0: until terminated
+    uint32_t errorMarkOnSignal = 0;  // "ErrorMarkWord" bits raised for good on SIGHUP (0: none)
     BoardSimConfig config;
     FaultPlan faults;
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "tools/boardsim/BoardSim.h"
 #include "tools/boardsim/PrintDataSide.h"
 
 BoardSimReport MakeBoardSimReport(const BandBufferState& state)
@@ -19,12 +20,24 @@ BoardSimReport MakeBoardSimReport(const BandBufferState& state)
     return report;
 }
 
+BoardSimReport MakeBoardSimReport(const BoardSim& board)
+{
+    BoardSimReport report = MakeBoardSimReport(board.PrintData());
+    report.sprays = board.SprayCommands().size();
+    for (int head = 0; head < int(report.voltages.size()); ++head)
+        report.voltages[size_t(head)] = board.HeadVoltage(head);
+    return report;
+}
+
 std::string FormatBoardSimReport(const BoardSimReport& r)
 {
-    return "passes " + std::to_string(r.passes) + "\nrepeated_passes " + std::to_string(r.repeatedPasses) +
+    std::string text = "passes " + std::to_string(r.passes) + "\nrepeated_passes " + std::to_string(r.repeatedPasses) +
            "\nfired_frames " + std::to_string(r.firedFrames) + "\ndots " + std::to_string(r.dots) +
            "\nbad_checksums " + std::to_string(r.badChecksums) + "\nmedia_pulses " +
-           std::to_string(static_cast<long long>(r.mediaPulses)) + "\n";
+           std::to_string(static_cast<long long>(r.mediaPulses)) + "\nsprays " + std::to_string(r.sprays) + "\n";
+    for (size_t head = 0; head < r.voltages.size(); ++head)
+        text += "voltage" + std::to_string(head) + " " + std::to_string(r.voltages[head]) + "\n";
+    return text;
 }
 
 bool WriteBoardSimReport(const BoardSimReport& report, const std::string& path)

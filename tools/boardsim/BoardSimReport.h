@@ -1,10 +1,12 @@
 #pragma once
 // What a simulated board printed, as a small text file that run scripts read: the passes fired,
 // the band frames fired and taken, and the dots (cells other than 0) of the fired frames.
+#include <array>
 #include <cstdint>
 #include <string>
 
 struct BandBufferState;
+class BoardSim;
 
 struct BoardSimReport {
     uint64_t passes = 0;           // pass commands that fired a band
@@ -13,9 +15,13 @@ struct BoardSimReport {
     uint64_t dots = 0;
     uint64_t badChecksums = 0;
     double mediaPulses = 0;
+    uint64_t sprays = 0;                     // flash-spray commands taken
+    std::array<uint32_t, 8> voltages{};      // each head's voltage code
 };
 
 BoardSimReport MakeBoardSimReport(const BandBufferState& state);
+// The whole board: what it printed, its sprays and its heads' voltage codes.
+BoardSimReport MakeBoardSimReport(const BoardSim& board);
 // "key value" lines.
 std::string FormatBoardSimReport(const BoardSimReport& report);
 // Writes the report to a temporary file beside `path` and renames it over `path`, so a reader
