@@ -46,11 +46,13 @@ TEST(BoardSimReport, DotsAreTheInkedCellsOfEachColumnsFrames)
 TEST(BoardSimReport, CountsTheDotsOfFiredFramesOnly)
 {
     BandBufferState state;
-    state.media.fired = {TwoColumnPass(), TwoColumnPass()};
+    state.media.fired = {TwoColumnPass(), FiredPass(), TwoColumnPass()};
+    state.media.fired[1].headsPerColumn = 2;
     state.media.repeatedCommands = 3;
     state.frames.Append(std::vector<uint8_t>(832, 0xFF));  // held but never fired: no dots
     const BoardSimReport report = MakeBoardSimReport(state);
-    EXPECT_EQ(report.passes, 2u);
+    EXPECT_EQ(report.passes, 3u);
+    EXPECT_EQ(report.inkedPasses, 2u);
     EXPECT_EQ(report.firedFrames, 8u);
     EXPECT_EQ(report.dots, 8u);
     EXPECT_EQ(report.repeatedPasses, 3u);

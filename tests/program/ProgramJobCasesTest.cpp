@@ -190,6 +190,7 @@ TEST_F(ProgramJobCases, AFileJobPrintsItsStepMarkAndSpraysOnItsSpan)
     ASSERT_TRUE(AddJobByFileDialog(path));
     SaveScreenShot("file-job-added-cn");
     const long passes = Rig().TotalFigure("passes"), dots = Rig().TotalFigure("dots");
+    const long inked = Rig().TotalFigure("inked_passes");
     const long sprays = Rig().TotalFigure("sprays");
     const int sprayLines = DayLogLines("打印中自动闪喷");
     ASSERT_TRUE(PrintLastJob());
@@ -198,10 +199,13 @@ TEST_F(ProgramJobCases, AFileJobPrintsItsStepMarkAndSpraysOnItsSpan)
     EXPECT_TRUE(BoardsSettle(12, 180)) << "the job did not end";
     const long fired = Rig().TotalFigure("passes") - passes;
     const int sprayed = DayLogLines("打印中自动闪喷") - sprayLines;
-    std::printf("file job: %ld passes, %ld dots, %d sprays while printing, %ld spray commands\n", fired,
-                Rig().TotalFigure("dots") - dots, sprayed, Rig().TotalFigure("sprays") - sprays);
+    const long marked = Rig().TotalFigure("inked_passes") - inked;
+    std::printf("file job: %ld passes, %ld with dots, %ld dots, %d sprays while printing, %ld spray commands\n",
+                fired, marked, Rig().TotalFigure("dots") - dots, sprayed, Rig().TotalFigure("sprays") - sprays);
     EXPECT_GE(fired, 4);
+    // The mark is drawn into the first pass and laid into every pass after it.
     EXPECT_GT(Rig().TotalFigure("dots"), dots) << "the step mark's dots did not reach the board";
+    EXPECT_GE(marked, fired - 1) << "passes after the first carry no step mark";
     // Every second pass: at least once in the job, never more often than its span.
     EXPECT_GE(sprayed, 1) << "no flash spray while the job printed";
     EXPECT_LE(sprayed, (fired + 1) / 2);

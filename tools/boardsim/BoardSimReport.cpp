@@ -15,7 +15,9 @@ BoardSimReport MakeBoardSimReport(const BandBufferState& state)
     report.mediaPulses = state.media.mediaPulses;
     for (const FiredPass& pass : state.media.fired) {
         report.firedFrames += pass.frames.size();
+        const uint64_t before = report.dots;
         ForEachDot(pass, [&report](uint32_t, int) { ++report.dots; });
+        report.inkedPasses += report.dots > before;
     }
     return report;
 }
@@ -32,7 +34,7 @@ BoardSimReport MakeBoardSimReport(const BoardSim& board)
 std::string FormatBoardSimReport(const BoardSimReport& r)
 {
     std::string text = "passes " + std::to_string(r.passes) + "\nrepeated_passes " + std::to_string(r.repeatedPasses) +
-           "\nfired_frames " + std::to_string(r.firedFrames) + "\ndots " + std::to_string(r.dots) +
+           "\nfired_frames " + std::to_string(r.firedFrames) + "\ndots " + std::to_string(r.dots) + "\ninked_passes " + std::to_string(r.inkedPasses) +
            "\nbad_checksums " + std::to_string(r.badChecksums) + "\nmedia_pulses " +
            std::to_string(static_cast<long long>(r.mediaPulses)) + "\nsprays " + std::to_string(r.sprays) + "\n";
     for (size_t head = 0; head < r.voltages.size(); ++head)

@@ -13,6 +13,7 @@ struct BoardSimReport {
     uint64_t repeatedPasses = 0;   // pass commands for a band already fired
     uint64_t firedFrames = 0;
     uint64_t dots = 0;
+    uint64_t inkedPasses = 0;      // fired passes with at least one dot
     uint64_t badChecksums = 0;
     double mediaPulses = 0;
     uint64_t sprays = 0;                     // flash-spray commands taken
