@@ -265,6 +265,7 @@ TEST_F(ProgramJobCases, ABoardsFatalErrorMidJobEndsTheJobWithItsMessage)
     const long before = Rig().TotalFigure("passes");
     ASSERT_TRUE(PrintLastJob());
     ASSERT_TRUE(PassesGrowBeyond(before + 1, 60)) << "no pass reached the board; shown: " << Seen().toStdString();
+    const long atSignal = Rig().TotalFigure("passes");
     ASSERT_TRUE(Rig().SignalBoard(0, SIGHUP));
     const QString message = QStringLiteral("打印取消,请重启打印机");
     EXPECT_TRUE(WaitUntil([&message] { return MessageBoxWith(message) != nullptr; }, 30))
@@ -274,9 +275,9 @@ TEST_F(ProgramJobCases, ABoardsFatalErrorMidJobEndsTheJobWithItsMessage)
     const long ended = Rig().TotalFigure("passes");
     Sleep(3);
     EXPECT_EQ(Rig().TotalFigure("passes"), ended);
-    // The 9000 rows take many more passes than were fired.
-    std::printf("faulted job: %ld passes\n", ended - before);
-    EXPECT_LT(ended - before, 30);
+    // The 9000 rows take over twenty passes; a pass or two may be under way when the bit rises.
+    std::printf("faulted job: %ld passes, %ld after the fault\n", ended - before, ended - atSignal);
+    EXPECT_LE(ended - atSignal, 3);
     const std::string text = OnUi<QString>([&message] {
         QMessageBox* box = MessageBoxWith(message);
         return box != nullptr ? box->text() : QString();
