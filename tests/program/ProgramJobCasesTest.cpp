@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTreeWidget>
@@ -254,6 +255,53 @@ TEST_F(ProgramJobCases, AFileJobPausesResumesAndCancels)
     EXPECT_EQ(Rig().TotalFigure("passes"), cancelled);
     std::printf("long job: %ld passes before the pause, %ld in all\n", paused - before, cancelled - before);
     EXPECT_TRUE(WaitUntil([] { return OtherTopLevels().isEmpty(); }, 10)) << Seen().toStdString();
+}
+
+// The setup wizard's ink order page lists the board's colours in its channel boxes, and its OK
+// keeps the board's ink sequence (EEPROM "m_ink_sequence0..3" at 627-630, 0 1 2 3 from the set-up).
+TEST_F(ProgramJobCases, TheInkOrderPagesOkKeepsTheBoardsInkSequence)
+{
+    auto sequence = [] {
+        std::vector<long> bytes;
+        for (int a = 627; a <= 630; ++a) bytes.push_back(Rig().BoardFigure(0, "eeprom" + std::to_string(a)));
+        return bytes;
+    };
+    const std::vector<long> before = sequence();
+    ASSERT_EQ(before, (std::vector<long>{0, 1, 2, 3}));
+    QPointer<QWidget> option = OnUi<QWidget*>([] { return MainControl(QStringLiteral("Toolbar_Option")); });
+    ASSERT_TRUE(option);
+    Click(option);
+    QPointer<QWidget> wizard;
+    ASSERT_TRUE(WaitUntil([&wizard] { return !(wizard = TopLevelWithTitle(QStringLiteral("设置向导"))).isNull(); }, 20))
+        << Seen().toStdString();
+    QPointer<QWidget> page = OnUi<QWidget*>([wizard] { return ButtonWithText(wizard, QStringLiteral("墨序设置")); });
+    ASSERT_TRUE(page);
+    Click(page);
+    // The channel boxes of the one head show its four colours.
+    const auto colourBoxes = [wizard] {
+        QStringList shown;
+        if (wizard)
+            for (QComboBox* box : wizard->findChildren<QComboBox*>())
+                if (box->isVisible() && box->width() < 120 && box->currentText().size() <= 2) shown << box->currentText();
+        return shown;
+    };
+    EXPECT_TRUE(WaitUntil([&] {
+        const QStringList shown = colourBoxes();
+        return shown.size() >= 4 && !shown.contains(QString());
+    }, 10)) << OnUi<QString>([&] { return colourBoxes().join(','); }).toStdString();
+    const QStringList shown = OnUi<QStringList>(colourBoxes);
+    for (const char* colour : {"Y", "M", "C", "K"})
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(colour))) << colour << " not among " << shown.join(',').toStdString();
+    SaveScreenShot("ink-order-page-cn");
+    QPointer<QWidget> ok = OnUi<QWidget*>([wizard] { return ButtonWithText(wizard, QStringLiteral("确定")); });
+    ASSERT_TRUE(ok);
+    Click(ok);
+    // The page writes what it holds at once; give the board a few reports' time.
+    Sleep(4);
+    std::printf("after OK: %s\n", Seen().toStdString().c_str());
+    EXPECT_EQ(sequence(), before);
+    for (QWidget* top : OnUi<QWidgetList>([] { return OtherTopLevels(); })) CloseWindow(top);
+    EXPECT_TRUE(WaitUntil([] { return OtherTopLevels().isEmpty(); }, 20)) << Seen().toStdString();
 }
 
 // The board raises a fatal error bit while a job prints: the job ends (no pass fires afterwards)

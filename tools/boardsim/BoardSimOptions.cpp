@@ -37,6 +37,7 @@ std::string BoardSimUsage()
            "  --setting KEY=VALUE   write a setting of \"EEPROM设置\" over the seeded EEPROM (repeatable)\n"
            "  --eeprom-out FILE     write the whole EEPROM to FILE when the program ends\n"
            "  --report FILE         what the board printed (passes, frames, dots), every second\n"
+           "  --report-eeprom A:N   the report also holds EEPROM bytes A to A+N-1 (repeatable)\n"
            "  --printer-type N      PrinterTypeAndCount reported in replies\n"
            "  --header-type N       head-board type reported in status frames\n"
            "  --header-version N    head-board version reported (0: the board never reports one)\n"
@@ -104,6 +105,17 @@ bool ParseBoardSimOptions(const std::vector<std::string>& args, BoardSimOptions&
         } else if (a == "--report") {
             if (!next(out.reportPath))
                 return false;
+        } else if (a == "--report-eeprom") {
+            if (!next(text))
+                return false;
+            const size_t colon = text.find(':');
+            long long address = 0, count = 0;
+            if (colon == std::string::npos || !ToLong(text.substr(0, colon), address) ||
+                !ToLong(text.substr(colon + 1), count) || address < 0 || count <= 0 || address + count > 65536) {
+                error = "--report-eeprom: ADDRESS:COUNT";
+                return false;
+            }
+            out.reportEeprom.emplace_back(uint32_t(address), uint32_t(count));
         } else if (a == "--keys") {
             if (!next(out.keyScript))
                 return false;

@@ -39,6 +39,8 @@ std::string FormatBoardSimReport(const BoardSimReport& r)
            std::to_string(static_cast<long long>(r.mediaPulses)) + "\nsprays " + std::to_string(r.sprays) + "\n";
     for (size_t head = 0; head < r.voltages.size(); ++head)
         text += "voltage" + std::to_string(head) + " " + std::to_string(r.voltages[head]) + "\n";
+    for (const auto& [address, value] : r.eeprom)
+        text += "eeprom" + std::to_string(address) + " " + std::to_string(value) + "\n";
     return text;
 }
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct BandBufferState;
 class BoardSim;
@@ -18,6 +20,7 @@ struct BoardSimReport {
     double mediaPulses = 0;
     uint64_t sprays = 0;                     // flash-spray commands taken
     std::array<uint32_t, 8> voltages{};      // each head's voltage code
+    std::vector<std::pair<uint32_t, uint8_t>> eeprom;  // EEPROM bytes asked for (--report-eeprom)
 };
 
 BoardSimReport MakeBoardSimReport(const BandBufferState& state);

@@ -72,6 +72,15 @@ bool WriteEepromFile(const BoardSim& board, const std::string& path)
     return bool(out);
 }
 
+BoardSimReport FullReport(const BoardSim& board, const BoardSimOptions& options)
+{
+    BoardSimReport report = MakeBoardSimReport(board);
+    for (const auto& [address, count] : options.reportEeprom)
+        for (uint32_t a = address; a < address + count; ++a)
+            report.eeprom.emplace_back(a, board.EepromByte(a));
+    return report;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -139,11 +148,11 @@ int main(int argc, char** argv)
             break;
         if (!options.reportPath.empty() && clock() - lastReport >= 1.0) {
             lastReport = clock();
-            WriteBoardSimReport(MakeBoardSimReport(board), options.reportPath);
+            WriteBoardSimReport(FullReport(board, options), options.reportPath);
         }
     }
     port.Close();
-    if (!options.reportPath.empty() && !WriteBoardSimReport(MakeBoardSimReport(board), options.reportPath)) {
+    if (!options.reportPath.empty() && !WriteBoardSimReport(FullReport(board, options), options.reportPath)) {
         std::fprintf(stderr, "boardsim: cannot write %s\n", options.reportPath.c_str());
         return 1;
     }
