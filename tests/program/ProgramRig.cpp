@@ -142,7 +142,7 @@ ProgramRig::ProgramRig(RigOptions options) : options_(options)
     setenv("ZORVIK_RUNTIME_DIR", (root_ + "/runtime").c_str(), 1);
 
     // The machine's own set-up: its printer type, its language, its boards, the RIP port.
-    WriteFile(exeDir_ + "printerdef.txt", std::string(kPrinterType) + "\n");
+    WriteFile(exeDir_ + "printerdef.txt", (options_.printerType.empty() ? kPrinterType : options_.printerType) + "\n");
     WriteFile(exeDir_ + "Language.ini", options_.english ? std::string("\x09\x04\x00\x00", 4)
                                                          : std::string("\x04\x08\x00\x00", 4));
     ripPort_ = FreeTcpPort();

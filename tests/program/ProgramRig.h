@@ -15,6 +15,7 @@ struct RigOptions {
     int boards = 1;
     bool english = false;
     std::vector<std::string> boardArgs;  // more boardsim options of this group's machine
+    std::string printerType;             // "printerdef.txt" (empty: PrinterType())
 };
 
 class ProgramRig {
