@@ -1,5 +1,6 @@
 // Command line of the boardsim program.
 #include "tools/boardsim/BoardSimOptions.h"
+#include "tools/boardsim/PrintDataSide.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,26 @@ TEST(BoardSimOptions, ParsesBoardAndFaultOptions)
     EXPECT_EQ(o.config.headerType, 0x1008);
 }
 
+// The error bits a signal raises: each option adds one bit; the board keeps them once raised, on
+// top of the error word it already had.
+TEST(BoardSimOptions, ErrorMarkOnSignalRaisesItsBitsForGood)
+{
+    BoardSimOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseBoardSimOptions({"--adapter", "v", "--error-mark-on-signal", "2", "--error-mark-on-signal", "31"},
+                                     o, error)) << error;
+    EXPECT_EQ(o.errorMarkOnSignal, (1u << 2) | (1u << 31));
+
+    PrintDataSide side;
+    PrintDataFaults faults;
+    faults.errorMarkWord = 1u << 5;
+    side.SetFaults(faults);
+    side.RaiseErrorMark(o.errorMarkOnSignal);
+    EXPECT_EQ(side.ErrorMarkWord(), (1u << 2) | (1u << 5) | (1u << 31));
+    side.Announce(1, 10);
+    EXPECT_EQ(side.ErrorMarkWord(), (1u << 2) | (1u << 5) | (1u << 31));
+}
+
 TEST(BoardSimOptions, RejectsBadInput)
 {
     const std::vector<std::vector<std::string>> bad = {
@@ -50,6 +71,8 @@ TEST(BoardSimOptions, RejectsBadInput)
         {"--adapter", "v", "--stuck", "70000:1:1"},
         {"--adapter", "v", "--wrong-start", "a"},
         {"--adapter", "v", "--frobnicate"},
+        {"--adapter", "v", "--error-mark-on-signal", "32"},
+        {"--adapter", "v", "--error-mark-on-signal", "-1"},
     };
     for (const auto& args : bad) {
         BoardSimOptions o;

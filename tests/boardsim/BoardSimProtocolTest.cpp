@@ -8,6 +8,7 @@
 #include "boardlink/link/NetPacketHeader.h"
 #include "boardlink/link/WireBytes.h"
 #include "tools/boardsim/BoardDefinitions.h"
+#include "tools/boardsim/BoardSimReport.h"
 
 #include <gtest/gtest.h>
 
@@ -384,11 +385,19 @@ TEST(BoardSimCommands, DriveWordPointTypeAndVoltage)
     EXPECT_EQ(h.board->PointType(), 3);
     h.SendMessage("电压设置", {{"parmtype", 2}, {"value1", 777}}, 3);
     EXPECT_EQ(h.board->HeadVoltage(1), 777u);
+    EXPECT_EQ(MakeBoardSimReport(*h.board).voltages[1], 777u);
     h.SendMessage("打印指令", {{"type", 2}, {"checkn", 1}, {"BandIndex", 12}, {"FrameCount", 345}}, 4);
     const auto replies = SimHarness::OfType(h.Take(), kPrintReturn);
     ASSERT_EQ(replies.size(), 4u);
     EXPECT_EQ(h.Field("打印返回", replies.back(), "bandIndex"), 12.0);
     EXPECT_EQ(h.Field("打印返回", replies.back(), "frameCount"), 345.0);
+    EXPECT_EQ(h.Field("打印返回", replies.back(), "ErrorMarkWord"), 0.0);
+    // A fault raised while it runs: every reply after it carries the bit.
+    h.board->RaiseErrorMark(1u << 2);
+    h.SendMessage("打印指令", {{"type", 2}, {"checkn", 1}, {"BandIndex", 12}, {"FrameCount", 345}}, 5);
+    const auto raised = SimHarness::OfType(h.Take(), kPrintReturn);
+    ASSERT_FALSE(raised.empty());
+    EXPECT_EQ(h.Field("打印返回", raised.back(), "ErrorMarkWord"), 4.0);
 }
 
 TEST(BoardSimCommands, PanelTextFrameIsKept)

@@ -46,11 +46,13 @@ TEST(BoardSimReport, DotsAreTheInkedCellsOfEachColumnsFrames)
 TEST(BoardSimReport, CountsTheDotsOfFiredFramesOnly)
 {
     BandBufferState state;
-    state.media.fired = {TwoColumnPass(), TwoColumnPass()};
+    state.media.fired = {TwoColumnPass(), FiredPass(), TwoColumnPass()};
+    state.media.fired[1].headsPerColumn = 2;
     state.media.repeatedCommands = 3;
     state.frames.Append(std::vector<uint8_t>(832, 0xFF));  // held but never fired: no dots
     const BoardSimReport report = MakeBoardSimReport(state);
-    EXPECT_EQ(report.passes, 2u);
+    EXPECT_EQ(report.passes, 3u);
+    EXPECT_EQ(report.inkedPasses, 2u);
     EXPECT_EQ(report.firedFrames, 8u);
     EXPECT_EQ(report.dots, 8u);
     EXPECT_EQ(report.repeatedPasses, 3u);
@@ -61,6 +63,9 @@ TEST(BoardSimReport, FileHoldsKeyValueLines)
     BoardSimReport report;
     report.passes = 5;
     report.dots = 1234;
+    report.sprays = 3;
+    report.voltages[1] = 77;
+    report.eeprom = {{627, 0}, {628, 255}};
     const std::string path = "/tmp/boardsim-report-" + std::to_string(::getpid()) + ".txt";
     ASSERT_TRUE(WriteBoardSimReport(report, path));
     std::ifstream in(path);
@@ -68,6 +73,9 @@ TEST(BoardSimReport, FileHoldsKeyValueLines)
     text << in.rdbuf();
     EXPECT_NE(text.str().find("passes 5\n"), std::string::npos);
     EXPECT_NE(text.str().find("dots 1234\n"), std::string::npos);
+    EXPECT_NE(text.str().find("sprays 3\n"), std::string::npos);
+    EXPECT_NE(text.str().find("voltage0 0\nvoltage1 77\n"), std::string::npos);
+    EXPECT_NE(text.str().find("eeprom627 0\neeprom628 255\n"), std::string::npos);
     std::remove(path.c_str());
     EXPECT_FALSE(WriteBoardSimReport(report, "/nonexistent-folder/report.txt"));
 }
@@ -79,6 +87,12 @@ TEST(BoardSimReport, OptionTakesTheFile)
     ASSERT_TRUE(ParseBoardSimOptions({"--adapter", "veth0", "--report", "/tmp/r.txt"}, options, error)) << error;
     EXPECT_EQ(options.reportPath, "/tmp/r.txt");
     EXPECT_FALSE(ParseBoardSimOptions({"--adapter", "veth0", "--report"}, options, error));
+    ASSERT_TRUE(ParseBoardSimOptions({"--adapter", "veth0", "--report-eeprom", "627:4", "--report-eeprom", "0x10:1"},
+                                     options, error)) << error;
+    const std::vector<std::pair<uint32_t, uint32_t>> ranges = {{627, 4}, {16, 1}};
+    EXPECT_EQ(options.reportEeprom, ranges);
+    for (const char* bad : {"627", "627:0", "x:1", "65535:2"})
+        EXPECT_FALSE(ParseBoardSimOptions({"--adapter", "veth0", "--report-eeprom", bad}, options, error)) << bad;
 }
 
 }  // namespace

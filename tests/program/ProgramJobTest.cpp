@@ -251,9 +251,8 @@ TEST_F(ProgramJob, ARipJobPrintsAndShowsItsPrintTimeAndDetails)
 
 }
 
-// Pause holds the passes and the same button resumes them. Disabled while "暂停" stays greyed
-// out during a RIP job's print (the button is enabled only between passes of some jobs).
-TEST_F(ProgramJob, DISABLED_ToolbarPausesAndResumesAJob)
+// Pause holds the passes and the same button resumes them.
+TEST_F(ProgramJob, ToolbarPausesAndResumesAJob)
 {
     std::string output;
     const long before = Rig().TotalFigure("passes");

@@ -2,7 +2,8 @@
 // on this thread exactly as app/main.cpp does; the test cases run on a thread of their own and
 // drive it through its windows (UiDriver.h). When they are done the program is asked to close as
 // SIGTERM asks it, and the process ends with the cases' result.
-//   test_program [gtest flags] [--boards N] [--english]
+//   test_program [gtest flags] [--boards N] [--english] [--printer-type NAME] [--board-arg ARG]...
+// (--board-arg: one more boardsim argument for every board, as the group's machine has it)
 // Exit code 77 (skipped) without root, network namespaces or a display.
 #include <gtest/gtest.h>
 
@@ -43,6 +44,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--boards") == 0 && i + 1 < argc) options.boards = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--english") == 0) options.english = true;
+        else if (std::strcmp(argv[i], "--printer-type") == 0 && i + 1 < argc) options.printerType = argv[++i];
+        else if (std::strcmp(argv[i], "--board-arg") == 0 && i + 1 < argc) options.boardArgs.push_back(argv[++i]);
     }
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') {

@@ -142,7 +142,7 @@ ProgramRig::ProgramRig(RigOptions options) : options_(options)
     setenv("ZORVIK_RUNTIME_DIR", (root_ + "/runtime").c_str(), 1);
 
     // The machine's own set-up: its printer type, its language, its boards, the RIP port.
-    WriteFile(exeDir_ + "printerdef.txt", std::string(kPrinterType) + "\n");
+    WriteFile(exeDir_ + "printerdef.txt", (options_.printerType.empty() ? kPrinterType : options_.printerType) + "\n");
     WriteFile(exeDir_ + "Language.ini", options_.english ? std::string("\x09\x04\x00\x00", 4)
                                                          : std::string("\x04\x08\x00\x00", 4));
     ripPort_ = FreeTcpPort();
@@ -177,7 +177,8 @@ void ProgramRig::StartBoard(int k)
     Wait(testproc::Spawn({"sysctl", "-q", "-w", "net.ipv6.conf." + pc + ".disable_ipv6=1"}));
     if (!Run({"ip", "link", "set", pc, "up"}) || !Run({"ip", "-n", ns, "link", "set", board, "up"})) return;
     // The simulated machine as scripts/run sets it up: a print origin past the carriage's speed-up
-    // distance, the ink order, and no ink bars, check bars or colour strip.
+    // distance, a real step distance (a blank field refuses every job), the ink order, and no ink
+    // bars, check bars or colour strip.
     std::vector<std::string> argv = {"ip", "netns", "exec", ns, BOARDSIM_PROGRAM, "--adapter", board,
                                      "--board-byte", std::to_string(k), "--report",
                                      root_ + "/board" + std::to_string(k) + ".report"};
@@ -193,6 +194,7 @@ void ProgramRig::StartBoard(int k)
         argv.push_back("--setting");
         argv.push_back("m_ink_sequence" + std::to_string(c) + "=" + std::to_string(c % 4));
     }
+    argv.insert(argv.end(), options_.boardArgs.begin(), options_.boardArgs.end());
     const pid_t pid = testproc::Spawn(argv);
     if (pid <= 0) {
         error_ = "boardsim did not start";
@@ -227,6 +229,12 @@ long ProgramRig::BoardFigure(int board, const std::string& key) const
     while (in >> name >> value)
         if (name == key) return value;
     return 0;
+}
+
+bool ProgramRig::SignalBoard(int board, int number) const
+{
+    // The board runs under "ip netns exec", which execs it: the spawned pid is boardsim's.
+    return board >= 0 && size_t(board) < boards_.size() && kill(boards_[size_t(board)], number) == 0;
 }
 
 long ProgramRig::TotalFigure(const std::string& key) const

@@ -14,6 +14,8 @@ namespace progtest {
 struct RigOptions {
     int boards = 1;
     bool english = false;
+    std::vector<std::string> boardArgs;  // more boardsim options of this group's machine
+    std::string printerType;             // "printerdef.txt" (empty: PrinterType())
 };
 
 class ProgramRig {
@@ -43,6 +45,8 @@ public:
     // Streams a made-up job (width x height pixels, 4 channels) to the RIP port with ripsend, as a
     // RIP would; false (with its output in `output`) when it could not be sent.
     bool SendJob(int width, int height, std::string& output) const;
+    // Sends signal `number` to board k's boardsim (a fault its options tie to the signal).
+    bool SignalBoard(int board, int number) const;
 
 private:
     bool Run(const std::vector<std::string>& argv);

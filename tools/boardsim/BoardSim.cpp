@@ -338,6 +338,12 @@ void BoardSim::SetPrintDataFaults(const PrintDataFaults& faults)
     printData_.SetFaults(faults);
 }
 
+void BoardSim::RaiseErrorMark(uint32_t bits)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    printData_.RaiseErrorMark(bits);
+}
+
 void BoardSim::SetBandCapacity(uint32_t frames)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);

@@ -120,6 +120,8 @@ public:
     uint8_t PcByte() const;
     // The print-data side: band buffer, pass commands and their faults.
     void SetPrintDataFaults(const PrintDataFaults& faults);
+    // "ErrorMarkWord" bits raised from now on (PrintDataSide::RaiseErrorMark).
+    void RaiseErrorMark(uint32_t bits);
     void SetBandCapacity(uint32_t frames);
     BandBufferState PrintData() const;
     // Passes fired so far: cheap to poll (PrintData copies every fired frame under the board's lock).

@@ -37,6 +37,7 @@ std::string BoardSimUsage()
            "  --setting KEY=VALUE   write a setting of \"EEPROM设置\" over the seeded EEPROM (repeatable)\n"
            "  --eeprom-out FILE     write the whole EEPROM to FILE when the program ends\n"
            "  --report FILE         what the board printed (passes, frames, dots), every second\n"
+           "  --report-eeprom A:N   the report also holds EEPROM bytes A to A+N-1 (repeatable)\n"
            "  --printer-type N      PrinterTypeAndCount reported in replies\n"
            "  --header-type N       head-board type reported in status frames\n"
            "  --header-version N    head-board version reported (0: the board never reports one)\n"
@@ -54,6 +55,8 @@ std::string BoardSimUsage()
            "                        (SIGUSR1 cuts the board off in both directions while it\n"
            "                        runs, SIGUSR2 joins it again)\n"
            "  --never-ack           perform commands but never acknowledge\n"
+           "  --error-mark-on-signal BIT  SIGHUP raises BIT (0-31) of \"ErrorMarkWord\" in every\n"
+           "                        reply from then on (a fault that stays until a restart)\n"
            "  --wrong-start OFF[:N] block reads answer OFF bytes off (N times, default always)\n"
            "  --stuck ADDR:MASK:VAL EEPROM bits under MASK at ADDR stay at VAL\n";
 }
@@ -102,6 +105,17 @@ bool ParseBoardSimOptions(const std::vector<std::string>& args, BoardSimOptions&
         } else if (a == "--report") {
             if (!next(out.reportPath))
                 return false;
+        } else if (a == "--report-eeprom") {
+            if (!next(text))
+                return false;
+            const size_t colon = text.find(':');
+            long long address = 0, count = 0;
+            if (colon == std::string::npos || !ToLong(text.substr(0, colon), address) ||
+                !ToLong(text.substr(colon + 1), count) || address < 0 || count <= 0 || address + count > 65536) {
+                error = "--report-eeprom: ADDRESS:COUNT";
+                return false;
+            }
+            out.reportEeprom.emplace_back(uint32_t(address), uint32_t(count));
         } else if (a == "--keys") {
             if (!next(out.keyScript))
                 return false;
@@ -158,6 +172,10 @@ bool ParseBoardSimOptions(const std::vector<std::string>& args, BoardSimOptions&
             out.faults.silent = true;
         } else if (a == "--never-ack") {
             out.faults.neverAcknowledge = true;
+        } else if (a == "--error-mark-on-signal") {
+            if (!number(n) || n < 0 || n > 31)
+                return error.empty() ? (error = "--error-mark-on-signal: 0 to 31", false) : false;
+            out.errorMarkOnSignal |= 1u << n;
         } else if (a == "--wrong-start") {
             if (!next(text))
                 return false;

@@ -1,6 +1,8 @@
 #pragma once
 // Command line of the boardsim program.
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/boardsim/BoardSimConfig.h"
@@ -15,6 +17,8 @@ struct BoardSimOptions {
     std::string keyScript;     // panel keys to press (KeyScript::Parse)
     std::string reportPath;    // what the board printed, rewritten every second and at the end
     double runSeconds = 0;     // 0: until terminated
+    std::vector<std::pair<uint32_t, uint32_t>> reportEeprom;  // (address, count) ranges in the report
+    uint32_t errorMarkOnSignal = 0;  // "ErrorMarkWord" bits raised for good on SIGHUP (0: none)
     BoardSimConfig config;
     FaultPlan faults;
 };

@@ -68,6 +68,8 @@ public:
     // True once when the "FullFlag" hold has just begun (the board tells it at once).
     bool TakeFilledNow();
     uint32_t ErrorMarkWord() const { return faults_.errorMarkWord; }
+    // A board fault that stays: the bits join "ErrorMarkWord" of every reply from now on.
+    void RaiseErrorMark(uint32_t bits) { faults_.errorMarkWord |= bits; }
     // "FullFlag": 1 while there is room; "BufferFlag": 1 while a commanded pass is still being
     // fired. Frames merely held read 0: the host sends a band's pass command only after it sees 0.
     int FullFlag(double now) const;

@@ -36,6 +36,14 @@ void OnJoin(int)
     g_cut = false;
 }
 
+// A fault raised while the board runs (--error-mark-on-signal): SIGHUP.
+std::atomic<bool> g_raiseErrorMark{false};
+
+void OnRaiseErrorMark(int)
+{
+    g_raiseErrorMark = true;
+}
+
 // Applies a change of the cut; `beforeCut` keeps the faults the cut replaced.
 void FollowCut(BoardSim& board, bool& cut, FaultPlan& beforeCut)
 {
@@ -64,6 +72,15 @@ bool WriteEepromFile(const BoardSim& board, const std::string& path)
     return bool(out);
 }
 
+BoardSimReport FullReport(const BoardSim& board, const BoardSimOptions& options)
+{
+    BoardSimReport report = MakeBoardSimReport(board);
+    for (const auto& [address, count] : options.reportEeprom)
+        for (uint32_t a = address; a < address + count; ++a)
+            report.eeprom.emplace_back(a, board.EepromByte(a));
+    return report;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -88,6 +105,8 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGUSR1, OnCut);
     std::signal(SIGUSR2, OnJoin);
+    if (options.errorMarkOnSignal != 0)
+        std::signal(SIGHUP, OnRaiseErrorMark);
 
     BoardSim board(port, *codec, options.config);
     if (!options.config.pcapPath.empty() && !board.Logging()) {
@@ -123,15 +142,17 @@ int main(int argc, char** argv)
     while (!g_stop && (options.runSeconds <= 0 || clock() < options.runSeconds)) {
         FollowCut(board, cut, beforeCut);
         keys.Step();
+        if (g_raiseErrorMark.exchange(false))
+            board.RaiseErrorMark(options.errorMarkOnSignal);
         if (board.Poll(10) < 0)
             break;
         if (!options.reportPath.empty() && clock() - lastReport >= 1.0) {
             lastReport = clock();
-            WriteBoardSimReport(MakeBoardSimReport(board.PrintData()), options.reportPath);
+            WriteBoardSimReport(FullReport(board, options), options.reportPath);
         }
     }
     port.Close();
-    if (!options.reportPath.empty() && !WriteBoardSimReport(MakeBoardSimReport(board.PrintData()), options.reportPath)) {
+    if (!options.reportPath.empty() && !WriteBoardSimReport(FullReport(board, options), options.reportPath)) {
         std::fprintf(stderr, "boardsim: cannot write %s\n", options.reportPath.c_str());
         return 1;
     }

@@ -1,0 +1,342 @@
+// Jobs as an operator meets them, in Chinese on one board whose machine has the step mark on (the
+// colour strip mode with its step), flash spray every second pass while printing, and a fault the
+// board raises on a signal (error bit 2, fatal by default): a PRN file added through the file
+// dialog prints with the step mark and sprays on its span; pause holds it, the same button
+// resumes, cancel ends it; the board's fatal error ends a job with its message. The cases run in
+// this order on one program; the fatal error stays on the board, so it comes last.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTreeWidget>
+
+#include <csignal>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ProgramTest.h"
+#include "UiDriver.h"
+
+namespace progtest {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+QTreeWidget* JobList() { return qobject_cast<QTreeWidget*>(MainControl(QStringLiteral("task_list"))); }
+
+// The list's rows (GUI thread).
+int ListedJobs()
+{
+    QTreeWidget* list = JobList();
+    return list != nullptr ? list->topLevelItemCount() : -1;
+}
+
+int JobRows() { return OnUi<int>(ListedJobs); }
+
+bool PassesGrowBeyond(long passes, double seconds)
+{
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+        if (Rig().TotalFigure("passes") > passes) return true;
+        Sleep(0.2);
+    }
+    return false;
+}
+
+// Passes stop growing on the board for `quiet` seconds (at most `seconds` in all).
+bool BoardsSettle(double quiet, double seconds)
+{
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    long last = -1;
+    auto since = Clock::now();
+    while (Clock::now() < end) {
+        const long passes = Rig().TotalFigure("passes");
+        if (passes != last) {
+            last = passes;
+            since = Clock::now();
+        } else if (std::chrono::duration<double>(Clock::now() - since).count() >= quiet) {
+            return true;
+        }
+        Sleep(0.2);
+    }
+    return false;
+}
+
+void PutLe32(std::vector<char>& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(value >> (8 * i));
+}
+
+// A PRN file as a RIP writes it: the 84-byte "VKDR" header (4 channels of 2 bits, 720 x 600 dpi)
+// and `height` rows without ink, so every dot the board fires is the machine's own (the mark).
+std::string WriteBlankPrn(const std::string& name, uint32_t width, uint32_t height)
+{
+    const uint32_t lineBytes = (width * 2 + 7) / 8;
+    std::vector<char> bytes(84, 0);
+    const uint32_t words[12] = {0x52444B56u /* VKDR */, 1, width, height, 4, 2, 720, 600, 0, lineBytes, 0, 1};
+    for (size_t i = 0; i < 12; ++i) PutLe32(bytes, 4 * i, words[i]);
+    bytes.resize(bytes.size() + size_t(lineBytes) * 4 * height, 0);
+    const std::string path = Rig().DataDir() + "/" + name;
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    return path;
+}
+
+// Lines of the program's day logs (its "Log" folder) that contain `text`.
+int DayLogLines(const std::string& text)
+{
+    int count = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(Rig().ExeDir() + "Log", ec)) {
+        if (entry.path().filename().string().rfind('_', 0) != 0) continue;
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);) count += line.find(text) != std::string::npos;
+    }
+    return count;
+}
+
+QString Seen()
+{
+    return OnUi<QString>([] {
+        QString titles;
+        for (QWidget* top : OtherTopLevels()) {
+            titles += "\"" + top->windowTitle() + "\"";
+            if (auto* box = qobject_cast<QMessageBox*>(top)) titles += ": " + box->text();
+            titles += " ";
+        }
+        return titles;
+    });
+}
+
+// Adds the file through the toolbar's add button and its file dialog; true once its row is there.
+bool AddJobByFileDialog(const std::string& path)
+{
+    const int rows = JobRows();
+    QPointer<QWidget> add = OnUi<QWidget*>([] { return MainControl(QStringLiteral("Toolbar_AddJob")); });
+    if (!add) {
+        ADD_FAILURE() << "no add button";
+        return false;
+    }
+    if (!WaitUntil([add] { return add && add->isEnabled(); }, 30)) {
+        ADD_FAILURE() << "the add button stays greyed out";
+        return false;
+    }
+    Click(add);
+    QString title;
+    if (!WaitUntil([&title] {
+            for (QWidget* top : OtherTopLevels())
+                if (auto* dialog = qobject_cast<QFileDialog*>(top)) title = dialog->windowTitle();
+            return !title.isNull();
+        }, 20)) {
+        ADD_FAILURE() << "no file dialog; shown: " << Seen().toStdString();
+        return false;
+    }
+    SaveScreenShot("add-job-file-dialog-cn");
+    TypePathIntoFileDialog(title, QString::fromStdString(path));
+    if (!WaitUntil([rows] { return ListedJobs() > rows; }, 20)) {
+        ADD_FAILURE() << "the job did not join the list; shown: " << Seen().toStdString();
+        return false;
+    }
+    return WaitUntil([] { return OtherTopLevels().isEmpty(); }, 10);
+}
+
+// Selects the list's last row and presses the toolbar's print button.
+bool PrintLastJob()
+{
+    QPointer<QWidget> viewport;
+    QPoint place;
+    if (!OnUi<bool>([&] {
+            QTreeWidget* list = JobList();
+            if (list == nullptr || list->topLevelItemCount() == 0) return false;
+            viewport = list->viewport();
+            place = list->visualItemRect(list->topLevelItem(list->topLevelItemCount() - 1)).center();
+            return true;
+        }))
+        return false;
+    ClickAt(viewport, place);
+    QPointer<QWidget> print = OnUi<QWidget*>([] { return MainControl(QStringLiteral("Toolbar_StartPrint")); });
+    if (!print || !WaitUntil([print] { return print && print->isEnabled(); }, 30)) {
+        ADD_FAILURE() << "the print button is not there or stays greyed out";
+        return false;
+    }
+    Click(print);
+    return true;
+}
+
+class ProgramJobCases : public testing::Test {};
+
+TEST_F(ProgramJobCases, TheMainWindowComesUpLinked)
+{
+    ASSERT_TRUE(WaitUntil([] {
+        QWidget* main = MainWindow();
+        return main != nullptr && main->isVisible() && OtherTopLevels().isEmpty();
+    }, 120)) << Seen().toStdString();
+    ASSERT_TRUE(WaitUntil([] { return ShownText(MainControl(QStringLiteral("statusled"))) != QStringLiteral("离线"); }, 60));
+    // The start-up read is over once the window shows the board's settings (boardsim's x_orgin).
+    ASSERT_TRUE(WaitUntil([] { return ShownText(MainControl(QStringLiteral("x_orgin"))) == QStringLiteral("100"); }, 60));
+}
+
+// A file without ink, added by the file dialog and printed: the board fires the step mark's dots,
+// and the flash spray runs on its span while the job prints (the day log's line for it, and the
+// board takes spray commands).
+TEST_F(ProgramJobCases, AFileJobPrintsItsStepMarkAndSpraysOnItsSpan)
+{
+    const std::string path = WriteBlankPrn("marked.prn", 400, 1800);
+    ASSERT_TRUE(AddJobByFileDialog(path));
+    SaveScreenShot("file-job-added-cn");
+    const long passes = Rig().TotalFigure("passes"), dots = Rig().TotalFigure("dots");
+    const long inked = Rig().TotalFigure("inked_passes");
+    const long sprays = Rig().TotalFigure("sprays");
+    const int sprayLines = DayLogLines("打印中自动闪喷");
+    ASSERT_TRUE(PrintLastJob());
+    ASSERT_TRUE(PassesGrowBeyond(passes, 60)) << "no pass reached the board; shown: " << Seen().toStdString();
+    // A spray holds the passes for a few seconds.
+    EXPECT_TRUE(BoardsSettle(12, 180)) << "the job did not end";
+    const long fired = Rig().TotalFigure("passes") - passes;
+    const int sprayed = DayLogLines("打印中自动闪喷") - sprayLines;
+    const long marked = Rig().TotalFigure("inked_passes") - inked;
+    std::printf("file job: %ld passes, %ld with dots, %ld dots, %d sprays while printing, %ld spray commands\n",
+                fired, marked, Rig().TotalFigure("dots") - dots, sprayed, Rig().TotalFigure("sprays") - sprays);
+    EXPECT_GE(fired, 4);
+    // The mark is drawn into the first pass and laid into every pass after it.
+    EXPECT_GT(Rig().TotalFigure("dots"), dots) << "the step mark's dots did not reach the board";
+    EXPECT_GE(marked, fired - 1) << "passes after the first carry no step mark";
+    // Every second pass: at least once in the job, never more often than its span.
+    EXPECT_GE(sprayed, 1) << "no flash spray while the job printed";
+    EXPECT_LE(sprayed, (fired + 1) / 2);
+    EXPECT_GT(Rig().TotalFigure("sprays"), sprays) << "the board took no spray command";
+    SaveScreenShot("file-job-printed-cn");
+}
+
+// Pause holds the passes, the same button resumes them, and cancel (its question answered Yes)
+// ends the job.
+TEST_F(ProgramJobCases, AFileJobPausesResumesAndCancels)
+{
+    const std::string path = WriteBlankPrn("long.prn", 400, 9000);
+    ASSERT_TRUE(AddJobByFileDialog(path));
+    const long before = Rig().TotalFigure("passes");
+    ASSERT_TRUE(PrintLastJob());
+    ASSERT_TRUE(PassesGrowBeyond(before, 60)) << "no pass reached the board; shown: " << Seen().toStdString();
+
+    QPointer<QWidget> pause = OnUi<QWidget*>([] { return MainControl(QStringLiteral("Toolbar_Pause")); });
+    ASSERT_TRUE(pause);
+    ASSERT_TRUE(WaitUntil([pause] { return pause && pause->isEnabled(); }, 30)) << "pause stays greyed out";
+    Click(pause);
+    EXPECT_TRUE(BoardsSettle(3, 30)) << "the passes go on after pause";
+    const long paused = Rig().TotalFigure("passes");
+    Sleep(3);
+    EXPECT_EQ(Rig().TotalFigure("passes"), paused) << "a pass fired while paused";
+    SaveScreenShot("file-job-paused-cn");
+
+    ASSERT_TRUE(WaitUntil([pause] { return pause && pause->isEnabled(); }, 30)) << "no resume while paused";
+    Click(pause);
+    ASSERT_TRUE(PassesGrowBeyond(paused, 30)) << "the job did not resume; shown: " << Seen().toStdString();
+
+    QPointer<QWidget> cancel = OnUi<QWidget*>([] { return MainControl(QStringLiteral("Toolbar_CancelJob")); });
+    ASSERT_TRUE(cancel);
+    ASSERT_TRUE(WaitUntil([cancel] { return cancel && cancel->isEnabled(); }, 30)) << "cancel stays greyed out";
+    Click(cancel);
+    ASSERT_TRUE(WaitUntil([] { return MessageBoxWith(QStringLiteral("是否停止所有打印任务")) != nullptr; }, 10))
+        << "no cancel question; shown: " << Seen().toStdString();
+    QPointer<QWidget> yes = OnUi<QWidget*>([] {
+        return ButtonWithText(MessageBoxWith(QStringLiteral("是否停止所有打印任务")), QStringLiteral("是(Y)"));
+    });
+    ASSERT_TRUE(yes);
+    Click(yes);
+    EXPECT_TRUE(BoardsSettle(3, 60)) << "the passes go on after cancel";
+    const long cancelled = Rig().TotalFigure("passes");
+    Sleep(3);
+    EXPECT_EQ(Rig().TotalFigure("passes"), cancelled);
+    std::printf("long job: %ld passes before the pause, %ld in all\n", paused - before, cancelled - before);
+    EXPECT_TRUE(WaitUntil([] { return OtherTopLevels().isEmpty(); }, 10)) << Seen().toStdString();
+}
+
+// The setup wizard's ink order page lists the board's colours in its channel boxes, and its OK
+// keeps the board's ink sequence (EEPROM "m_ink_sequence0..3" at 627-630, 0 1 2 3 from the set-up).
+TEST_F(ProgramJobCases, TheInkOrderPagesOkKeepsTheBoardsInkSequence)
+{
+    auto sequence = [] {
+        std::vector<long> bytes;
+        for (int a = 627; a <= 630; ++a) bytes.push_back(Rig().BoardFigure(0, "eeprom" + std::to_string(a)));
+        return bytes;
+    };
+    const std::vector<long> before = sequence();
+    ASSERT_EQ(before, (std::vector<long>{0, 1, 2, 3}));
+    QPointer<QWidget> option = OnUi<QWidget*>([] { return MainControl(QStringLiteral("Toolbar_Option")); });
+    ASSERT_TRUE(option);
+    Click(option);
+    QPointer<QWidget> wizard;
+    ASSERT_TRUE(WaitUntil([&wizard] { return !(wizard = TopLevelWithTitle(QStringLiteral("设置向导"))).isNull(); }, 20))
+        << Seen().toStdString();
+    QPointer<QWidget> page = OnUi<QWidget*>([wizard] { return ButtonWithText(wizard, QStringLiteral("墨序设置")); });
+    ASSERT_TRUE(page);
+    Click(page);
+    // The channel boxes of the one head show its four colours.
+    const auto colourBoxes = [wizard] {
+        QStringList shown;
+        if (wizard)
+            for (QComboBox* box : wizard->findChildren<QComboBox*>())
+                if (box->isVisible() && box->width() < 120 && box->currentText().size() <= 2) shown << box->currentText();
+        return shown;
+    };
+    EXPECT_TRUE(WaitUntil([&] {
+        const QStringList shown = colourBoxes();
+        return shown.size() >= 4 && !shown.contains(QString());
+    }, 10)) << OnUi<QString>([&] { return colourBoxes().join(','); }).toStdString();
+    const QStringList shown = OnUi<QStringList>(colourBoxes);
+    for (const char* colour : {"Y", "M", "C", "K"})
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(colour))) << colour << " not among " << shown.join(',').toStdString();
+    SaveScreenShot("ink-order-page-cn");
+    QPointer<QWidget> ok = OnUi<QWidget*>([wizard] { return ButtonWithText(wizard, QStringLiteral("确定")); });
+    ASSERT_TRUE(ok);
+    Click(ok);
+    // The page writes what it holds at once; give the board a few reports' time.
+    Sleep(4);
+    std::printf("after OK: %s\n", Seen().toStdString().c_str());
+    EXPECT_EQ(sequence(), before);
+    for (QWidget* top : OnUi<QWidgetList>([] { return OtherTopLevels(); })) CloseWindow(top);
+    EXPECT_TRUE(WaitUntil([] { return OtherTopLevels().isEmpty(); }, 20)) << Seen().toStdString();
+}
+
+// The board raises a fatal error bit while a job prints: the job ends (no pass fires afterwards)
+// and the window says which error and that printing was cancelled.
+TEST_F(ProgramJobCases, ABoardsFatalErrorMidJobEndsTheJobWithItsMessage)
+{
+    const std::string path = WriteBlankPrn("fault.prn", 400, 9000);
+    ASSERT_TRUE(AddJobByFileDialog(path));
+    const long before = Rig().TotalFigure("passes");
+    ASSERT_TRUE(PrintLastJob());
+    ASSERT_TRUE(PassesGrowBeyond(before + 1, 60)) << "no pass reached the board; shown: " << Seen().toStdString();
+    const long atSignal = Rig().TotalFigure("passes");
+    ASSERT_TRUE(Rig().SignalBoard(0, SIGHUP));
+    const QString message = QStringLiteral("打印取消,请重启打印机");
+    EXPECT_TRUE(WaitUntil([&message] { return MessageBoxWith(message) != nullptr; }, 30))
+        << "no message; shown: " << Seen().toStdString();
+    SaveScreenShot("board-fatal-error-cn");
+    EXPECT_TRUE(BoardsSettle(4, 60)) << "the passes go on after the fatal error";
+    const long ended = Rig().TotalFigure("passes");
+    Sleep(3);
+    EXPECT_EQ(Rig().TotalFigure("passes"), ended);
+    // The 9000 rows take over twenty passes; a pass or two may be under way when the bit rises.
+    std::printf("faulted job: %ld passes, %ld after the fault\n", ended - before, ended - atSignal);
+    EXPECT_LE(ended - atSignal, 3);
+    const std::string text = OnUi<QString>([&message] {
+        QMessageBox* box = MessageBoxWith(message);
+        return box != nullptr ? box->text() : QString();
+    }).toStdString();
+    std::printf("message: %s\n", text.c_str());
+    QPointer<QWidget> ok = OnUi<QWidget*>([&message] {
+        QMessageBox* box = MessageBoxWith(message);
+        return box != nullptr && !box->buttons().isEmpty() ? static_cast<QWidget*>(box->buttons().first()) : nullptr;
+    });
+    if (ok) Click(ok);
+}
+
+}  // namespace
+}  // namespace progtest
