@@ -122,8 +122,29 @@ bool NestingWithinLimit(const std::string& text) {
     return true;
 }
 
+// The XML parser steps over a UTF-8 sequence by its lead byte alone, so a lead byte without its
+// continuation bytes near the end of the text makes it read past the text: such a part is
+// refused as damaged before it is parsed.
+bool IsWholeUtf8(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        size_t more = 0;
+        if (c < 0x80) more = 0;
+        else if ((c & 0xE0) == 0xC0 && c >= 0xC2) more = 1;
+        else if ((c & 0xF0) == 0xE0) more = 2;
+        else if ((c & 0xF8) == 0xF0 && c <= 0xF4) more = 3;
+        else return false;
+        if (i + more >= text.size()) return false;
+        for (size_t k = 1; k <= more; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += more + 1;
+    }
+    return true;
+}
+
 bool Parse(const std::string& text, TiXmlDocument& doc) {
-    if (!NestingWithinLimit(text)) return false;
+    if (!NestingWithinLimit(text) || !IsWholeUtf8(text)) return false;
     doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     return !doc.Error() && doc.RootElement() != nullptr;
 }

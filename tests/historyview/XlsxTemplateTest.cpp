@@ -113,3 +113,31 @@ TEST_F(XlsxTemplateTest, CommentsCdataAndQuotedValuesDoNotHideNesting)
 }
 
 }  // namespace
+
+// A UTF-8 lead byte without its continuation bytes (the parser would step over the text's end)
+// makes the part damaged; whole UTF-8 text, Chinese names included, still reads.
+TEST_F(XlsxTemplateTest, CutUtf8SequencesAreRefusedWholeOnesRead)
+{
+    const struct {
+        const char* label;
+        std::string name;
+        bool reads;
+    } cases[] = {
+        {"chinese", "\xe6\x89\x93\xe5\x8d\xb0", true},
+        {"lead byte at the end", "R\xff", false},
+        {"three-byte lead with one continuation", "R\xe6\x89", false},
+        {"lead byte then ascii", "R\xd6 x", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string workbook =
+            "<workbook xmlns:r=\"r\"><sheets><sheet name=\"" + c.name + "\" r:id=\"rId1\"/></sheets></workbook>";
+        XlsxSheetContent sheet;
+        const bool read = ReadXlsxFirstSheet(Book({{"xl/workbook.xml", workbook},
+                                                   {"xl/_rels/workbook.xml.rels", kRels},
+                                                   {"xl/worksheets/sheet1.xml", kSheet}}),
+                                             sheet);
+        EXPECT_EQ(read, c.reads);
+        if (c.reads) EXPECT_EQ(sheet.name, c.name);
+    }
+}
