@@ -91,7 +91,9 @@ TEST_F(XlsxTemplateTest, DeeplyNestedPartsAreRefused)
         XlsxSheetContent sheet;
         // Reaching here without a crash is the point; a refused part reads as no workbook.
         const bool read = ReadXlsxFirstSheet(Book(parts), sheet);
-        if (c.part != "xl/sharedStrings.xml") EXPECT_FALSE(read);
+        if (c.part != "xl/sharedStrings.xml") {
+            EXPECT_FALSE(read);
+        }
     }
 }
 
@@ -138,6 +140,8 @@ TEST_F(XlsxTemplateTest, CutUtf8SequencesAreRefusedWholeOnesRead)
                                                    {"xl/worksheets/sheet1.xml", kSheet}}),
                                              sheet);
         EXPECT_EQ(read, c.reads);
-        if (c.reads) EXPECT_EQ(sheet.name, c.name);
+        if (c.reads) {
+            EXPECT_EQ(sheet.name, c.name);
+        }
     }
 }
