@@ -89,6 +89,7 @@
 class CleanMachineLink;
 struct ImageRange;
 class CQuenloJobRoutine;
+struct StepFactorState;
 class BoardStatusLoop;
 class InkSafetyAlarms;
 class JobPauseChecks;
@@ -184,6 +185,10 @@ public:
     void PauseJobStopwatch();
     void ResumeJobStopwatch();
     double GetJobSeconds();
+    // The step computations (job set-up, pass loop, pass commands) note the fine-tune setting
+    // they used; the window's step fine-tune field is bound to the last one.
+    void NoteStepComputation(const StepFactorState& state);
+    std::string GetStepFineTuneKey();
     // The store's step with the canvas step; keeps the pattern and total head counts.
     WString ApplyWorkPrinterSettings();
     // The job being printed (the print queue's cursor); null when none.
@@ -837,6 +842,8 @@ private:
     std::mutex ripServerLock_;
     std::unique_ptr<RipReceiveServer> ripServer_;  // under ripServerLock_; reads the queue and state_
     std::mutex watchLock_;  // the job and flash-spray stopwatches
+    std::mutex stepKeyLock_;
+    std::string stepFineTuneKey_;  // under stepKeyLock_
     StopWatch jobWatch_;
     std::vector<JobList::JobId> printQueue_;  // job ids, under jobList_.Lock()
     std::atomic<int> printQueueCursor_{-1};

@@ -108,7 +108,10 @@ public:
     void PostStatusText(const std::string& control, const std::string& text) override { q_.PostTextByName(control, text); }
     double GetStepFactorForNozzles() override
     {
-        return ::GetStepFactorForNozzles(q_.Store(), 0, stepFactor_, [this](int code, const std::string& text) { WriteLog(code, text); });
+        const double factor = ::GetStepFactorForNozzles(q_.Store(), 0, stepFactor_,
+                                                        [this](int code, const std::string& text) { WriteLog(code, text); });
+        q_.NoteStepComputation(stepFactor_);
+        return factor;
     }
     void ResetPrintedArea() override { q_.SetPrintedArea(0.0); }
     uint32_t PatternDirectionWord() override { return q_.GetPatternPassStep(0).direction; }

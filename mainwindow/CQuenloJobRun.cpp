@@ -174,8 +174,10 @@ public:
     double GetStepFactorForNozzles(double passHeight) override
     {
         std::lock_guard<std::mutex> hold(stepLock_);
-        return ::GetStepFactorForNozzles(w_.Store(), passHeight, stepFactor_,
-                                         [this](int code, const std::string& text) { w_.WriteLog(code, text); });
+        const double factor = ::GetStepFactorForNozzles(w_.Store(), passHeight, stepFactor_,
+                                                        [this](int code, const std::string& text) { w_.WriteLog(code, text); });
+        w_.NoteStepComputation(stepFactor_);
+        return factor;
     }
 
     CommandFailureNotice Notice()

@@ -4,6 +4,7 @@
 
 #include "boardlink/records/CanvasPrinterSettings.h"
 #include "boardlink/records/JobLabel.h"
+#include "boardlink/store/StepFactor.h"
 #include "mainwindow/CQuenlo.h"
 #include "platform/os/TextCodec.h"
 
@@ -66,6 +67,19 @@ void CQuenlo::ResumeJobStopwatch()
 {
     std::lock_guard<std::mutex> hold(watchLock_);
     jobWatch_.Resume();
+}
+
+void CQuenlo::NoteStepComputation(const StepFactorState& state)
+{
+    if (state.fineTuneKey.empty()) return;
+    std::lock_guard<std::mutex> hold(stepKeyLock_);
+    stepFineTuneKey_ = state.fineTuneKey;
+}
+
+std::string CQuenlo::GetStepFineTuneKey()
+{
+    std::lock_guard<std::mutex> hold(stepKeyLock_);
+    return stepFineTuneKey_;
 }
 
 double CQuenlo::GetJobSeconds()

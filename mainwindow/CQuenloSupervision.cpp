@@ -123,7 +123,10 @@ struct CQuenlo::Supervision : PassLoopServices, PauseCancelServices, BoardStatus
     double StepFactorForNozzles(double nozzles) override
     {
         std::lock_guard<std::mutex> hold(seamLock);
-        return GetStepFactorForNozzles(w.Store(), nozzles, stepFactor, [this](int c, const std::string& t) { w.WriteLog(c, t); });
+        const double factor =
+            GetStepFactorForNozzles(w.Store(), nozzles, stepFactor, [this](int c, const std::string& t) { w.WriteLog(c, t); });
+        w.NoteStepComputation(stepFactor);
+        return factor;
     }
     bool ColorStripStep() override { return w.Store().GetColorStripStep(); }
     bool ColorStripNotOverlap() override { return w.Store().IsColorStripNotOverlap(); }

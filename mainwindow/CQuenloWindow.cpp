@@ -184,9 +184,9 @@ NotifyDispatcher::Services CQuenlo::WindowParts::DispatcherServices()
     // The print stopwatch is the job stopwatch; it stands while the job is paused.
     s.printSeconds = [&w] { return w.GetJobSeconds(); };
     s.printStopwatchPaused = [&w] { return w.state_.paused.load() != 0; };
-    s.stepFineTuneKey = [this] {
+    s.stepFineTuneKey = [this, &w] {
         auto f = Seams().stepFineTuneKey;
-        return f ? f() : std::string();
+        return f ? f() : w.GetStepFineTuneKey();
     };
     s.settingValue = [&w](const std::string& key) { return w.store_.GetValue(key); };
     s.renameControl = [&w](const std::string& from, const std::string& to) { w.toolbar_.RenameControl(from, to); };

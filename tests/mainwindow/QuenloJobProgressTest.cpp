@@ -180,5 +180,21 @@ TEST_F(QuenloJobProgress, FullFlagPassThreadSpraysOnItsSpanAndCountsTheArea)
     EXPECT_GT(out["records"][0]["area"].asDouble(), 0.0);
 }
 
+// The window's step fine-tune field is renamed to the fine-tune setting the job's step
+// computation used, so it edits that setting.
+TEST_F(QuenloJobProgress, StepFineTuneFieldFollowsTheSettingTheJobUsed)
+{
+    StartWindow();
+    ASSERT_TRUE(StartPrnJob("step", Shape(2400)));
+    ASSERT_TRUE(JobEnds(1)) << Shown();
+    const std::string key = window_->GetStepFineTuneKey();
+    ASSERT_EQ(key.rfind("m_step_fine_turn", 0), 0u) << key;
+    EXPECT_TRUE(Eventually([&] {
+        std::lock_guard<platform::ui::ModelLock> guard(window_->Window().Lock());
+        return window_->Window().FindControl(platform::Utf8ToUtf16(key)) != nullptr &&
+               window_->Window().FindControl(u"step_fine_turn") == nullptr;
+    }, 10));
+}
+
 }  // namespace
 }  // namespace quenlotest
