@@ -11,6 +11,7 @@
 #include "common/LogFile.h"
 #include "common/Paths.h"
 #include "mainwindow/FatalErrorCodes.h"
+#include "platform/os/TextCodec.h"
 
 CQuenlo::CQuenlo(Setup setup)
     : setup_(std::move(setup)),
@@ -39,6 +40,13 @@ CQuenlo::CQuenlo(Setup setup)
     inkBaseline_ = ink_.StartBaseline();
     // The waveform downloader; a failed allocation leaves it null.
     mif_.reset(new (std::nothrow) CReadMIF(this));
+    if (mif_ && setup_.prompts != nullptr) {
+        // The waveform writer's own result boxes (top-most, without owner).
+        mif_->SetPrompt([this](const std::string& text, const std::string& caption) {
+            setup_.prompts->MessageBox(platform::Utf8ToUtf16(text), platform::Utf8ToUtf16(caption),
+                                       platform::ui::MB_OKCANCEL | platform::ui::MB_TOPMOST);
+        });
+    }
     // Scalars: the UI thread is the loop's, whichever thread builds the window.
     uiThreadId_ = std::this_thread::get_id();
     setup_.loop->Send([this] { uiThreadId_ = std::this_thread::get_id(); });

@@ -6,6 +6,17 @@
 
 #include "platform/os/TextCodec.h"
 
+UpgradeWorkerLink::UpgradeWorkerLink(platform::ui::UiLoop& loop, platform::ui::UiPrompts* prompts)
+    : loop_(loop), prompts_(prompts)
+{
+    // The waveform writer's own result boxes (top-most, without owner).
+    mif_.SetPrompt([this](const std::string& text, const std::string& caption) {
+        if (prompts_)
+            prompts_->MessageBox(platform::Utf8ToUtf16(text), platform::Utf8ToUtf16(caption),
+                                 platform::ui::MB_OKCANCEL | platform::ui::MB_TOPMOST);
+    });
+}
+
 void UpgradeWorkerLink::SetStatusText(const std::string& text)
 {
     const std::u16string wide = platform::Utf8ToUtf16(text);

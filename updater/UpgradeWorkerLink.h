@@ -21,7 +21,7 @@ public:
     static constexpr uint32_t kMsgEnableStart = platform::ui::WM_USER + 2;  // wParam: enable
     static constexpr uint32_t kMsgRestoreCursor = platform::ui::WM_USER + 3;
 
-    UpgradeWorkerLink(platform::ui::UiLoop& loop, platform::ui::UiPrompts* prompts) : loop_(loop), prompts_(prompts) {}
+    UpgradeWorkerLink(platform::ui::UiLoop& loop, platform::ui::UiPrompts* prompts);
 
     void Attach(platform::ui::WindowHandle window) { window_ = window; }
     void Detach() { window_ = 0; }
