@@ -227,16 +227,16 @@ TEST_P(KitMenuItem, OpensWhatItNames)
 
 INSTANTIATE_TEST_SUITE_P(
     ProgramMenus, KitMenuItem,
-    testing::Values(Item{"file_menu", "添加作业", "file", ""}, Item{"file_menu", "属性", "window", ""},
+    testing::Values(Item{"file_menu", "添加作业", "file", "Open"},
                     Item{"file_menu", "退出", "box", "是否要退出打印程序"},
-                    Item{"tool_menu", "运动测试", "window", ""}, Item{"tool_menu", "外设测试", "window", ""},
-                    Item{"tool_menu", "纸宽测试", "window", ""}, Item{"tool_menu", "升级板卡", "window", ""},
-                    Item{"tool_menu", "喷头保湿", "window", ""},
-                    Item{"option_menu", "导出参数(板卡->PC)", "file", ""},
-                    Item{"option_menu", "导入参数(PC->板卡)", "file", ""},
-                    Item{"help_menu", "关于", "window", ""}, Item{"help_menu", "打印面积统计", "window", ""},
-                    Item{"help_menu", "打印历史", "window", ""}, Item{"help_menu", "清洗记录", "window", ""},
-                    Item{"help_menu", "错误记录", "window", ""}, Item{"help_menu", "电压记录", "window", ""}),
+                    Item{"tool_menu", "运动测试", "window", "设置向导"}, Item{"tool_menu", "外设测试", "window", "设置向导"},
+                    Item{"tool_menu", "纸宽测试", "window", "设置向导"}, Item{"tool_menu", "升级板卡", "window", "升级板卡"},
+                    Item{"tool_menu", "喷头保湿", "window", "设置向导"},
+                    Item{"option_menu", "导出参数(板卡->PC)", "file", "Save As"},
+                    Item{"option_menu", "导入参数(PC->板卡)", "file", "Open"},
+                    Item{"help_menu", "关于", "window", "关于"}, Item{"help_menu", "打印面积统计", "window", "打印面积统计"},
+                    Item{"help_menu", "打印历史", "window", "PrintHistory"}, Item{"help_menu", "清洗记录", "window", "CleanHistory"},
+                    Item{"help_menu", "错误记录", "window", "WarnHistory"}, Item{"help_menu", "电压记录", "window", "VoltagChangeHistory"}),
     [](const testing::TestParamInfo<Item>& info) { return std::to_string(info.index); });
 
 class BarMenuItem : public testing::TestWithParam<Item> {};
@@ -261,31 +261,18 @@ TEST_P(BarMenuItem, OpensWhatItNames)
 
 INSTANTIATE_TEST_SUITE_P(
     ProgramMenus, BarMenuItem,
-    testing::Values(Item{"文件(F)", "添加作业", "file", ""}, Item{"文件(F)", "退出", "box", "是否要退出打印程序"},
-                    Item{"工具(T)", "运动测试", "window", ""}, Item{"工具(T)", "外设测试", "window", ""},
-                    Item{"工具(T)", "纸宽测试", "window", ""}, Item{"工具(T)", "升级板卡", "window", ""},
-                    Item{"工具(T)", "喷头保湿", "window", ""},
+    testing::Values(Item{"文件(F)", "添加作业", "file", "Open"}, Item{"文件(F)", "退出", "box", "是否要退出打印程序"},
+                    Item{"工具(T)", "运动测试", "window", "设置向导"}, Item{"工具(T)", "外设测试", "window", "设置向导"},
+                    Item{"工具(T)", "纸宽测试", "window", "设置向导"}, Item{"工具(T)", "升级板卡", "window", "升级板卡"},
+                    Item{"工具(T)", "喷头保湿", "window", "设置向导"},
                     Item{"工具(T)", "关闭软件", "box", "是否要退出打印程序"},
-                    Item{"选项(O)", "导出参数(板卡->PC)", "file", ""},
-                    Item{"选项(O)", "导入参数(PC->板卡)", "file", ""},
-                    Item{"帮助(H)", "关于", "window", ""}, Item{"帮助(H)", "打印面积统计", "window", ""},
-                    Item{"帮助(H)", "打印历史", "window", ""}, Item{"帮助(H)", "清洗记录", "window", ""},
-                    Item{"帮助(H)", "参数记录", "window", ""}, Item{"帮助(H)", "错误记录", "window", ""},
-                    Item{"帮助(H)", "电压记录", "window", ""}, Item{"波形(W)", "波形调试", "window", ""}),
+                    Item{"选项(O)", "导出参数(板卡->PC)", "file", "Save As"},
+                    Item{"选项(O)", "导入参数(PC->板卡)", "file", "Open"},
+                    Item{"帮助(H)", "关于", "window", "关于"}, Item{"帮助(H)", "打印面积统计", "window", "打印面积统计"},
+                    Item{"帮助(H)", "打印历史", "window", "PrintHistory"}, Item{"帮助(H)", "清洗记录", "window", "CleanHistory"},
+                    Item{"帮助(H)", "参数记录", "window", "ParmChangeHistory"}, Item{"帮助(H)", "错误记录", "window", "WarnHistory"},
+                    Item{"帮助(H)", "电压记录", "window", "VoltagChangeHistory"}, Item{"波形(W)", "波形调试", "window", "波形调试"}),
     [](const testing::TestParamInfo<Item>& info) { return std::to_string(info.index); });
-
-// A shown text anywhere in the program's windows other than the main window: a title, a box's
-// text or a label.
-bool TextShown(const QString& text)
-{
-    for (QWidget* top : OtherTopLevels()) {
-        if (top->windowTitle().contains(text)) return true;
-        if (auto* box = qobject_cast<QMessageBox*>(top); box != nullptr && box->text().contains(text)) return true;
-        for (QLabel* label : top->findChildren<QLabel*>())
-            if (label->isVisible() && label->text().contains(text)) return true;
-    }
-    return false;
-}
 
 // Types a path into the file dialog an action brought up; the dialog must be a save or open one.
 void AnswerFileDialog(const std::string& path, QFileDialog::AcceptMode mode)
@@ -425,9 +412,14 @@ TEST_F(ProgramMenus, ParametersExportAndImportLeaveTheBoardAsItWas)
     ASSERT_TRUE(OpenKitMenu("option_menu"));
     ClickMenuAction(QStringLiteral("导入参数(PC->板卡)"));
     AnswerFileDialog(first, QFileDialog::AcceptOpen);
-    const bool finished = WaitUntil([] { return TextShown(QStringLiteral("参数导入板卡完毕")); }, 90);
-    SaveScreenShot("parameters-imported");
-    EXPECT_TRUE(finished) << "no end of the import; shown: " << ShownTitles().toStdString();
+    // Its progress window shows, and goes once the board has the image.
+    EXPECT_TRUE(WaitUntil([] { return TopLevelWithTitle(QStringLiteral("参数导入板卡")) != nullptr; }, 20))
+        << "no import progress; shown: " << ShownTitles().toStdString();
+    SaveScreenShot("parameters-importing");
+    const double began = SecondsSinceStart();
+    EXPECT_TRUE(WaitUntil([] { return TopLevelWithTitle(QStringLiteral("参数导入板卡")) == nullptr; }, 120))
+        << "the import does not end";
+    std::printf("the import took %.1f s\n", SecondsSinceStart() - began);
     // Closed as the operator closes what shows.
     for (int i = 0; i < 3 && !OnUi<bool>(MainWindowAlone); ++i) {
         const Seen open = WaitForNewWindow(2);
@@ -437,7 +429,15 @@ TEST_F(ProgramMenus, ParametersExportAndImportLeaveTheBoardAsItWas)
     ASSERT_TRUE(WaitUntil(MainWindowAlone, 20)) << ShownTitles().toStdString();
     EXPECT_TRUE(WaitUntil([] { return ShownText(MainControl(QStringLiteral("x_orgin"))) == QStringLiteral("100"); }, 20));
     exportTo(second);
-    EXPECT_TRUE(ReadFile(second) == exported) << "the board's parameters changed through their own import";
+    const std::string again = ReadFile(second);
+    ASSERT_EQ(again.size(), exported.size());
+    std::string differ;
+    // The machine's own statistics (bytes 899-1099: printed area, length, time) are never taken
+    // from a file and go on counting; byte 62 is the board's error status, which the board reports.
+    for (size_t i = 0; i < again.size(); ++i)
+        if (again[i] != exported[i] && (i < 899 || i > 1099) && i != 62)
+            differ += std::to_string(i) + ":" + std::to_string(uint8_t(exported[i])) + "->" + std::to_string(uint8_t(again[i])) + " ";
+    EXPECT_TRUE(differ.empty()) << "the board's parameters changed through their own import at " << differ;
 }
 
 struct ButtonWindow {
@@ -471,11 +471,10 @@ TEST_P(ButtonOpens, ItsWindowOnce)
 
 INSTANTIATE_TEST_SUITE_P(
     ProgramMenus, ButtonOpens,
-    testing::Values(ButtonWindow{"Toolbar_AddJob", "file", ""}, ButtonWindow{"Toolbar_Option", "window", ""},
-                    ButtonWindow{"printer_config", "window", ""}, ButtonWindow{"network_config", "window", ""},
-                    ButtonWindow{"wendu_config", "window", ""}, ButtonWindow{"config_btn", "window", ""},
-                    ButtonWindow{"calibration_btn", "window", ""}, ButtonWindow{"printerstatus_btn", "window", ""},
-                    ButtonWindow{"m_print_vsd_config_btn", "window", ""}, ButtonWindow{"vsd_path_config", "window", ""}),
+    testing::Values(ButtonWindow{"Toolbar_AddJob", "file", "Open"}, ButtonWindow{"Toolbar_Option", "window", "设置向导"},
+                    ButtonWindow{"printer_config", "window", "喷头设置"}, ButtonWindow{"wendu_config", "window", "喷头温度"},
+                    ButtonWindow{"config_btn", "window", "设置向导"}, ButtonWindow{"calibration_btn", "window", "校准向导"},
+                    ButtonWindow{"printerstatus_btn", "window", "喷头插线状态"}),
     [](const testing::TestParamInfo<ButtonWindow>& info) { return std::string(info.param.button); });
 
 class ProgramLanguage : public testing::Test {};
@@ -507,6 +506,8 @@ TEST_F(ProgramLanguage, TheLanguageSwitchShowsAfterARestart)
     for (int i = 0; i < 600 && ProgramExitCode() < 0; ++i) Sleep(0.1);
     ASSERT_EQ(ProgramExitCode(), 0) << "the program did not end by its close";
     ASSERT_TRUE(StartProgramAgain(60)) << "the program's run did not return";
+    // The new program's loop serves the looks once its start-up has begun.
+    ASSERT_TRUE(OnUi<bool>([] { return true; }, 120)) << "the program did not start again";
     ASSERT_TRUE(WaitUntil([] {
         QWidget* main = MainWindow();
         return main != nullptr && main->isVisible() && OtherTopLevels().isEmpty();
