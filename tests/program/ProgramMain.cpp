@@ -1,7 +1,8 @@
 // The program tests' main: the machine is set up (ProgramRig), then the program is built and run
 // on this thread exactly as app/main.cpp does; the test cases run on a thread of their own and
-// drive it through its windows (UiDriver.h). When they are done the program is asked to close as
-// SIGTERM asks it, and the process ends with the cases' result.
+// drive it through its windows (UiDriver.h). A case may end the program and start it again in the
+// same folder on the same boards (StartProgramAgain). When they are done the program is asked to
+// close as SIGTERM asks it, and the process ends with the cases' result.
 //   test_program [gtest flags] [--boards N] [--english] [--printer-type NAME] [--board-arg ARG]...
 // (--board-arg: one more boardsim argument for every board, as the group's machine has it)
 // Exit code 77 (skipped) without root, network namespaces or a display.
@@ -11,9 +12,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -21,11 +25,18 @@
 #include "ProgramTest.h"
 #include "app/WindowedProgram.h"
 #include "platform/os/ProcessExit.h"
+#include "platform/ui/UiLoop.h"
 
 namespace progtest {
 namespace {
 ProgramRig* g_rig = nullptr;
 std::chrono::steady_clock::time_point g_started;
+std::atomic<int> g_exitCode{-1};
+// A program's run has returned; the cases want another start.
+std::mutex g_runLock;
+std::condition_variable g_runChanged;
+bool g_runEnded = false;
+bool g_startAgain = false;
 }  // namespace
 
 ProgramRig& Rig() { return *g_rig; }
@@ -33,6 +44,18 @@ ProgramRig& Rig() { return *g_rig; }
 double SecondsSinceStart()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - g_started).count();
+}
+
+int ProgramExitCode() { return g_exitCode.load(); }
+
+bool StartProgramAgain(double seconds)
+{
+    std::unique_lock<std::mutex> hold(g_runLock);
+    if (!g_runChanged.wait_for(hold, std::chrono::duration<double>(seconds), [] { return g_runEnded; })) return false;
+    g_runEnded = false;
+    g_startAgain = true;
+    g_runChanged.notify_all();
+    return true;
 }
 
 }  // namespace progtest
@@ -65,14 +88,19 @@ int main(int argc, char** argv)
     progtest::g_rig = &rig;
     progtest::g_started = std::chrono::steady_clock::now();
 
-    // The program ends itself through platform::ExitProcess; here the test's result ends it.
-    std::atomic<int> exitCode{-1};
-    platform::SetExitHook([&exitCode](int code) { exitCode.store(code); });
+    // The program ends itself through platform::ExitProcess; here that ends its loop, and the
+    // test's result ends the process.
+    std::atomic<int>& exitCode = progtest::g_exitCode;
+    WindowedProgram* running = nullptr;
+    platform::SetExitHook([&](int code) {
+        exitCode.store(code);
+        if (running != nullptr) running->Loop().Quit();
+    });
 
     std::atomic<bool> stop{false};
-    WindowedProgram program(stop);
+    auto program = std::make_unique<WindowedProgram>(stop);
     std::string error;
-    if (!program.HasDisplay(error)) {
+    if (!program->HasDisplay(error)) {
         std::printf("%s\n", error.c_str());
         return 1;
     }
@@ -95,7 +123,18 @@ int main(int argc, char** argv)
         std::fflush(stderr);
         _exit(result);
     });
-    program.Run();
-    cases.join();
-    return 1;
+    for (;;) {
+        running = program.get();
+        program->Run();
+        running = nullptr;
+        program.reset();
+        // Ended by its own close: a case may start it again (the single-copy lock is free now).
+        std::unique_lock<std::mutex> hold(progtest::g_runLock);
+        progtest::g_runEnded = true;
+        progtest::g_runChanged.notify_all();
+        progtest::g_runChanged.wait(hold, [] { return progtest::g_startAgain; });
+        progtest::g_startAgain = false;
+        exitCode.store(-1);
+        program = std::make_unique<WindowedProgram>(stop);
+    }
 }

@@ -7,5 +7,10 @@ namespace progtest {
 ProgramRig& Rig();
 // Seconds since the program was started.
 double SecondsSinceStart();
+// The code the running program ended with; -1 while it runs.
+int ProgramExitCode();
+// Once the program has ended by its own close (within `seconds`), starts it again in the same
+// program folder on the same boards, as an operator restarting it; false when it did not end.
+bool StartProgramAgain(double seconds);
 
 }  // namespace progtest

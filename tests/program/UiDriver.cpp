@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "ProgramTest.h"
 #include "tests/common/SpawnProgram.h"
 
 #include <sys/wait.h>
@@ -50,7 +51,18 @@ void Post(std::function<void()> fn)
         ADD_FAILURE() << "the GUI thread did not take the input";
         return;
     }
-    OnUiDo([] {});
+    // Served again, unless the input ended the program (its close, answered Yes).
+    auto served = std::make_shared<std::promise<void>>();
+    std::future<void> back = served->get_future();
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [served] { served->set_value(); }, Qt::QueuedConnection);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (back.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        if (ProgramExitCode() >= 0) return;
+        if (std::chrono::steady_clock::now() >= end) {
+            ADD_FAILURE() << "the GUI thread did not answer after the input";
+            return;
+        }
+    }
 }
 
 }  // namespace

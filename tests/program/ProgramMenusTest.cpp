@@ -1,0 +1,530 @@
+// The program's menus and the windows behind them, in Chinese on one board, driven as an operator
+// does: each menu button of the main window and each menu of its menu bar opens (a picture of each
+// open menu is saved), each item reaches its window, question or file dialog, which is then closed,
+// cancelled or answered No. The print history exports a CSV and an XLSX through the file dialog,
+// the parameters go to a file and back to the board, every window the main window's buttons open
+// shows once. ProgramLanguage (a program of its own): the language switch takes effect once the
+// program is started again.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include <minizip/unzip.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "ProgramTest.h"
+#include "UiDriver.h"
+
+namespace progtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProgramMenus : public testing::Test {};
+
+bool MainWindowAlone()
+{
+    QWidget* main = MainWindow();
+    return main != nullptr && main->isVisible() && OtherTopLevels().isEmpty();
+}
+
+QString ShownTitles()
+{
+    return OnUi<QString>([] {
+        QString titles;
+        for (QWidget* top : OtherTopLevels())
+            titles += "\"" + (qobject_cast<QMessageBox*>(top) ? static_cast<QMessageBox*>(top)->text() : top->windowTitle()) +
+                      "\" ";
+        return titles;
+    });
+}
+
+QMenu* ShownMenu()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(top); menu != nullptr && menu->isVisible()) return menu;
+    return nullptr;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A path in the run's program folder (short enough for the save dialog's field).
+std::string InExeDir(const std::string& name) { return Rig().ExeDir() + name; }
+
+// What a chosen item brought up: the first new top-level window.
+struct Seen {
+    std::string kind;  // "file", "box", "window" or "" (nothing within the wait)
+    QString title;     // the window's title, or the box's text
+    QPointer<QWidget> window;
+};
+
+Seen WaitForNewWindow(double seconds)
+{
+    Seen seen;
+    WaitUntil([&] {
+        for (QWidget* top : OtherTopLevels()) {
+            if (qobject_cast<QMenu*>(top) != nullptr) continue;
+            seen.window = top;
+            if (auto* box = qobject_cast<QMessageBox*>(top)) {
+                seen.kind = "box";
+                seen.title = box->text();
+            } else {
+                seen.kind = qobject_cast<QFileDialog*>(top) != nullptr ? "file" : "window";
+                seen.title = top->windowTitle();
+            }
+            return true;
+        }
+        return false;
+    }, seconds);
+    return seen;
+}
+
+// Closes what an item brought up as a person would: a file dialog by Escape (cancel), a question
+// by its No (or Cancel, or its only) button, a window by the window manager's close.
+void CloseSeen(const Seen& seen)
+{
+    if (!seen.window) return;
+    if (seen.kind == "file") {
+        PressKey(seen.window, Qt::Key_Escape);
+    } else if (seen.kind == "box") {
+        QPointer<QWidget> answer = OnUi<QWidget*>([w = seen.window]() -> QWidget* {
+            auto* box = qobject_cast<QMessageBox*>(w.data());
+            if (box == nullptr) return nullptr;
+            QAbstractButton* pick = nullptr;
+            for (QAbstractButton* b : box->buttons()) {
+                const auto role = box->buttonRole(b);
+                if (role == QMessageBox::NoRole || role == QMessageBox::RejectRole) pick = b;
+            }
+            if (pick == nullptr && box->buttons().size() == 1) pick = box->buttons().front();
+            return pick;
+        });
+        if (answer) Click(answer);
+    } else {
+        CloseWindow(seen.window);
+    }
+}
+
+// Opens a kit menu by a click on its button; the open popup, under the button.
+QPointer<QMenu> OpenKitMenu(const char* button)
+{
+    QPointer<QWidget> widget = OnUi<QWidget*>([button] { return MainControl(QString::fromLatin1(button)); });
+    if (!widget) {
+        ADD_FAILURE() << button << " is not shown";
+        return nullptr;
+    }
+    Click(widget);
+    QPointer<QMenu> menu;
+    if (!WaitUntil([&] { return (menu = ShownMenu()) != nullptr; }, 10)) {
+        ADD_FAILURE() << button << ": no menu opens";
+        return nullptr;
+    }
+    const auto [at, corner] = OnUi<std::pair<QPoint, QPoint>>([&] {
+        return std::make_pair(menu ? menu->pos() : QPoint(), widget ? widget->mapToGlobal(QPoint(0, widget->height())) : QPoint());
+    });
+    EXPECT_LE(std::abs(at.x() - corner.x()), 2) << button << ": the menu is not under its button";
+    EXPECT_LE(std::abs(at.y() - corner.y()), 3) << button << ": the menu is not under its button";
+    return menu;
+}
+
+// Opens a menu of the main window's menu bar by a click on its title.
+QPointer<QMenu> OpenBarMenu(const QString& title)
+{
+    QPointer<QWidget> bar;
+    QPoint place;
+    const bool found = OnUi<bool>([&] {
+        QWidget* main = MainWindow();
+        auto* menuBar = main != nullptr ? main->findChild<QMenuBar*>() : nullptr;
+        if (menuBar == nullptr || !menuBar->isVisible()) return false;
+        for (QAction* action : menuBar->actions()) {
+            if (action->text() != title) continue;
+            bar = menuBar;
+            place = menuBar->actionGeometry(action).center();
+            return true;
+        }
+        return false;
+    });
+    if (!found) {
+        ADD_FAILURE() << "the menu bar has no \"" << title.toStdString() << "\"";
+        return nullptr;
+    }
+    ClickAt(bar, place);
+    QPointer<QMenu> menu;
+    if (!WaitUntil([&] { return (menu = ShownMenu()) != nullptr; }, 10)) ADD_FAILURE() << "no menu under " << title.toStdString();
+    return menu;
+}
+
+struct Item {
+    const char* menu;   // the kit button's name or the menu bar's title
+    const char* item;   // the item's text
+    const char* kind;   // "file", "box" or "window"
+    const char* title;  // a part of the window's title or the question's text
+};
+
+void PrintTo(const Item& c, std::ostream* out) { *out << c.menu << " / " << c.item; }
+
+// Chooses the item from its open menu; what it brings up must be of the kind and title named.
+void ChooseAndClose(const Item& c, const QPointer<QMenu>& menu, double seconds = 20)
+{
+    ASSERT_TRUE(menu) << c.menu;
+    ClickMenuAction(QString::fromUtf8(c.item));
+    const Seen seen = WaitForNewWindow(seconds);
+    std::printf("%s / %s -> %s \"%s\"\n", c.menu, c.item, seen.kind.empty() ? "nothing" : seen.kind.c_str(),
+                seen.title.toUtf8().constData());
+    EXPECT_EQ(seen.kind, c.kind) << c.item << ": " << seen.title.toStdString();
+    EXPECT_TRUE(seen.title.contains(QString::fromUtf8(c.title))) << c.item << ": \"" << seen.title.toStdString() << "\"";
+    CloseSeen(seen);
+    EXPECT_TRUE(WaitUntil(MainWindowAlone, 20)) << c.item << ": still open: " << ShownTitles().toStdString();
+}
+
+// The main window shows alone, linked, once the start-up read is done.
+TEST_F(ProgramMenus, TheMainWindowComesUp)
+{
+    ASSERT_TRUE(WaitUntil([] {
+        QWidget* main = MainWindow();
+        return main != nullptr && main->windowTitle().contains(QString::fromLatin1(ProgramRig::PrinterType())) &&
+               OtherTopLevels().isEmpty();
+    }, 120));
+    ASSERT_TRUE(WaitUntil([] { return ShownText(MainControl(QStringLiteral("statusled"))) != QStringLiteral("离线"); }, 60));
+    // The board's settings are read (boardsim was given x_orgin=100).
+    ASSERT_TRUE(WaitUntil([] { return ShownText(MainControl(QStringLiteral("x_orgin"))) == QStringLiteral("100"); }, 60));
+}
+
+class KitMenuItem : public testing::TestWithParam<Item> {};
+
+// Each item of the four menu buttons reaches its window, question or file dialog. The first item
+// of each menu takes the picture of the menu open.
+TEST_P(KitMenuItem, OpensWhatItNames)
+{
+    const Item c = GetParam();
+    ASSERT_TRUE(WaitUntil(MainWindowAlone, 30)) << "open before: " << ShownTitles().toStdString();
+    QPointer<QMenu> menu = OpenKitMenu(c.menu);
+    ASSERT_TRUE(menu);
+    static std::set<std::string> shot;
+    if (shot.insert(c.menu).second) SaveScreenShot(std::string("menu-") + c.menu);
+    ChooseAndClose(c, menu);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProgramMenus, KitMenuItem,
+    testing::Values(Item{"file_menu", "添加作业", "file", "Open"},
+                    Item{"file_menu", "退出", "box", "是否要退出打印程序"},
+                    Item{"tool_menu", "运动测试", "window", "设置向导"}, Item{"tool_menu", "外设测试", "window", "设置向导"},
+                    Item{"tool_menu", "纸宽测试", "window", "设置向导"}, Item{"tool_menu", "升级板卡", "window", "升级板卡"},
+                    Item{"tool_menu", "喷头保湿", "window", "设置向导"},
+                    Item{"option_menu", "导出参数(板卡->PC)", "file", "Save As"},
+                    Item{"option_menu", "导入参数(PC->板卡)", "file", "Open"},
+                    Item{"help_menu", "关于", "window", "关于"}, Item{"help_menu", "打印面积统计", "window", "打印面积统计"},
+                    Item{"help_menu", "打印历史", "window", "PrintHistory"}, Item{"help_menu", "清洗记录", "window", "CleanHistory"},
+                    Item{"help_menu", "错误记录", "window", "WarnHistory"}, Item{"help_menu", "电压记录", "window", "VoltagChangeHistory"}),
+    [](const testing::TestParamInfo<Item>& info) { return std::to_string(info.index); });
+
+class BarMenuItem : public testing::TestWithParam<Item> {};
+
+// The menu bar above the main window: each of its menus opens and each item reaches its window,
+// question or file dialog; the waveform editor and "关闭软件" only live here.
+TEST_P(BarMenuItem, OpensWhatItNames)
+{
+    const Item c = GetParam();
+    ASSERT_TRUE(WaitUntil(MainWindowAlone, 30)) << "open before: " << ShownTitles().toStdString();
+    QPointer<QMenu> menu = OpenBarMenu(QString::fromUtf8(c.menu));
+    ASSERT_TRUE(menu);
+    static std::set<std::string> shot;
+    if (shot.insert(c.menu).second) {
+        static const std::pair<const char*, const char*> names[] = {
+            {"文件(F)", "file"}, {"工具(T)", "tool"}, {"选项(O)", "option"}, {"帮助(H)", "help"}, {"波形(W)", "wave"}};
+        for (const auto& [title, name] : names)
+            if (std::string(title) == c.menu) SaveScreenShot(std::string("menubar-") + name);
+    }
+    ChooseAndClose(c, menu);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProgramMenus, BarMenuItem,
+    testing::Values(Item{"文件(F)", "添加作业", "file", "Open"}, Item{"文件(F)", "退出", "box", "是否要退出打印程序"},
+                    Item{"工具(T)", "运动测试", "window", "设置向导"}, Item{"工具(T)", "外设测试", "window", "设置向导"},
+                    Item{"工具(T)", "纸宽测试", "window", "设置向导"}, Item{"工具(T)", "升级板卡", "window", "升级板卡"},
+                    Item{"工具(T)", "喷头保湿", "window", "设置向导"},
+                    Item{"工具(T)", "关闭软件", "box", "是否要退出打印程序"},
+                    Item{"选项(O)", "导出参数(板卡->PC)", "file", "Save As"},
+                    Item{"选项(O)", "导入参数(PC->板卡)", "file", "Open"},
+                    Item{"帮助(H)", "关于", "window", "关于"}, Item{"帮助(H)", "打印面积统计", "window", "打印面积统计"},
+                    Item{"帮助(H)", "打印历史", "window", "PrintHistory"}, Item{"帮助(H)", "清洗记录", "window", "CleanHistory"},
+                    Item{"帮助(H)", "参数记录", "window", "ParmChangeHistory"}, Item{"帮助(H)", "错误记录", "window", "WarnHistory"},
+                    Item{"帮助(H)", "电压记录", "window", "VoltagChangeHistory"}, Item{"波形(W)", "波形调试", "window", "波形调试"}),
+    [](const testing::TestParamInfo<Item>& info) { return std::to_string(info.index); });
+
+// Types a path into the file dialog an action brought up; the dialog must be a save or open one.
+void AnswerFileDialog(const std::string& path, QFileDialog::AcceptMode mode)
+{
+    ASSERT_TRUE(WaitUntil([] { return FileDialogWithTitle(QString()) != nullptr; }, 20))
+        << "no file dialog; shown: " << ShownTitles().toStdString();
+    EXPECT_EQ(OnUi<int>([] {
+                  QFileDialog* dialog = FileDialogWithTitle(QString());
+                  return dialog != nullptr ? int(dialog->acceptMode()) : -1;
+              }),
+              int(mode));
+    SaveScreenShot(mode == QFileDialog::AcceptSave ? "file-dialog-save" : "file-dialog-open");
+    TypePathIntoFileDialog(QString(), QString::fromStdString(path));
+}
+
+// The box that says how a step went, read and closed by its button.
+QString CloseBoxSaying(const QString& text, double seconds)
+{
+    QString said;
+    QPointer<QWidget> box;
+    WaitUntil([&] {
+        box = MessageBoxWith(text);
+        if (box) said = static_cast<QMessageBox*>(box.data())->text();
+        return !box.isNull();
+    }, seconds);
+    if (!box) return {};
+    CloseSeen(Seen{"box", said, box});
+    return said;
+}
+
+// The print history's two exports: each button asks for a file through the file dialog, the
+// typed name is written, and what it holds is the list the window shows.
+TEST_F(ProgramMenus, PrintHistoryExportsACsvAndAWorkbook)
+{
+    ASSERT_TRUE(WaitUntil(MainWindowAlone, 30)) << "open before: " << ShownTitles().toStdString();
+    ASSERT_TRUE(OpenKitMenu("help_menu"));
+    ClickMenuAction(QStringLiteral("打印历史"));
+    const Seen history = WaitForNewWindow(20);
+    ASSERT_EQ(history.kind, "window") << history.title.toStdString();
+    // The list as shown: its column captions and its rows.
+    const auto [captions, rows] = OnUi<std::pair<QStringList, int>>([w = history.window] {
+        QStringList shown;
+        int count = -1;
+        if (!w) return std::make_pair(shown, count);
+        for (QAbstractItemView* view : w->findChildren<QAbstractItemView*>()) {
+            if (!view->isVisible() || view->model() == nullptr || view->model()->columnCount() < 2) continue;
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                shown << view->model()->headerData(c, Qt::Horizontal).toString();
+            count = view->model()->rowCount();
+            break;
+        }
+        return std::make_pair(shown, count);
+    });
+    ASSERT_FALSE(captions.isEmpty()) << "the history shows no list";
+    const std::string csv = InExeDir("history.csv");
+    const std::string xlsx = InExeDir("history.xlsx");
+
+    QPointer<QWidget> toCsv = OnUi<QWidget*>([w = history.window] { return ButtonWithText(w, QStringLiteral("导出到CSV")); });
+    ASSERT_TRUE(toCsv);
+    Click(toCsv);
+    AnswerFileDialog(csv, QFileDialog::AcceptSave);
+    EXPECT_TRUE(CloseBoxSaying(QStringLiteral("已导出到"), 20).contains(QString::fromStdString(csv)));
+    ASSERT_TRUE(fs::exists(csv)) << csv;
+    // The header line: "ID" and the shown captions; then one line per shown row.
+    std::string text = ReadFile(csv);
+    ASSERT_EQ(text.rfind("\xEF\xBB\xBF", 0), 0u) << "no UTF-8 mark";
+    std::istringstream lines(text.substr(3));
+    std::string line;
+    std::getline(lines, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    EXPECT_EQ(QString::fromStdString(line), "ID," + captions.join(',') + ",");
+    int dataLines = 0;
+    while (std::getline(lines, line))
+        if (!line.empty() && line != "\r") ++dataLines;
+    EXPECT_EQ(dataLines, rows);
+    std::printf("history: %d rows, header %s\n", rows, captions.join(',').toUtf8().constData());
+
+    QPointer<QWidget> toExcel = OnUi<QWidget*>([w = history.window] { return ButtonWithText(w, QStringLiteral("导出到Excel")); });
+    ASSERT_TRUE(toExcel);
+    Click(toExcel);
+    AnswerFileDialog(xlsx, QFileDialog::AcceptSave);
+    EXPECT_TRUE(CloseBoxSaying(QStringLiteral("已导出到"), 20).contains(QString::fromStdString(xlsx)));
+    ASSERT_TRUE(fs::exists(xlsx)) << xlsx;
+    // A workbook is a zip: its sheet and its texts hold the captions.
+    unzFile zip = unzOpen64(xlsx.c_str());
+    ASSERT_NE(zip, nullptr) << "not a zip: " << xlsx;
+    std::string sheets;
+    bool hasSheet = false;
+    for (int more = unzGoToFirstFile(zip); more == UNZ_OK; more = unzGoToNextFile(zip)) {
+        char name[256] = {};
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+        const std::string entry = name;
+        if (entry.rfind("xl/worksheets/sheet", 0) == 0) hasSheet = true;
+        if (entry.rfind("xl/worksheets/", 0) != 0 && entry != "xl/sharedStrings.xml") continue;
+        if (unzOpenCurrentFile(zip) != UNZ_OK) continue;
+        std::string bytes(size_t(info.uncompressed_size), '\0');
+        const int got = unzReadCurrentFile(zip, bytes.data(), unsigned(bytes.size()));
+        unzCloseCurrentFile(zip);
+        EXPECT_EQ(got, int(bytes.size())) << entry;
+        sheets += bytes;
+    }
+    unzClose(zip);
+    EXPECT_TRUE(hasSheet) << "the workbook holds no sheet";
+    for (const QString& caption : captions)
+        EXPECT_NE(sheets.find(caption.toStdString()), std::string::npos) << "the workbook lacks " << caption.toStdString();
+    SaveScreenShot("history-exported");
+    CloseWindow(history.window);
+    EXPECT_TRUE(WaitUntil(MainWindowAlone, 20)) << ShownTitles().toStdString();
+}
+
+// Parameters go from the board to a file and back: the import runs to its end, and the board's
+// values are what they were (a second export is the same file, the window still shows them).
+TEST_F(ProgramMenus, ParametersExportAndImportLeaveTheBoardAsItWas)
+{
+    const std::string first = InExeDir("params-a.bin");
+    const std::string second = InExeDir("params-b.bin");
+    const auto exportTo = [](const std::string& path) {
+        ASSERT_TRUE(WaitUntil(MainWindowAlone, 30)) << "open before: " << ShownTitles().toStdString();
+        ASSERT_TRUE(OpenKitMenu("option_menu"));
+        ClickMenuAction(QStringLiteral("导出参数(板卡->PC)"));
+        AnswerFileDialog(path, QFileDialog::AcceptSave);
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(path) && fs::file_size(path) > 0; }, 30)) << path;
+        Sleep(1);
+        // Whatever it then says is read and closed.
+        const Seen said = WaitForNewWindow(3);
+        if (!said.kind.empty()) {
+            std::printf("export says: %s\n", said.title.toUtf8().constData());
+            CloseSeen(said);
+        }
+    };
+    exportTo(first);
+    const std::string exported = ReadFile(first);
+    std::printf("exported %zu bytes\n", exported.size());
+
+    ASSERT_TRUE(WaitUntil(MainWindowAlone, 30)) << "open before: " << ShownTitles().toStdString();
+    ASSERT_TRUE(OpenKitMenu("option_menu"));
+    ClickMenuAction(QStringLiteral("导入参数(PC->板卡)"));
+    AnswerFileDialog(first, QFileDialog::AcceptOpen);
+    // Its progress window shows, and goes once the board has the image.
+    EXPECT_TRUE(WaitUntil([] { return TopLevelWithTitle(QStringLiteral("参数导入板卡")) != nullptr; }, 20))
+        << "no import progress; shown: " << ShownTitles().toStdString();
+    SaveScreenShot("parameters-importing");
+    const double began = SecondsSinceStart();
+    EXPECT_TRUE(WaitUntil([] { return TopLevelWithTitle(QStringLiteral("参数导入板卡")) == nullptr; }, 120))
+        << "the import does not end";
+    std::printf("the import took %.1f s\n", SecondsSinceStart() - began);
+    // Closed as the operator closes what shows.
+    for (int i = 0; i < 3 && !OnUi<bool>(MainWindowAlone); ++i) {
+        const Seen open = WaitForNewWindow(2);
+        CloseSeen(open);
+        Sleep(0.5);
+    }
+    ASSERT_TRUE(WaitUntil(MainWindowAlone, 20)) << ShownTitles().toStdString();
+    EXPECT_TRUE(WaitUntil([] { return ShownText(MainControl(QStringLiteral("x_orgin"))) == QStringLiteral("100"); }, 20));
+    exportTo(second);
+    const std::string again = ReadFile(second);
+    ASSERT_EQ(again.size(), exported.size());
+    std::string differ;
+    // The machine's own statistics (bytes 899-1099: printed area, length, time) are never taken
+    // from a file and go on counting; byte 62 is the board's error status, which the board reports.
+    for (size_t i = 0; i < again.size(); ++i)
+        if (again[i] != exported[i] && (i < 899 || i > 1099) && i != 62)
+            differ += std::to_string(i) + ":" + std::to_string(uint8_t(exported[i])) + "->" + std::to_string(uint8_t(again[i])) + " ";
+    EXPECT_TRUE(differ.empty()) << "the board's parameters changed through their own import at " << differ;
+}
+
+struct ButtonWindow {
+    const char* button;  // the skin's name of the button
+    const char* kind;    // "window", "file" or "box"
+    const char* title;   // a part of its title
+};
+
+void PrintTo(const ButtonWindow& c, std::ostream* out) { *out << c.button; }
+
+class ButtonOpens : public testing::TestWithParam<ButtonWindow> {};
+
+// Every window the main window's toolbar and settings column open, once, then closed.
+TEST_P(ButtonOpens, ItsWindowOnce)
+{
+    const ButtonWindow c = GetParam();
+    ASSERT_TRUE(WaitUntil(MainWindowAlone, 30)) << "open before: " << ShownTitles().toStdString();
+    QPointer<QWidget> button = OnUi<QWidget*>([&] { return MainControl(QString::fromLatin1(c.button)); });
+    ASSERT_TRUE(button) << c.button << " is not shown";
+    ASSERT_TRUE(WaitUntil([button] { return button && button->isEnabled(); }, 30)) << c.button << " stays greyed out";
+    Click(button);
+    const Seen seen = WaitForNewWindow(20);
+    std::printf("%s -> %s \"%s\"\n", c.button, seen.kind.empty() ? "nothing" : seen.kind.c_str(),
+                seen.title.toUtf8().constData());
+    EXPECT_EQ(seen.kind, c.kind);
+    EXPECT_TRUE(seen.title.contains(QString::fromUtf8(c.title))) << seen.title.toStdString();
+    SaveScreenShot(std::string("button-") + c.button + "-cn");
+    CloseSeen(seen);
+    EXPECT_TRUE(WaitUntil(MainWindowAlone, 20)) << c.button << ": still open: " << ShownTitles().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProgramMenus, ButtonOpens,
+    testing::Values(ButtonWindow{"Toolbar_AddJob", "file", "Open"}, ButtonWindow{"Toolbar_Option", "window", "设置向导"},
+                    ButtonWindow{"printer_config", "window", "喷头设置"}, ButtonWindow{"wendu_config", "window", "喷头温度"},
+                    ButtonWindow{"config_btn", "window", "设置向导"}, ButtonWindow{"calibration_btn", "window", "校准向导"},
+                    ButtonWindow{"printerstatus_btn", "window", "喷头插线状态"}),
+    [](const testing::TestParamInfo<ButtonWindow>& info) { return std::string(info.param.button); });
+
+class ProgramLanguage : public testing::Test {};
+
+// The language item asks for a restart; the program closed by "退出" and started again in the same
+// folder on the same board shows its window in English.
+TEST_F(ProgramLanguage, TheLanguageSwitchShowsAfterARestart)
+{
+    ASSERT_TRUE(WaitUntil(MainWindowAlone, 120)) << "open before: " << ShownTitles().toStdString();
+    ASSERT_TRUE(WaitUntil([] { return ShownText(MainControl(QStringLiteral("x_orgin"))) == QStringLiteral("100"); }, 60));
+    ASSERT_EQ(OnUi<QString>([] { return ShownText(MainControl(QStringLiteral("Toolbar_StartPrint"))); }), QStringLiteral("打印"));
+    ASSERT_TRUE(OpenKitMenu("option_menu"));
+    ClickMenuAction(QStringLiteral("English"));
+    EXPECT_FALSE(CloseBoxSaying(QStringLiteral("请重启软件"), 20).isEmpty()) << "no restart question; shown: "
+                                                                            << ShownTitles().toStdString();
+    ASSERT_TRUE(WaitUntil(MainWindowAlone, 20)) << ShownTitles().toStdString();
+    // Closed by the operator: "退出", answered Yes.
+    ASSERT_TRUE(OpenKitMenu("file_menu"));
+    ClickMenuAction(QStringLiteral("退出"));
+    QPointer<QWidget> yes;
+    ASSERT_TRUE(WaitUntil([&] {
+        auto* box = MessageBoxWith(QStringLiteral("是否要退出打印程序"));
+        if (box == nullptr) return false;
+        for (QAbstractButton* b : box->buttons())
+            if (box->buttonRole(b) == QMessageBox::YesRole || box->buttonRole(b) == QMessageBox::AcceptRole) yes = b;
+        return !yes.isNull();
+    }, 20)) << ShownTitles().toStdString();
+    Click(yes);
+    for (int i = 0; i < 600 && ProgramExitCode() < 0; ++i) Sleep(0.1);
+    ASSERT_EQ(ProgramExitCode(), 0) << "the program did not end by its close";
+    ASSERT_TRUE(StartProgramAgain(60)) << "the program's run did not return";
+    // The new program's loop serves the looks once its start-up has begun.
+    ASSERT_TRUE(OnUi<bool>([] { return true; }, 120)) << "the program did not start again";
+    ASSERT_TRUE(WaitUntil([] {
+        QWidget* main = MainWindow();
+        return main != nullptr && main->isVisible() && OtherTopLevels().isEmpty();
+    }, 120)) << "the program did not come up again; shown: " << ShownTitles().toStdString();
+    EXPECT_TRUE(WaitUntil([] {
+        return ShownText(MainControl(QStringLiteral("Toolbar_StartPrint"))) == QStringLiteral("Print") &&
+               ShownText(MainControl(QStringLiteral("file_menu"))) == QStringLiteral("File");
+    }, 30)) << OnUi<QString>([] { return ShownText(MainControl(QStringLiteral("Toolbar_StartPrint"))); }).toStdString();
+    SaveScreenShot("language-switched-en");
+    // The English menu button opens the English menu.
+    ASSERT_TRUE(OpenKitMenu("option_menu"));
+    SaveScreenShot("menu-option_menu-en");
+    EXPECT_TRUE(OnUi<bool>([] { return MenuAction(QStringLiteral("简体中文")) != nullptr; }))
+        << "the English option menu offers no way back";
+    OnUiDo([] {});
+    PressKey(OnUi<QWidget*>([] { return static_cast<QWidget*>(ShownMenu()); }), Qt::Key_Escape);
+}
+
+}  // namespace
+}  // namespace progtest
