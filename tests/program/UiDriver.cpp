@@ -231,6 +231,14 @@ void TypePathIntoFileDialog(const QString& title, const QString& path)
         ADD_FAILURE() << "no file dialog \"" << title.toStdString() << "\" with a name field";
         return;
     }
+    // A person types into the field that has the focus; without it the dialog keeps a stale
+    // selection and its accept button stays disabled.
+    OnUiDo([field] {
+        if (!field) return;
+        field->window()->activateWindow();
+        field->setFocus(Qt::OtherFocusReason);
+    });
+    WaitUntil([field] { return field && QApplication::focusWidget() == field.data(); }, 5);
     OnUiDo([field] {
         if (field) static_cast<QLineEdit*>(field.data())->selectAll();
     });
