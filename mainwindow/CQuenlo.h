@@ -683,6 +683,8 @@ public:
             printJobThread{0}, hotFolderPrint{0}, nozzleCheck{0}, ripStop{0};
     };
     void SetWindowSeams(WindowSeams seams);
+    // UI thread: drops the open popup menu, shown or not.
+    void ClosePopupMenu();
     const WindowSeamCalls& WindowSeamCounts() const;
     NotifyDispatcher& Dispatcher();
     FieldEvents& Fields();

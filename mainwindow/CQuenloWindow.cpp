@@ -144,8 +144,7 @@ NotifyDispatcher::Services CQuenlo::WindowParts::DispatcherServices()
     };
     s.closeMenuAndCancel = [this, &w](const platform::ui::UiNotify& n) {
         ++calls.closeMenuAndCancel;
-        popups.Close();
-        w.CancelAllJobs(SenderName(n));
+        w.CancelAllJobs(SenderName(n));  // drops the open popup first
     };
     s.openPopupMenu = [this, &w](const platform::ui::UiNotify& n) {
         ++calls.openPopupMenu;
@@ -265,6 +264,8 @@ void CQuenlo::SetWindowSeams(WindowSeams seams)
     std::lock_guard<std::mutex> hold(windowParts_->seamLock);
     windowParts_->seams = std::move(seams);
 }
+
+void CQuenlo::ClosePopupMenu() { windowParts_->popups.Close(); }
 
 const CQuenlo::WindowSeamCalls& CQuenlo::WindowSeamCounts() const { return windowParts_->calls; }
 NotifyDispatcher& CQuenlo::Dispatcher() { return windowParts_->dispatcher; }

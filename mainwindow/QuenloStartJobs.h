@@ -197,7 +197,11 @@ public:
     void CancelPrintAsync() override { w.CancelPrintAsync(); }
     void StopRipQueue() override { w.ripQueue_.Stop(); }
     void ResetLedDisplay() override { w.ResetLedDisplay(); }
-    bool ClosePopupMenu() override { return false; }
+    bool ClosePopupMenu() override
+    {
+        w.ClosePopupMenu();
+        return true;
+    }
     std::vector<int> QueueEntries() override;
     int QueueCursor() override { return w.printQueueCursor_.load(); }
     void RemoveQueueEntry(int position) override;
