@@ -51,6 +51,8 @@ void PassProcessor::ProducePass()
     times_.bandWait += NowNs() - start;
     if (!ready)
         return;
+    while (passesProduced_ > 0 && job_.stepLabelPending.load() && !Stopped())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (skip_.passDirections)
         direction_ = skip_.passDirections[passesProduced_] == 1 ? 1 : 0;
     passDirection_ = direction_;

@@ -49,6 +49,9 @@ struct PrnJobParams {
     std::vector<int32_t> colourIndex;
     // Set by the pass loop after the engine has started; read by the engine thread.
     std::atomic<const PrnLabel*> stepLabel{nullptr};
+    // Set by the pass loop while the step label is still to come: the passes after the first wait
+    // for it, so that none is composed without its mark.
+    std::atomic<bool> stepLabelPending{false};
     uint8_t colourStripOn = 0;
     std::atomic<int32_t>* rowCounter = nullptr;
     uint32_t threadCount = 0;

@@ -66,6 +66,7 @@ JobRunInputs InputsOf(JobRoutineServices& services, JobContext& job)
     in.scaledYDpi = window.scaledYDpi;
     in.printWidthMm = job.task != nullptr ? static_cast<int>(job.task->GetPrintWidthMm()) : 0;
     in.stepLabel = &job.job.stepLabel;
+    in.stepLabelPending = &job.job.stepLabelPending;
     return in;
 }
 

@@ -63,6 +63,7 @@ struct JobRunInputs {
     int scaledYDpi = 1;
     int printWidthMm = 0;
     std::atomic<const PrnLabel*>* stepLabel = nullptr;  // the running engine reads it
+    std::atomic<bool>* stepLabelPending = nullptr;       // holds the engine's second pass
 };
 
 // One entry of a pattern print's pass table.

@@ -1,5 +1,6 @@
 // The pass loop: every pass block of the engine fetched, its band frames handed to one sender per
 // board, the feed and moves worked out, the pass command sent or queued, the statistics kept.
+#include <atomic>
 #include <cstdio>
 
 #include "boardlink/writeback/SettingsWriteBack.h"
@@ -358,12 +359,42 @@ JobStep PassBody(JobRunServices& window, PassBlockSource& blocks, PassLoopState&
     return JobStep::Continue;
 }
 
+bool StepLabelDue(const PassLoopState& s)
+{
+    return s.passCounter == 0 && !s.inputs.pattern && s.settings.colorStripStep && !s.stepLabelBuilt &&
+           s.inputs.stepLabel != nullptr;
+}
+
+// The engine holds its second pass while the label is pending; whichever way the loop ends, it
+// is not held any more.
+class StepLabelHold {
+public:
+    explicit StepLabelHold(std::atomic<bool>* pending, bool due) : pending_(due ? pending : nullptr)
+    {
+        if (pending_ != nullptr)
+            pending_->store(true);
+    }
+    ~StepLabelHold() { Release(); }
+    void Release()
+    {
+        if (pending_ != nullptr)
+            pending_->store(false);
+        pending_ = nullptr;
+    }
+    StepLabelHold(const StepLabelHold&) = delete;
+    StepLabelHold& operator=(const StepLabelHold&) = delete;
+
+private:
+    std::atomic<bool>* pending_;
+};
+
 }  // namespace
 
 JobStep RunPassLoop(JobRunServices& window, PassBlockSource& blocks, PassLoopState& s)
 {
     const double xDpi = s.inputs.xDpi > 0 ? s.inputs.xDpi : 1;
     s.fireFactor = s.inputs.encoderDpi / xDpi;
+    StepLabelHold labelHold(s.inputs.stepLabelPending, StepLabelDue(s));
     for (;;) {
         window.WriteLogText("开始获取打印数据");
         for (;;) {
@@ -390,12 +421,12 @@ JobStep RunPassLoop(JobRunServices& window, PassBlockSource& blocks, PassLoopSta
         }
         PassBlockHeader& b = *s.block;
         window.SetCurrentStepNozzles(b.passHeight);
-        if (s.passCounter == 0 && !s.inputs.pattern && s.settings.colorStripStep && !s.stepLabelBuilt &&
-            s.inputs.stepLabel != nullptr) {
+        if (StepLabelDue(s)) {
             // The engine thread is already running: the label is handed over in one atomic store.
             s.inputs.stepLabel->store(window.MakeStepLabel(b.passHeight - 18, 1, 150));
             s.stepLabelBuilt = true;
         }
+        labelHold.Release();
         window.WriteLog(5727, std::to_string(b.bandIndex));
         window.WriteLog(5728, std::to_string(static_cast<unsigned>(b.passIndex)));
         window.SetColourStripWidth(b.inkBarWidth);

@@ -13,6 +13,7 @@
 #include "EngineJobFixture.h"
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -53,7 +54,8 @@ struct PassDecoder : EngineJobFixture {
     }
 
     // Runs the job on this thread's pass processor; false when a part cannot be built.
-    bool Run(DecodedJob& out)
+    // afterTake runs on the consumer's thread after each block is taken, as the pass loop's work.
+    bool Run(DecodedJob& out, const std::function<void(size_t)>& afterTake = {})
     {
         if (!Build())
             return false;
@@ -66,6 +68,8 @@ struct PassDecoder : EngineJobFixture {
         for (;;) {
             if (PassBlockHeader* b = queue.Pop()) {
                 out.blocks.push_back(CopyBlock(*b));
+                if (afterTake)
+                    afterTake(out.blocks.size() - 1);
             } else if (done.load() && queue.Count() == 0) {
                 break;
             } else {

@@ -330,6 +330,51 @@ TEST(PassProduction, InkBarsStepLabelAndShuffle)
     }
 }
 
+// The pass loop hands the step label over only once it has the first pass. A loop slow to do so
+// (a loaded machine) must not get later passes without the mark: the engine holds its second pass
+// until the label has come, and the passes are those of a job whose label was there from the start.
+TEST(PassProduction, PassesAfterTheFirstWaitForAStepLabelHandedOverLate)
+{
+    std::vector<uint8_t> labelData(size_t(4) * 4 * 8, 0xC3);
+    PrnLabel label;
+    label.enabled = 1;
+    label.bytesPerLine = 8;
+    label.width = 32;
+    label.height = 4;
+    label.data = labelData.data();
+    auto setUp = [](PassDecoder& d) {
+        d.engine.inkBars.inkBarMode = 3;
+        d.engine.inkBars.inkBarWidth = 0.1f;
+        d.engine.inkBars.inkBarOffset = 0.05f;
+        d.engine.inkBars.inkBarPercent = 50;
+        d.engine.inkBars.overlapFlag = 1;
+        d.job.colourStripOn = 1;
+        d.shape.yDpi = 1200;
+        d.shape.height = 1200;
+    };
+    PassDecoder ready;
+    setUp(ready);
+    ready.job.stepLabel = &label;
+    DecodedJob reference;
+    ASSERT_TRUE(ready.Run(reference));
+    ASSERT_GE(reference.blocks.size(), 3u);
+
+    PassDecoder late;
+    setUp(late);
+    late.job.stepLabelPending = true;
+    DecodedJob job;
+    ASSERT_TRUE(late.Run(job, [&](size_t index) {
+        if (index != 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        late.job.stepLabel = &label;
+        late.job.stepLabelPending = false;
+    }));
+    ASSERT_EQ(reference.blocks.size(), job.blocks.size());
+    for (size_t i = 1; i < job.blocks.size(); ++i)
+        EXPECT_TRUE(reference.blocks[i].frames == job.blocks[i].frames) << "pass " << i << " lacks the step label";
+}
+
 // Four passes of a 1,006-row layout round the step up to an even 252: the rest comes out negative
 // (-2), and the job still prints every pass.
 TEST(PassProduction, EvenStepWithANegativeRest)
