@@ -68,8 +68,14 @@ def title(zh, en, name):
     return ("Label", name, zh, en, 'height="22" bkcolor="#FFDCE3EC" textcolor="#FF1F3B5C" textpadding="6,0,0,0"')
 
 
+PANEL = "#FFF7F7F7"
+
+
 def caption(name, zh, en):
-    return ("Label", name + "_caption", zh, en, 'width="%d" textpadding="2,0,0,0"' % CAPTION_WIDTH)
+    # Opaque: rows named like a setting ("m_material", "m_print_pass_layout") are given its value
+    # as their text by the set-up, which the caption covers.
+    return ("Label", name + "_caption", zh, en,
+            'width="%d" textpadding="2,0,0,0" bkcolor="%s"' % (CAPTION_WIDTH, PANEL))
 
 
 def unit(name, text):
@@ -128,11 +134,13 @@ SETTINGS = [
          ("Button", "y_move_btn", "走纸", "Feed", 'width="48"'),
          ("Button", "y_move_stop_btn", "停止", "Stop", 'width="48"')], "y_move_layout"),
     title("设备", "Machine", "group_machine"),
+    # "wendu_config" is also the temperature setting of the boards: the set-up shows its value
+    # there, so the button has its name beside it; a click opens the temperature dialog.
+    row([caption("wendu_config", "温度设置", "Temperature"), ("Button", "wendu_config", "温度", "Temperature", "")]),
     # Two rows of the machine's dialogs; the buttons of other machines' parts are hidden by the
     # set-up and leave their share to the others.
     ("HorizontalLayout", "", "", "", 'height="28" childpadding="4" inset="0,2,0,0"',
      [("Button", "printer_config", "打印机设置", "Printer", ""),
-      ("Button", "wendu_config", "温度", "Temperature", ""),
       ("Button", "config_btn", "配置", "Configuration", ""),
       ("Button", "network_config", "网络", "Network", ""),
       ("Button", "spary_btn", "闪喷", "Flash spray", ""),
@@ -250,9 +258,9 @@ def layout(english):
                '          <PreviewUI name="preview"/>\n'
                '          <Label name="loading" text="%s"/>\n'
                '        </VerticalLayout>\n      </VerticalLayout>\n'
-               '      <VerticalLayout name="h_preview" width="%d" bkcolor="#FFF7F7F7" bordercolor="#FFA0A0A0" bordersize="1">\n'
+               '      <VerticalLayout name="h_preview" width="%d" bkcolor="%s" bordercolor="#FFA0A0A0" bordersize="1">\n'
                '        <TabLayout name="tab_main">\n'
-               '          <VerticalLayout name="settings_page" inset="6,6,6,6" childpadding="4">\n' % ("Loading..." if english else "加载中...", SETTINGS_WIDTH))
+               '          <VerticalLayout name="settings_page" inset="6,6,6,6" childpadding="4">\n' % ("Loading..." if english else "加载中...", SETTINGS_WIDTH, PANEL))
     out += [control(c, english, 12) for c in SETTINGS]
     out.append('          </VerticalLayout>\n        </TabLayout>\n      </VerticalLayout>\n    </HorizontalLayout>\n'
                '    <HorizontalLayout name="status_bar" height="30" childpadding="2" inset="2,3,2,3">\n')
