@@ -65,7 +65,7 @@ STEP_WIDTH = 28
 
 
 def title(zh, en, name):
-    return ("Label", name, zh, en, 'height="22" bkcolor="#FFDCE3EC" textcolor="#FF1F3B5C" textpadding="6,0,0,0"')
+    return ("Label", name, zh, en, 'height="20" bkcolor="#FFDCE3EC" textcolor="#FF1F3B5C" textpadding="6,0,0,0"')
 
 
 PANEL = "#FFF7F7F7"
@@ -137,24 +137,23 @@ SETTINGS = [
     # "wendu_config" is also the temperature setting of the boards: the set-up shows its value
     # there, so the button has its name beside it; a click opens the temperature dialog.
     row([caption("wendu_config", "温度设置", "Temperature"), ("Button", "wendu_config", "温度", "Temperature", "")]),
-    # Two rows of the machine's dialogs; the buttons of other machines' parts are hidden by the
+    # One row of the machine's dialogs; the buttons of other machines' parts are hidden by the
     # set-up and leave their share to the others.
-    ("HorizontalLayout", "", "", "", 'height="28" childpadding="4" inset="0,2,0,0"',
+    ("HorizontalLayout", "", "", "", 'height="28" childpadding="3" inset="0,2,0,0"',
      [("Button", "printer_config", "打印机设置", "Printer", ""),
       ("Button", "config_btn", "配置", "Configuration", ""),
+      ("Button", "calibration_btn", "校准", "Calibration", ""),
+      ("Button", "printerstatus_btn", "状态", "Status", ""),
       ("Button", "network_config", "网络", "Network", ""),
       ("Button", "spary_btn", "闪喷", "Flash spray", ""),
-      ("Button", "m_dry_mode_btn", "烘干模式", "Dryer mode", ""),
-      ("Button", "front_sucking", "前吸风", "Front suction", "")]),
-    ("HorizontalLayout", "", "", "", 'height="28" childpadding="4" inset="0,2,0,0"',
-     [("Button", "calibration_btn", "校准", "Calibration", ""),
-      ("Button", "printerstatus_btn", "状态", "Status", ""),
       ("Button", "m_print_vsd_btn", "波形", "Waveform", ""),
       ("Button", "m_print_vsd_config_btn", "波形设置", "Waveforms", ""),
       ("Button", "vsd_path_config", "波形路径", "Waveform path", ""),
       ("Control", "vsd_path_config_line", "", "", 'width="1"'),
+      ("Button", "m_dry_mode_btn", "烘干模式", "Dryer mode", ""),
       ("Button", "m_dry_level_btn", "烘干档位", "Dryer level", ""),
       ("Button", "m_dry_air_volume_btn", "风量", "Air volume", ""),
+      ("Button", "front_sucking", "前吸风", "Front suction", ""),
       ("Button", "after_sucking", "后吸风", "Rear suction", "")]),
     title("消息", "Messages", "group_messages"),
     ("RichEdit", "log_text", "", "", 'readonly="true"'),
@@ -260,7 +259,7 @@ def layout(english):
                '        </VerticalLayout>\n      </VerticalLayout>\n'
                '      <VerticalLayout name="h_preview" width="%d" bkcolor="%s" bordercolor="#FFA0A0A0" bordersize="1">\n'
                '        <TabLayout name="tab_main">\n'
-               '          <VerticalLayout name="settings_page" inset="6,6,6,6" childpadding="4">\n' % ("Loading..." if english else "加载中...", SETTINGS_WIDTH, PANEL))
+               '          <VerticalLayout name="settings_page" inset="6,6,6,6" childpadding="3">\n' % ("Loading..." if english else "加载中...", SETTINGS_WIDTH, PANEL))
     out += [control(c, english, 12) for c in SETTINGS]
     out.append('          </VerticalLayout>\n        </TabLayout>\n      </VerticalLayout>\n    </HorizontalLayout>\n'
                '    <HorizontalLayout name="status_bar" height="30" childpadding="2" inset="2,3,2,3">\n')

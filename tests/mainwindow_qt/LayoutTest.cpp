@@ -148,7 +148,8 @@ protected:
         if (HasFatalFailure()) return;
         Open(std::get<0>(GetParam()));
         if (HasFatalFailure()) return;
-        TopLevel().setGeometry(QRect(QPoint(0, 0), std::get<1>(GetParam()).size));
+        // Maximised under a window manager, below its title bar and the main dialog's menu bar.
+        TopLevel().setGeometry(QRect(QPoint(0, 0), Client()));
         Pump(100);
         SelectJobRow(1);
         ASSERT_TRUE(PumpUntil([&] { return window_->UiCommands().QueuedCount() == 0; }));
@@ -158,13 +159,15 @@ protected:
             ShotPath("layout_main_" + std::string(std::get<0>(GetParam())) + "_" + std::get<1>(GetParam()).name + ".png")));
     }
 
+    static QSize Client() { return std::get<1>(GetParam()).size - QSize(0, kWindowManagerRows); }
+    static constexpr int kWindowManagerRows = 48;
+
     static std::string Name(const UiControl& c) { return platform::Utf16ToUtf8(c.GetName()) + " (" + c.GetClass() + ")"; }
 };
 
 TEST_P(MainWindowLayout, EveryControlLiesInTheWindowOnTheScreen)
 {
-    const QRect screen(QPoint(0, 0), std::get<1>(GetParam()).size);
-    EXPECT_EQ(TopLevel().size(), screen.size());
+    EXPECT_EQ(TopLevel().size(), Client());
     const QRect window = TopLevel().rect();
     int checked = 0;
     for (const Shown& s : ShownControls()) {
@@ -181,7 +184,12 @@ TEST_P(MainWindowLayout, NoTextIsCut)
     int measured = 0;
     for (const Shown& s : ShownControls()) {
         const std::string& cls = s.control->GetClass();
-        if (cls == "RichEditUI" || cls == "TextUI" || s.rect.isEmpty()) continue;
+        if (cls == "RichEditUI") {
+            // The message log keeps room for a few lines.
+            EXPECT_GE(s.rect.height(), 3 * QFontMetrics(s.widget->font()).height()) << Name(*s.control);
+            continue;
+        }
+        if (cls == "TextUI" || s.rect.isEmpty()) continue;
         if (auto* list = qobject_cast<QTreeWidget*>(s.widget)) {
             // Every column shows its heading and each cell whole.
             const QHeaderView* header = list->header();
