@@ -47,7 +47,7 @@ void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.name; }
 const Screen kScreens[] = {{"1366x768", QSize(1366, 768)}, {"1920x1080", QSize(1920, 1080)}};
 
 // Text as drawn: one '&' before a letter marks a mnemonic and is not shown.
-QString Shown(QString text)
+QString Displayed(QString text)
 {
     text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
     text.remove(QLatin1Char('&'));
@@ -108,9 +108,9 @@ QString WidgetText(const QWidget& widget)
 {
     if (auto* combo = qobject_cast<const QComboBox*>(&widget)) return combo->currentText();
     if (auto* edit = qobject_cast<const QLineEdit*>(&widget)) return edit->text();
-    if (auto* button = qobject_cast<const QAbstractButton*>(&widget)) return Shown(button->text());
-    if (auto* group = qobject_cast<const QGroupBox*>(&widget)) return Shown(group->title());
-    if (auto* label = qobject_cast<const QLabel*>(&widget)) return label->textFormat() == Qt::RichText ? QString() : Shown(label->text());
+    if (auto* button = qobject_cast<const QAbstractButton*>(&widget)) return Displayed(button->text());
+    if (auto* group = qobject_cast<const QGroupBox*>(&widget)) return Displayed(group->title());
+    if (auto* label = qobject_cast<const QLabel*>(&widget)) return label->textFormat() == Qt::RichText ? QString() : Displayed(label->text());
     return {};
 }
 
