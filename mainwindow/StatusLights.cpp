@@ -1,5 +1,6 @@
 #include "mainwindow/StatusLights.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 
@@ -77,14 +78,25 @@ void StatusLights::SetupStatusLeds()
 {
     const int boards = services_.boardCount();
     platform::ui::UiWindowModel& window = ui_.Window();
+    // Only the lights of linked boards show; the others are hidden, not just narrowed (a kit
+    // layout gives a control of width 0 a share of the row).
+    auto hideFrom = [&](int first) {
+        for (int i = first; i < kMaxLights; ++i)
+            if (platform::ui::UiControl* light = window.FindControl(platform::Utf8ToUtf16(LightName(i)))) {
+                light->SetFixedWidth(0);
+                ui_.PostSetVisible(light, false);
+            }
+    };
     if (boards == 1) {
         ui_.PostSetVisible(Find(LightName(0)), false);
+        hideFrom(1);
         return;
     }
     const std::string prefix = services_.english() ? "System" : "系统";
-    for (int i = 0; i < boards && i < kMaxLights; ++i)
-        ui_.PostSetText(Find(LightName(i)), platform::Utf8ToUtf16(prefix + std::to_string(i + 1)));
-    for (int i = boards; i < kMaxLights; ++i)
-        if (platform::ui::UiControl* light = window.FindControl(platform::Utf8ToUtf16(LightName(i))))
-            light->SetFixedWidth(0);
+    for (int i = 0; i < boards && i < kMaxLights; ++i) {
+        platform::ui::UiControl* light = Find(LightName(i));
+        ui_.PostSetText(light, platform::Utf8ToUtf16(prefix + std::to_string(i + 1)));
+        ui_.PostSetVisible(light, true);
+    }
+    hideFrom(std::max(boards, 0));
 }

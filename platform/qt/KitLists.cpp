@@ -1,10 +1,13 @@
 #include "platform/qt/KitLists.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOptionButton>
 
+#include <algorithm>
 #include <functional>
 
 namespace platform::qt {
@@ -160,6 +163,19 @@ QTreeWidget* MakeKitList(KitContext& context, QWidget* parent) {
   return list;
 }
 
+// The width a column needs to show its header and every cell whole (with the view's margins),
+// at most two fifths of the list: a column the stored widths make narrower is widened to it.
+static int ContentWidth(const QTreeWidget& list, const UiList& model, int column) {
+  const int margin = 2 * list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 12;
+  const UiOption* item = model.GetHeaderItem(column);
+  int needed = item != nullptr ? list.header()->fontMetrics().horizontalAdvance(ToQString(item->GetText())) : 0;
+  const QFontMetrics cells = list.fontMetrics();
+  for (int r = 0; r < model.GetCount(); ++r)
+    needed = std::max(needed, cells.horizontalAdvance(ToQString(model.GetItemAt(r)->GetText(column))));
+  const int cap = std::max(0, list.viewport()->width() * 2 / 5);
+  return std::min(needed + margin, cap);
+}
+
 void UpdateKitList(KitContext& context, QTreeWidget& list, const UiList& model) {
   SyncScope scope(context);
   auto* header = static_cast<KitHeader*>(list.header());
@@ -173,7 +189,8 @@ void UpdateKitList(KitContext& context, QTreeWidget& list, const UiList& model) 
     const QString text = item != nullptr ? ToQString(item->GetText()) : QString();
     if (list.headerItem()->text(c) != text) list.headerItem()->setText(c, text);
     const int width = item != nullptr ? item->GetFixedWidth() : 0;
-    if (width > 0 && header->sectionSize(c) != width) header->resizeSection(c, width);
+    const int shown = std::max(width > 0 ? width : header->defaultSectionSize(), ContentWidth(list, model, c));
+    if (header->sectionSize(c) != shown) header->resizeSection(c, shown);
     const bool hidden = item != nullptr && !item->IsVisible();
     if (header->isSectionHidden(c) != hidden) header->setSectionHidden(c, hidden);
   }

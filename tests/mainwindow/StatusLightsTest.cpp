@@ -6,6 +6,7 @@
 #include "KitWindowFixture.h"
 #include "common/LangText.h"
 #include "mainwindow/StatusLights.h"
+#include "platform/os/TextCodec.h"
 
 namespace kittest {
 namespace {
@@ -125,6 +126,23 @@ TEST_F(StatusLightsTest, SetupNamesTheLightsOfTheBoards)
     lights->SetupStatusLeds();
     EXPECT_FALSE(Visible("statusled0"));
 }
+
+// One light per linked board shows, whatever the board count; the others stay hidden.
+class StatusLightsPerBoard : public StatusLightsTest, public testing::WithParamInterface<int> {};
+
+TEST_P(StatusLightsPerBoard, OnlyTheLightsOfLinkedBoardsShow)
+{
+    boards = GetParam();
+    english = false;
+    lights->SetupStatusLeds();
+    for (int i = 0; i < StatusLights::kMaxLights; ++i) {
+        const bool linked = boards > 1 && i < boards;
+        EXPECT_EQ(Visible(StatusLights::LightName(i)), linked) << boards << " boards, light " << i;
+        if (linked) EXPECT_EQ(Text(StatusLights::LightName(i)), u"系统" + platform::Utf8ToUtf16(std::to_string(i + 1)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, StatusLightsPerBoard, testing::Values(1, 2, 3, 8));
 
 }  // namespace
 }  // namespace kittest

@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -170,6 +171,31 @@ TEST_F(KitWindowFixture, ReportListShowsRowsAndTurnsClicksIntoNotifications) {
   QTest::mouseClick(tree->header()->viewport(), Qt::LeftButton, {}, QPoint(checkAll, tree->header()->height() / 2));
   EXPECT_NE(std::find(seen.begin(), seen.end(), Seen{"click", u"task_list_check"}), seen.end());
   EXPECT_TRUE(list->GetHeaderItem(0)->IsSelected());
+}
+
+// Column widths stored for another screen never cut a heading or a cell: a column is widened to
+// what it shows, a wide one keeps its width, and the widening follows new rows.
+TEST_F(KitWindowFixture, ReportListColumnsAreAtLeastAsWideAsTheirContents) {
+  auto* list = model.Find<UiList>(u"task_list");
+  auto row = std::make_shared<UiListRow>();
+  row->SetText(1, u"a.prn");
+  row->SetText(2, u"1234.56 x 7890.12");
+  list->Add(row);
+  list->GetHeaderItem(1)->SetFixedWidth(160);
+  list->GetHeaderItem(2)->SetFixedWidth(20);
+  Settle();
+  auto* tree = qobject_cast<QTreeWidget*>(Widget(u"task_list"));
+  ASSERT_NE(tree, nullptr);
+  const QFontMetrics metrics = tree->fontMetrics();
+  EXPECT_EQ(tree->header()->sectionSize(1), 160);
+  EXPECT_GT(tree->header()->sectionSize(2), metrics.horizontalAdvance(QStringLiteral("1234.56 x 7890.12")));
+  EXPECT_EQ(list->GetHeaderItem(2)->GetFixedWidth(), 20);  // the model keeps its stored width
+
+  auto longer = std::make_shared<UiListRow>();
+  longer->SetText(2, u"12345.67 x 12345.67 mm");
+  list->Add(longer);
+  Settle();
+  EXPECT_GT(tree->header()->sectionSize(2), metrics.horizontalAdvance(QStringLiteral("12345.67 x 12345.67 mm")));
 }
 
 TEST_F(KitWindowFixture, ResizingLaysOutAgainAndSendsWindowSize) {
