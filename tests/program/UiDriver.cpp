@@ -259,14 +259,17 @@ void CloseWindow(QPointer<QWidget> window)
     if (pid > 0) waitpid(pid, nullptr, 0);
 }
 
-void SaveScreenShot(const std::string& name)
+void SaveScreenShotOnUi(const std::string& name)
 {
     const char* folder = std::getenv("ZORVIK_SHOT_DIR");
     if (folder == nullptr || *folder == '\0') return;
     const QString path = QString::fromStdString(std::string(folder) + "/program-" + name + ".png");
-    OnUiDo([path] {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) screen->grabWindow(0).save(path, "PNG");
-    });
+    if (QScreen* screen = QGuiApplication::primaryScreen()) screen->grabWindow(0).save(path, "PNG");
+}
+
+void SaveScreenShot(const std::string& name)
+{
+    OnUiDo([name] { SaveScreenShotOnUi(name); });
 }
 
 }  // namespace progtest
