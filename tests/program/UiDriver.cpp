@@ -13,7 +13,9 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -269,6 +271,18 @@ void SaveScreenShotOnUi(const std::string& name)
 
 void SaveScreenShot(const std::string& name)
 {
+    // A window just shown is mapped and painted after round trips to the X server and the window
+    // manager: the shot waits for every shown window to be on the screen, and for the frames.
+    const bool exposed = WaitUntil([] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible() || top->windowType() == Qt::ToolTip) continue;
+            const QWindow* window = top->windowHandle();
+            if (window == nullptr || !window->isExposed()) return false;
+        }
+        return true;
+    }, 5);
+    if (!exposed) std::printf("shot %s: a shown window is not on the screen after 5 s\n", name.c_str());
+    Sleep(0.2);
     OnUiDo([name] { SaveScreenShotOnUi(name); });
 }
 
