@@ -123,9 +123,11 @@ TEST_F(ProgramJob, StartupDialogReadsThenTheMainWindowFillsTheScreenWithThePrint
         });
         Sleep(0.05);
     }
-    const std::vector<StartupPaint> paints = OnUi<std::vector<StartupPaint>>([watch] {
+    bool late = false;
+    const std::vector<StartupPaint> paints = OnUi<std::vector<StartupPaint>>([watch, &late] {
         watch->Stop();
         std::vector<StartupPaint> seen = watch->Paints();
+        late = watch->StartedLate();
         delete watch;
         return seen;
     });
@@ -136,8 +138,13 @@ TEST_F(ProgramJob, StartupDialogReadsThenTheMainWindowFillsTheScreenWithThePrint
                     p.mainShown ? "shown" : p.mainMade ? "made" : "not made");
     std::printf("main window alone at %.2f s, bar values %s\n", mainAt, testing::PrintToString(bars).c_str());
     ASSERT_FALSE(paints.empty()) << "the start-up dialog was never painted on the screen";
-    EXPECT_FALSE(paints.front().mainMade) << "the start-up dialog came on the screen only after the main window was made";
-    EXPECT_EQ(paints.front().text.trimmed(), connecting);
+    if (late) {
+        // The test thread came after the dialog's first paint; which came first is unknown.
+        std::printf("the watch started after the dialog was on the screen: its first paint is not judged\n");
+    } else {
+        EXPECT_FALSE(paints.front().mainMade) << "the start-up dialog came on the screen only after the main window was made";
+        EXPECT_EQ(paints.front().text.trimmed(), connecting);
+    }
     const auto readingShown = std::find_if(paints.begin(), paints.end(), [&](const StartupPaint& p) {
         return p.text.contains(reading) && p.bar >= 0 && !p.mainShown;
     });

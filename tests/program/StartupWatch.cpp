@@ -28,10 +28,12 @@ QDialog* ShownStartupDialog(QWidget& widget)
 void StartupWatch::Start()
 {
     qApp->installEventFilter(this);
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (ShownStartupDialog(*top) != nullptr)
-            for (QLabel* label : top->findChildren<QLabel*>())
-                if (label->isVisible()) Record(*label);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (ShownStartupDialog(*top) == nullptr) continue;
+        late_ = true;
+        for (QLabel* label : top->findChildren<QLabel*>())
+            if (label->isVisible()) Record(*label);
+    }
 }
 
 void StartupWatch::Stop() { qApp->removeEventFilter(this); }

@@ -30,6 +30,8 @@ public:
     // The screen is saved as `shot` once a status text holding `text` has been painted.
     void ShotWhenPainted(const QString& text, const std::string& shot);
     const std::vector<StartupPaint>& Paints() const { return paints_; }
+    // The dialog was on the screen already when the watch started: its first paint was missed.
+    bool StartedLate() const { return late_; }
 
     bool eventFilter(QObject* object, QEvent* event) override;
 
@@ -39,6 +41,7 @@ private:
     std::vector<StartupPaint> paints_;
     QString shotText_;
     std::string shot_;
+    bool late_ = false;
 };
 
 }  // namespace progtest
