@@ -7,10 +7,13 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -39,6 +42,8 @@ namespace {
 
 constexpr uint32_t kStopPollMs = 100;
 constexpr uint32_t kShotPeriodMs = 2000;
+// A window manager that never maps the start-up dialog must not hold the start.
+constexpr int kFirstPaintLimitMs = 1000;
 
 // The kit window's close box asks the main dialog, as the dialog's own close box does.
 class CloseToDialog : public QObject {
@@ -65,6 +70,43 @@ void SaveShot(QWidget* widget, const std::string& folder, const std::string& nam
     if (widget == nullptr || folder.empty() || !widget->isVisible()) return;
     widget->grab().save(QString::fromStdString(folder + "/" + name + ".png"), "PNG");
 }
+
+// Runs `then` once, from the loop, after the window's first paint (its image then is on the
+// display), or after `limitMs` when it is never painted.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget& window, int limitMs, std::function<void()> then)
+        : QObject(&window), window_(window), then_(std::move(then))
+    {
+        window.installEventFilter(this);
+        QTimer::singleShot(limitMs, this, [this] { Fire(); });
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        // Only a paint on the screen: grabbing a window that is not mapped yet paints it too.
+        const QWindow* shown = window_.windowHandle();
+        if (event->type() == QEvent::Paint && !queued_ && shown != nullptr && shown->isExposed()) {
+            queued_ = true;
+            QTimer::singleShot(0, this, [this] { Fire(); });
+        }
+        return false;
+    }
+
+private:
+    void Fire()
+    {
+        if (!then_) return;
+        std::function<void()> then = std::move(then_);
+        then_ = nullptr;
+        window_.removeEventFilter(this);
+        deleteLater();
+        then();
+    }
+
+    QWidget& window_;
+    std::function<void()> then_;
+    bool queued_ = false;
+};
 
 // Ends every message box on the screen with its dismiss answer.
 void CloseMessageBoxes()
@@ -166,15 +208,12 @@ int WindowedProgram::Run()
         return 1;
     }
     dialog_->ShowWindow(platform::ui::SW_SHOW);
-    // What the update tool did since the last start, once the dialog shows.
-    if (const auto& outcome = startup_->GetUpgradeOutcome()) {
-        const uint32_t icon = outcome->installed ? platform::ui::MB_ICONINFORMATION : platform::ui::MB_ICONERROR;
-        loop_->Post([this, outcome = *outcome, icon] {
-            prompts_->MessageBox(platform::Utf8ToUtf16(UpgradeOutcomeText(outcome)),
-                                 platform::Utf8ToUtf16(UpgradeOutcomeCaption(outcome)),
-                                 platform::ui::MB_OK | icon | platform::ui::MB_TOPMOST);
-        });
-    }
+    // The dialog is on the screen with its connecting text before the main window is built, and
+    // follows the start-up from there.
+    if (QWidget* shown = dialogs_->WindowOf(*dialog_))
+        new AfterFirstPaint(*shown, kFirstPaintLimitMs, [this] { BuildMainWindow(); });
+    else
+        loop_->Post([this] { BuildMainWindow(); });
 
     auto shownTitle = std::make_shared<std::u16string>();
     loop_->StartTimer(kStopPollMs, [this, shownTitle] {
@@ -197,6 +236,8 @@ int WindowedProgram::Run()
             const int state = static_cast<int>(dialog_->GetStartupState());
             if (state != *lastState && dialog_->IsWindowVisible()) {
                 *lastState = state;
+                // The widgets follow the model from the loop: bring them to this state first.
+                dialogs_->Sync(*dialog_);
                 SaveShot(dialogs_->WindowOf(*dialog_), shots,
                          "dialog-" + std::string(StateName(dialog_->GetStartupState())) + "-" + language);
             }
@@ -206,6 +247,20 @@ int WindowedProgram::Run()
     }
     loop_->Run();
     return 0;
+}
+
+void WindowedProgram::BuildMainWindow()
+{
+    dialog_->CreateMainWindow();
+    // What the update tool did since the last start, once the dialog shows.
+    if (const auto& outcome = startup_->GetUpgradeOutcome()) {
+        const uint32_t icon = outcome->installed ? platform::ui::MB_ICONINFORMATION : platform::ui::MB_ICONERROR;
+        loop_->Post([this, outcome = *outcome, icon] {
+            prompts_->MessageBox(platform::Utf8ToUtf16(UpgradeOutcomeText(outcome)),
+                                 platform::Utf8ToUtf16(UpgradeOutcomeCaption(outcome)),
+                                 platform::ui::MB_OK | icon | platform::ui::MB_TOPMOST);
+        });
+    }
 }
 
 void WindowedProgram::CreateMainWindow(CQuenloMFCDlg& dialog)

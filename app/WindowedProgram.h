@@ -59,6 +59,8 @@ public:
     QWidget* MainFrameWidget() const;
 
 private:
+    // Once the start-up dialog has been painted: the dialog builds the main window.
+    void BuildMainWindow();
     void CreateMainWindow(CQuenloMFCDlg& dialog);
     void ShowMainWindow(bool show);
     void Print(const std::string& line);

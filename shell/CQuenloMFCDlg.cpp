@@ -74,22 +74,24 @@ CQuenloMFCDlg::~CQuenloMFCDlg()
 bool CQuenloMFCDlg::OnInitDialog()
 {
     if (auto* bar = GetDlgItemAs<ProgressControl>(kBarId)) bar->SetRange32(0, 100);
-    CreateMainWindow();
-    SetTimer(kStartupTimer, kStartupPeriodMs);
     SetTimer(kProgressTimer, kProgressPeriodMs);
     SetTimer(kSignalTimer, kProgressPeriodMs);
     SetDlgItemText(kStatusTextId, Pick("板卡连接建立中。", "The board in the connection is established."));
-    startupWatch_.Start();
     menuBarShown_ = false;  // back when the start-up ends
     return Dialog::OnInitDialog();
 }
 
 void CQuenloMFCDlg::CreateMainWindow()
 {
+    if (mainWindowMade_) return;
+    mainWindowMade_ = true;
     if (factory_) window_ = factory_(*this);
     if (window_ != nullptr && window_->Messages() != nullptr)
         parameterBase_->BindMessages(window_->Messages()->GetCodec(), window_->Messages()->GetMap());
     AttachMainWindow();
+    // The links' time-out counts from here: building the window is no time the boards had.
+    SetTimer(kStartupTimer, kStartupPeriodMs);
+    startupWatch_.Start();
 }
 
 void CQuenloMFCDlg::AttachMainWindow()

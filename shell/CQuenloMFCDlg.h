@@ -6,6 +6,8 @@
 // Choices:
 // - The single-copy test runs in the program's start-up before the dialog, any link or thread
 //   exists (app/), so a second copy never sends a frame.
+// - The main window is built after the dialog first shows, not inside OnInitDialog: the dialog
+//   is on the screen with its connecting text while the window is built.
 // - Each progress window holds its own mouse input block, released with it.
 // - While closing, only the save window's notice (or the dialog's own) ends the process; other
 //   windows' notices do not stop the save timer either.
@@ -78,6 +80,9 @@ public:
     void OnCancel() override {}
 
     // ---- start-up
+    // Builds the main window and starts the wait for its links; once, after the dialog's window
+    // shows (OnInitDialog leaves it to the caller), so the operator sees the start-up from its
+    // first moment rather than after the window's build.
     void CreateMainWindow();
     void AttachMainWindow();
     void RedrawMenuBar() { menuBarShown_ = true; }
@@ -160,6 +165,7 @@ private:
 
     StartupState state_ = StartupState::Connecting;
     StopWatch startupWatch_;
+    bool mainWindowMade_ = false;
     bool readStarted_ = false;
     bool attached_ = false;
     bool menuBarShown_ = true;

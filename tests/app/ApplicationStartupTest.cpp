@@ -240,6 +240,7 @@ TEST_F(AppStartup, WindowedStartupReadsShowsTheTitleAndClosesInOrder) {
             return services.get();
         });
         ASSERT_TRUE(dialog.Create()) << dialog.GetLastError();
+        dialog.CreateMainWindow();
         EXPECT_EQ(app_->Window()->GetHostDialog(), dialog.GetSafeHwnd());
         // The dialog's own parameter base reads the window's settings.
         EXPECT_EQ(dialog.ParameterBase().GetCodec(), app_->Window()->Messages().GetCodec());

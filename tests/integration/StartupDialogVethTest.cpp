@@ -141,6 +141,7 @@ protected:
                                                   });
         ASSERT_TRUE(dialog_->Create()) << dialog_->GetLastError();
         dialog_->ShowWindow(platform::ui::SW_SHOW);
+        dialog_->CreateMainWindow();
     }
     void EndProgram()
     {

@@ -18,8 +18,10 @@
 #include <cstdlib>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include "ProgramTest.h"
+#include "StartupWatch.h"
 #include "UiDriver.h"
 
 namespace progtest {
@@ -83,25 +85,32 @@ bool PassesGrowBeyond(long passes, double seconds)
 
 class ProgramJob : public testing::Test {};
 
-// The start-up dialog shows its reading progress, then gives way to the main window, which fills
-// the screen (maximised or full) under the window manager and names the printer type.
+// The start-up dialog is on the screen before the main window is made and shows the reading
+// (its text painted) while the main window is not yet shown; it then gives way to the main
+// window, which fills the screen (maximised or full) under the window manager and names the
+// printer type.
 TEST_F(ProgramJob, StartupDialogReadsThenTheMainWindowFillsTheScreenWithThePrinterType)
 {
+    const QString connecting = QStringLiteral("板卡连接建立中。");
+    const QString reading = QStringLiteral("配置参数读取中!");
+    // From the program's first events: the watch's own call is queued before the dialog can be
+    // mapped, which takes the window manager's round trips.
+    StartupWatch* watch = OnUi<StartupWatch*>([reading] {
+        auto* made = new StartupWatch();
+        made->ShotWhenPainted(reading, "startup-dialog-reading-cn");
+        made->Start();
+        return made;
+    });
+    ASSERT_NE(watch, nullptr);
     std::set<int> bars;
-    bool dialogSeen = false;
-    double dialogAt = -1, mainAt = -1;
+    double mainAt = -1;
     const auto end = Clock::now() + std::chrono::seconds(120);
     bool mainShown = false;
     while (Clock::now() < end && !mainShown) {
         OnUiDo([&] {
-            for (QWidget* top : OtherTopLevels()) {
-                for (QProgressBar* bar : top->findChildren<QProgressBar*>()) {
-                    if (!bar->isVisible()) continue;
-                    if (!dialogSeen) dialogAt = SecondsSinceStart();
-                    dialogSeen = true;
-                    bars.insert(bar->value());
-                }
-            }
+            for (QWidget* top : OtherTopLevels())
+                for (QProgressBar* bar : top->findChildren<QProgressBar*>())
+                    if (bar->isVisible()) bars.insert(bar->value());
             if (std::getenv("ZORVIK_PROGRAM_TRACE") != nullptr) {
                 for (QWidget* top : QApplication::topLevelWidgets())
                     if (top->isVisible())
@@ -109,18 +118,42 @@ TEST_F(ProgramJob, StartupDialogReadsThenTheMainWindowFillsTheScreenWithThePrint
                                     top->windowTitle().toUtf8().constData(), top->width(), top->height());
             }
             QWidget* main = MainWindow();
-            mainShown = dialogSeen && main != nullptr && main->isVisible() && OtherTopLevels().isEmpty();
+            mainShown = main != nullptr && main->isVisible() && OtherTopLevels().isEmpty();
             if (mainShown) mainAt = SecondsSinceStart();
         });
         Sleep(0.05);
     }
+    bool late = false;
+    const std::vector<StartupPaint> paints = OnUi<std::vector<StartupPaint>>([watch, &late] {
+        watch->Stop();
+        std::vector<StartupPaint> seen = watch->Paints();
+        late = watch->StartedLate();
+        delete watch;
+        return seen;
+    });
     ASSERT_TRUE(mainShown) << "the main window did not show alone";
-    EXPECT_TRUE(dialogSeen) << "no start-up dialog with a progress bar was seen";
-    // The read is over before the dialog's bar is drawn again on a quick link, so the bar is only
-    // reported; the settings the window shows are the board's (boardsim was given x_orgin=100).
-    std::printf("start-up dialog at %.2f s, main window alone at %.2f s, bar values %s\n", dialogAt, mainAt,
-                testing::PrintToString(bars).c_str());
-    EXPECT_LT(dialogAt, mainAt);
+    for (const StartupPaint& p : paints)
+        std::printf("%.2f s: dialog painted \"%s\" bar %d, main window %s\n", p.at,
+                    p.text.simplified().toUtf8().constData(), p.bar,
+                    p.mainShown ? "shown" : p.mainMade ? "made" : "not made");
+    std::printf("main window alone at %.2f s, bar values %s\n", mainAt, testing::PrintToString(bars).c_str());
+    ASSERT_FALSE(paints.empty()) << "the start-up dialog was never painted on the screen";
+    if (late) {
+        // The test thread came after the dialog's first paint; which came first is unknown.
+        std::printf("the watch started after the dialog was on the screen: its first paint is not judged\n");
+    } else {
+        EXPECT_FALSE(paints.front().mainMade) << "the start-up dialog came on the screen only after the main window was made";
+        EXPECT_EQ(paints.front().text.trimmed(), connecting);
+    }
+    const auto readingShown = std::find_if(paints.begin(), paints.end(), [&](const StartupPaint& p) {
+        return p.text.contains(reading) && p.bar >= 0 && !p.mainShown;
+    });
+    EXPECT_NE(readingShown, paints.end()) << "the reading (its text and bar) was never on the screen before the main window";
+    // The status only grows: every painted text holds the one before it.
+    for (size_t i = 1; i < paints.size(); ++i)
+        EXPECT_TRUE(paints[i].text.startsWith(paints[i - 1].text))
+            << "\"" << paints[i].text.toStdString() << "\" after \"" << paints[i - 1].text.toStdString() << "\"";
+    EXPECT_LT(paints.front().at, mainAt);
     EXPECT_TRUE(WaitUntil([] { return ShownText(MainControl(QStringLiteral("x_orgin"))) == QStringLiteral("100"); }, 30))
         << "x_orgin shows \"" << MainText("x_orgin").toStdString() << "\"";
     EXPECT_TRUE(WaitUntil([] {

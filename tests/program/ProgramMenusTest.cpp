@@ -441,9 +441,10 @@ TEST_F(ProgramMenus, ParametersExportAndImportLeaveTheBoardAsItWas)
 }
 
 struct ButtonWindow {
-    const char* button;  // the skin's name of the button
-    const char* kind;    // "window", "file" or "box"
-    const char* title;   // a part of its title
+    const char* button;          // the skin's name of the button
+    const char* kind;            // "window", "file" or "box"
+    const char* title;           // a part of its title
+    const char* shot = nullptr;  // the shot's name when not "button-<button>"
 };
 
 void PrintTo(const ButtonWindow& c, std::ostream* out) { *out << c.button; }
@@ -464,7 +465,7 @@ TEST_P(ButtonOpens, ItsWindowOnce)
                 seen.title.toUtf8().constData());
     EXPECT_EQ(seen.kind, c.kind);
     EXPECT_TRUE(seen.title.contains(QString::fromUtf8(c.title))) << seen.title.toStdString();
-    SaveScreenShot(std::string("button-") + c.button + "-cn");
+    SaveScreenShot(c.shot != nullptr ? std::string(c.shot) + "-cn" : std::string("button-") + c.button + "-cn");
     CloseSeen(seen);
     EXPECT_TRUE(WaitUntil(MainWindowAlone, 20)) << c.button << ": still open: " << ShownTitles().toStdString();
 }
@@ -473,7 +474,8 @@ INSTANTIATE_TEST_SUITE_P(
     ProgramMenus, ButtonOpens,
     testing::Values(ButtonWindow{"Toolbar_AddJob", "file", "Open"}, ButtonWindow{"Toolbar_Option", "window", "设置向导"},
                     ButtonWindow{"printer_config", "window", "喷头设置"}, ButtonWindow{"wendu_config", "window", "喷头温度"},
-                    ButtonWindow{"config_btn", "window", "设置向导"}, ButtonWindow{"calibration_btn", "window", "校准向导"},
+                    ButtonWindow{"config_btn", "window", "设置向导", "wizard-setup"},
+                    ButtonWindow{"calibration_btn", "window", "校准向导", "wizard-calibration"},
                     ButtonWindow{"printerstatus_btn", "window", "喷头插线状态"}),
     [](const testing::TestParamInfo<ButtonWindow>& info) { return std::string(info.param.button); });
 

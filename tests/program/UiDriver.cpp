@@ -13,7 +13,9 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -259,14 +261,29 @@ void CloseWindow(QPointer<QWidget> window)
     if (pid > 0) waitpid(pid, nullptr, 0);
 }
 
-void SaveScreenShot(const std::string& name)
+void SaveScreenShotOnUi(const std::string& name)
 {
     const char* folder = std::getenv("ZORVIK_SHOT_DIR");
     if (folder == nullptr || *folder == '\0') return;
     const QString path = QString::fromStdString(std::string(folder) + "/program-" + name + ".png");
-    OnUiDo([path] {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) screen->grabWindow(0).save(path, "PNG");
-    });
+    if (QScreen* screen = QGuiApplication::primaryScreen()) screen->grabWindow(0).save(path, "PNG");
+}
+
+void SaveScreenShot(const std::string& name)
+{
+    // A window just shown is mapped and painted after round trips to the X server and the window
+    // manager: the shot waits for every shown window to be on the screen, and for the frames.
+    const bool exposed = WaitUntil([] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible() || top->windowType() == Qt::ToolTip) continue;
+            const QWindow* window = top->windowHandle();
+            if (window == nullptr || !window->isExposed()) return false;
+        }
+        return true;
+    }, 5);
+    if (!exposed) std::printf("shot %s: a shown window is not on the screen after 5 s\n", name.c_str());
+    Sleep(0.2);
+    OnUiDo([name] { SaveScreenShotOnUi(name); });
 }
 
 }  // namespace progtest

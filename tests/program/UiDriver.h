@@ -68,6 +68,8 @@ void CloseWindow(QPointer<QWidget> window);
 
 // The whole screen (with the window manager's frames) as $ZORVIK_SHOT_DIR/program-<name>.png.
 void SaveScreenShot(const std::string& name);
+// The same, on the GUI thread itself.
+void SaveScreenShotOnUi(const std::string& name);
 
 }  // namespace progtest
 

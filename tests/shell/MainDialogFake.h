@@ -94,12 +94,20 @@ protected:
         g_englishMode = false;
     }
 
-    // Makes the dialog's window (its start-up begins).
+    // Makes the dialog's window, shows it and then builds the main window (its start-up begins).
     void Open(int language = 1033)
     {
+        ShowDialog(language);
+        dialog->CreateMainWindow();
+    }
+    // Makes and shows the dialog's window only.
+    void ShowDialog(int language = 1033)
+    {
         g_englishMode = language == 1033;
-        dialog = std::make_unique<CQuenloMFCDlg>(loop, prompts, language,
-                                                 [this](CQuenloMFCDlg&) -> MainDialogServices* { return &window; });
+        dialog = std::make_unique<CQuenloMFCDlg>(loop, prompts, language, [this](CQuenloMFCDlg&) -> MainDialogServices* {
+            ++builds;
+            return &window;
+        });
         ASSERT_TRUE(dialog->Create()) << dialog->GetLastError();
         dialog->ShowWindow(SW_SHOW);
     }
@@ -143,6 +151,7 @@ protected:
     ScriptedPrompts backend;
     UiPrompts prompts{loop, backend};
     FakeMainWindow window;
+    int builds = 0;  // main windows the dialog asked for
     std::optional<int> exitCode;
     platform::ScopedExitHook exitHook{[this](int code) {
         if (!exitCode) exitCode = code;

@@ -35,6 +35,28 @@ TEST_F(MainDialogFixture, OfflineQuestionComesAfterOneSecondPerBoard)
     }
 }
 
+// The dialog shows its connecting text with no main window behind it for as long as the caller
+// takes to build one; the wait for the links counts from the build, which happens once.
+TEST_F(MainDialogFixture, TheDialogShowsBeforeTheMainWindowIsBuiltAndTheLinkWaitCountsFromTheBuild)
+{
+    ShowDialog();
+    Run(3000);
+    EXPECT_EQ(builds, 0);
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    EXPECT_EQ(dialog->GetStartupState(), State::Connecting);
+    EXPECT_EQ(dialog->GetDlgItemText(CQuenloMFCDlg::kStatusTextId), u"The board in the connection is established.");
+    EXPECT_TRUE(backend.Shown().empty()) << "a time-out before the main window was built";
+    EXPECT_FALSE(exitCode.has_value());
+    dialog->CreateMainWindow();
+    dialog->CreateMainWindow();
+    EXPECT_EQ(builds, 1);
+    Run(1000);
+    EXPECT_TRUE(backend.Shown().empty());
+    Run(30);
+    ASSERT_EQ(backend.Shown().size(), 1u);
+    EXPECT_EQ(backend.Shown().back().box.text, u"Connect the board failure, whether in offline mode to open?");
+}
+
 TEST_F(MainDialogFixture, OfflineNoEndsWithCodeZeroWithoutTheCloseProcedure)
 {
     backend.AnswerMessageBox(IDNO);

@@ -40,6 +40,7 @@ protected:
                                                  [this](CQuenloMFCDlg&) -> MainDialogServices* { return &window; });
         ASSERT_TRUE(dialog->Create());
         dialog->ShowWindow(SW_SHOW);
+        dialog->CreateMainWindow();
         qt_test::Pump();
     }
     void TearDown() override
