@@ -107,14 +107,19 @@ TEST_F(PatternDrawing, ASecondRequestWhileDrawingIsRefusedAndTheFirstPrints)
     // The request's handler runs on the UI thread; while the first drawing runs, a second request
     // of any kind answers 1 and leaves the first to print alone. The canvas lock held here keeps
     // the first drawing from ending before the second is asked.
+    const auto ask = [this](uint32_t message, uintptr_t wParam) {
+        intptr_t result = -1;
+        EXPECT_TRUE(ui_->Loop().Send([&] { result = requests_->Dispatch(message, wParam, 0); }));
+        return result;
+    };
     std::unique_lock<std::mutex> canvas(window_->CanvasLock());
-    EXPECT_EQ(Request(request::kNozzleCheck), 0);
+    EXPECT_EQ(ask(request::kNozzleCheck, 0), 0);
     EXPECT_TRUE(window_->IsPatternDrawing());
     const size_t shown = script_.Shown().size();
-    EXPECT_EQ(Request(request::kNozzleCheck), 1);  // pending: refused without a word
+    EXPECT_EQ(ask(request::kNozzleCheck, 0), 1);  // pending: refused without a word
     EXPECT_EQ(script_.Shown().size(), shown);
     // 1234 skips the pending check: refused by the busy test, with its message.
-    EXPECT_EQ(Request(request::U(210), 1), 1);
+    EXPECT_EQ(ask(request::U(210), 1), 1);
     // Its box is shown and closed by the script before the window may go.
     EXPECT_TRUE(Eventually([&] { return script_.Shown().size() > shown; }, 10));
     EXPECT_TRUE(Eventually([&] { return window_->State().messageBoxShown.load() == 0; }, 10));
