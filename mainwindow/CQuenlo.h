@@ -421,6 +421,10 @@ public:
     void SetPatternStarts(PatternStarts starts);
     void StartNozzleCheckPrint();
     void StartStepExactSeriesPrint();
+    // A pattern being drawn on the pattern gate's worker: it counts as a pending pattern for the
+    // pattern check and the hot folder's wait until the drawing has started its print or given up.
+    void SetPatternDrawing(bool on) { patternDrawing_ = on; }
+    bool IsPatternDrawing() const { return patternDrawing_.load(); }
 
     // ---- settings and head data on the boards (CQuenloSettings.cpp, operations/)
     // Changed "EEPROM设置" fields queued for the boards ("recv" for every board); 0.
@@ -589,6 +593,8 @@ public:
     MessageSet& Messages() { return messages_; }
     BoardLinkSet& Links() { return links_; }
     CDrawCanvas& Canvas() { return canvas_; }
+    // Held by whoever draws on the canvas off the UI thread (a pattern drawing, the job's labels).
+    std::mutex& CanvasLock() { return canvasLock_; }
     CReadMIF* Downloader() { return mif_.get(); }
     BoardEepromAccess& EepromAccess() { return eeprom_; }
     EepromWriteQueue& WriteQueue() { return writeQueue_; }
@@ -825,6 +831,8 @@ private:
     std::mutex nozzleDiscardLock_;
     NozzleDiscardSource nozzleDiscardSource_;  // under nozzleDiscardLock_
     CDrawCanvas canvas_;
+    std::mutex canvasLock_;
+    std::atomic<bool> patternDrawing_{false};
     BoardLinkSet links_;
     std::string programFolder_;
     uint64_t* inkBaseline_ = nullptr;

@@ -72,8 +72,10 @@ public:
     const MarkRowList* GenerateMarkPrint(bool build) override
     {
         markRows_.clear();
-        if (build)
+        if (build) {
+            std::lock_guard<std::mutex> canvas(q_.CanvasLock());
             markRows_ = ::GenerateMarkPrint(q_.Canvas(), "");
+        }
         return &markRows_;
     }
     std::vector<Cwinpcap*> Boards() override { return q_.Links().Boards(); }

@@ -48,6 +48,15 @@ void CQuenlo::PrepareJobLabel(int yDpi, bool withJob)
     request.job = withJob ? GetCurrentTask() : nullptr;
     request.yResolution = yDpi;
     request.printDirectionText = platform::Utf16ToUtf8(ControlText(u"m_print_direction"));
+    // A job's own label waits for a pattern drawing; the label after a settings change is not
+    // worth a frozen window: the next job draws its label again.
+    std::unique_lock<std::mutex> canvas(canvasLock_, std::defer_lock);
+    if (withJob) {
+        canvas.lock();
+    } else if (!canvas.try_lock()) {
+        WriteLogText("PrepareJobLabel: pattern drawing, label left");
+        return;
+    }
     ::PrepareJobLabel(canvas_, jobLabel_, request);
 }
 

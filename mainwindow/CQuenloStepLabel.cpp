@@ -22,6 +22,7 @@ const PrnLabel* MakeStepLabel(CQuenlo& window, PrnImage& image, PrnLabel& label,
 {
     CParamStore& store = window.Store();
     const int n = store.MapNozzleAcrossGroups(rows);
+    std::lock_guard<std::mutex> hold(window.CanvasLock());
     CDrawCanvas& canvas = window.Canvas();
     canvas.SetScale(CDrawCanvas::ScaleForResolution(int(store.GetXPrintResolution())));
     const int w = width != 0 ? width : int(store.GetStepCalibrationWidth());

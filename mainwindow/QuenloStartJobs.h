@@ -52,7 +52,7 @@ public:
     void ShowMessage(const std::string& chinese, const std::string& english) override;
     void EnableButton(const std::string& control, bool enable) override;
     void DisableToolbar() override { w.DisableToolbar(); }
-    bool IsPatternPrinting() override { return p.patternPrinting.load(); }
+    bool IsPatternPrinting() override { return p.patternPrinting.load() || w.IsPatternDrawing(); }
     intptr_t SendHost(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
     bool AnyJobRowChecked() override { return w.AnyJobRowChecked(); }
     bool HasSelectedJob() override;

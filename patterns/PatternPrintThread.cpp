@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "mainwindow/CQuenlo.h"
+#include "patterns/PatternGate.h"
 
 PatternPrinter::PatternPrinter(CQuenlo& window) : window_(window) {}
 
@@ -22,6 +23,14 @@ bool PatternPrinter::Stopping() const { return quit_.load() || g_stopPatternFeed
 
 void PatternPrinter::StartPattern(PatternStartPlan plan, PatternPrintJob job)
 {
+    // Drawn off the UI thread: a job may have started since the gate let the drawing in, and its
+    // passes would take this pattern's table.
+    if (window_.State().printJobRunning.load() != 0) {
+        window_.WriteLog(0, "图案打印被拒绝: job printing");
+        window_.ShowMessage(PatternGate::kBusyChinese, PatternGate::kBusyEnglish, -1, true);
+        if (job.bandList) job.bandList->Abandon();
+        return;
+    }
     window_.SetPatternPending(true);
     window_.JobWindow().voltageTest = plan.voltageTest;
     window_.ClearPatternPassTable();

@@ -33,9 +33,11 @@ PatternPrinting::PatternPrinting(CQuenlo& window, MainDialogRequests& requests)
 
 PatternPrinting::~PatternPrinting()
 {
-    StopCalibrationPatterns2(*this);
     window_.SetPatternStarts({});
     requests_.SetPatternGate(nullptr);
+    // A drawing may still start a band worker or the thread: it ends before they are stopped.
+    gate_.WaitDrawn();
+    StopCalibrationPatterns2(*this);
 }
 
 void PatternPrinting::SetNozzleCheckDrawing(std::function<void()> draw)

@@ -73,8 +73,9 @@ void MainDialogRequests::RegisterPattern(uint32_t message, PatternStart start)
             return 0;
         }
         if (!gate_) return 1;
-        return gate_(skipCheck, [&] {
-            if (setsPending) window_.SetPatternPending(true);
+        // The gate may run the start after this handler has returned: nothing by reference.
+        return gate_(skipCheck, [&window = window_, start, setsPending, w, l] {
+            if (setsPending) window.SetPatternPending(true);
             start(w, l);
         });
     });

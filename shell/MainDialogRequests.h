@@ -80,7 +80,8 @@ constexpr uint32_t kVoltageAdjust = kUser + 163;
 class MainDialogRequests {
 public:
     using Handler = std::function<intptr_t(uintptr_t wParam, intptr_t lParam)>;
-    // A pattern start routine: returns once the pattern is drawn and its thread started.
+    // A pattern start routine: returns once the pattern is drawn and its thread started. The gate
+    // may run it on a thread of its own, after the request has been answered.
     using PatternStart = std::function<void(uintptr_t wParam, intptr_t lParam)>;
 
     // What only the main dialog has. Unset members do nothing.
@@ -111,8 +112,8 @@ public:
     // started: 0). 1146/1147 first apply the settings (1159); 1187 sets the pending flag itself;
     // 1232 to 1234 skip the pending check (RequestNumbers.h). A null start answers 0 and logs.
     void RegisterPattern(uint32_t message, PatternStart start);
-    // The pattern gate (the patterns folder's): runs `start` when a pattern may start now and
-    // answers 0, else 1. skipCheck: only the pending and cleaning test is skipped. Unset: 1.
+    // The pattern gate (the patterns folder's): admits `start` when a pattern may start now and
+    // answers 0 (the start may run later, elsewhere: it holds copies only), else 1. skipCheck: only the pending and cleaning test is skipped. Unset: 1.
     using PatternGateFn = std::function<intptr_t(bool skipCheck, const std::function<void()>& start)>;
     void SetPatternGate(PatternGateFn gate);
     intptr_t Dispatch(uint32_t message, uintptr_t wParam, intptr_t lParam);

@@ -216,6 +216,7 @@ TEST_F(PatternVeth, TestPatternPrintsThroughTheJobPath)
     // The test client: a dialog's request, as the main dialog's message map receives it.
     intptr_t result = -1;
     ASSERT_TRUE(ui_->Loop().Send([&] { result = requests_->Dispatch(request::U(117), 0, 0); }));
+    patterns_->Gate().WaitDrawn();
     ASSERT_EQ(result, 0);
     ASSERT_TRUE(WaitFor([&] { return window_->RipQueue().GetPendingCount() > 0; }, 30));
     ASSERT_TRUE(ui_->Loop().Send([&] { window_->Dispatcher().TimerSecondHalf(); }));

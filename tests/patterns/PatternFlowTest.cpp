@@ -308,11 +308,13 @@ TEST_F(PatternFlow, WindowPatternStartsRunTheirDrawingInsideTheGate)
     });
     patterns_->SetStepExactSeriesDrawing([&] { ++drawn; });
     ASSERT_TRUE(ui_->Loop().Send([&] { window_->StartNozzleCheckPrint(); }));
+    patterns_->Gate().WaitDrawn();
     EXPECT_EQ(drawn, 1);
     EXPECT_TRUE(window_->IsPatternPending());
     Printer().Join();
     EXPECT_EQ(window_->RipQueue().GetPendingCount(), 16);
     ASSERT_TRUE(ui_->Loop().Send([&] { window_->StartStepExactSeriesPrint(); }));
+    patterns_->Gate().WaitDrawn();
     EXPECT_EQ(drawn, 1) << "a pattern is pending";
     Drain();
 }

@@ -41,6 +41,7 @@ protected:
         const int jobsBefore = window_->PrintThreadStartCount();
         intptr_t result = -1;
         EXPECT_TRUE(ui_->Loop().Send([&] { result = requests_->Dispatch(message, wParam, 0); }));
+        patterns_->Gate().WaitDrawn();
         EXPECT_EQ(result, 0);
         EXPECT_TRUE(Eventually([&] { return window_->RipQueue().GetPendingCount() > 0; })) << Shown();
         if (afterStart) afterStart();

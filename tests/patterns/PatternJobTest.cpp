@@ -71,6 +71,7 @@ TEST_F(PatternJob, TestPatternPrintsWithTheFeedsOfItsPassTable)
             for (int z = 0; z < 3; ++z) before[c][z] = window_->GetInkDayCounter().GetCount(c, z);
         intptr_t result = -1;
         ASSERT_TRUE(ui_->Loop().Send([&] { result = requests_->Dispatch(request::U(117), 0, 0); }));
+        patterns_->Gate().WaitDrawn();
         ASSERT_EQ(result, 0) << "the job's end freed the next pattern";
         ASSERT_TRUE(Eventually([&] { return window_->RipQueue().GetPendingCount() > 0; }));
         ASSERT_TRUE(ui_->Loop().Send([&] { window_->Dispatcher().TimerSecondHalf(); }));

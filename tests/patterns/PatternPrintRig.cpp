@@ -139,6 +139,7 @@ intptr_t PatternPrintRig::Request(uint32_t message, uintptr_t wParam, intptr_t l
         return result;
     }
     EXPECT_TRUE(ui_->Loop().Send([&] { result = requests_->Dispatch(message, wParam, lParam); }));
+    patterns_->Gate().WaitDrawn();
     return result;
 }
 

@@ -53,6 +53,7 @@ TEST_F(PatternStartTables, EachRequestFillsItsPassTable)
         window_->SetPatternPassStep(1, {0, 0, 12345, 0});  // what a start does not set is cleared
         intptr_t result = -1;
         ASSERT_TRUE(ui_->Loop().Send([&] { result = requests_->Dispatch(c.message, c.wParam, c.lParam); }));
+        patterns_->Gate().WaitDrawn();
         ASSERT_EQ(result, 0);
         patterns_->Printer().Join();
         EXPECT_TRUE(window_->IsPatternPending());
@@ -73,6 +74,7 @@ TEST_F(PatternStartTables, LineTestLeavesTheResolutionAndCopiesOfAnEarlierPatter
         window_->SetCalibrationCopies(3);
         EXPECT_EQ(requests_->Dispatch(request::U(136), 0, 1), 0);
     }));
+    patterns_->Gate().WaitDrawn();
     patterns_->Printer().Join();
     EXPECT_EQ(window_->JobWindow().patternXDpi.load(), 360);
     EXPECT_EQ(window_->GetCalibrationCopies(), 3);
@@ -86,6 +88,7 @@ TEST_F(PatternStartTables, StepPatterns)
     const int pass = GetPassHeight(window_->Store(), -1);
     // Rough: the fixed feed with the kept step factor, then the pulse count goes to the boards.
     ASSERT_TRUE(ui_->Loop().Send([&] { EXPECT_EQ(requests_->Dispatch(U(122), 0, 0), 0); }));
+    patterns_->Gate().WaitDrawn();
     patterns_->Printer().Join();
     EXPECT_EQ(window_->GetPatternPassStep(0).Pack(), (PatternPassStep{0, 1, 20000, 0x80000001u}).Pack());
     EXPECT_EQ(window_->GetPatternPassStep(1).feed, 0);
@@ -96,6 +99,7 @@ TEST_F(PatternStartTables, StepPatterns)
 
     // Exact: one feed of the pass height less 100.
     ASSERT_TRUE(ui_->Loop().Send([&] { EXPECT_EQ(requests_->Dispatch(U(123), 0, 0), 0); }));
+    patterns_->Gate().WaitDrawn();
     patterns_->Printer().Join();
     EXPECT_EQ(window_->GetPatternPassStep(0).Pack(), (PatternPassStep{0, 0, uint16_t(pass - 100), 0x80000001u}).Pack());
     EXPECT_EQ(window_->RipQueue().GetHeader().height, 800u * 8u);
@@ -108,6 +112,7 @@ TEST_F(PatternStartTables, StepPatterns)
     control.stop = [&] { return window_->RipQueue().GetPendingCount() >= 4 * 800; };
     patterns_->Printer().SetFeedControl(control);
     window_->StartStepExactSeriesPrint();
+    patterns_->Gate().WaitDrawn();
     EXPECT_TRUE(window_->IsPatternPending());
     for (int k : {0, 1, 999, 1500}) EXPECT_EQ(window_->GetPatternPassStep(k).feed, pass - 100) << k;
     EXPECT_EQ(window_->GetPatternPassStep(0).direction, 0x80000001u);
@@ -123,6 +128,7 @@ TEST_F(PatternStartTables, StepPatterns)
     for (uint32_t message : {U(122), U(123), U(178)}) {
         intptr_t result = -1;
         ASSERT_TRUE(ui_->Loop().Send([&] { result = requests_->Dispatch(message, 0, 0); }));
+        patterns_->Gate().WaitDrawn();
         EXPECT_EQ(result, 1) << message;
         EXPECT_FALSE(window_->IsPatternPending()) << message;
         EXPECT_EQ(window_->GetPatternPassStep(0).feed, 7) << message;
@@ -134,6 +140,7 @@ TEST_F(PatternStartTables, NozzleCheckFromTheWindowEntryPoint)
 {
     // The toolbar and the panel item reach the window's PrintNozzleCheck.
     ASSERT_TRUE(ui_->Loop().Send([&] { window_->PrintNozzleCheck(); }));
+    patterns_->Gate().WaitDrawn();
     patterns_->Printer().Join();
     EXPECT_TRUE(window_->IsPatternPending());
     EXPECT_EQ(window_->GetPatternPassStep(0).feed, 3200);
@@ -143,6 +150,7 @@ TEST_F(PatternStartTables, NozzleCheckFromTheWindowEntryPoint)
     // A second one while the first is pending is refused by the gate.
     const int before = window_->RipQueue().GetPendingCount();
     ASSERT_TRUE(ui_->Loop().Send([&] { window_->PrintNozzleCheck(); }));
+    patterns_->Gate().WaitDrawn();
     EXPECT_EQ(window_->RipQueue().GetPendingCount(), before);
     window_->SetPatternPending(false);
 }

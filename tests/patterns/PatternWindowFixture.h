@@ -46,6 +46,7 @@ protected:
     {
         intptr_t result = -1;
         EXPECT_TRUE(ui_->Loop().Send([&] { result = requests_->Dispatch(message, wParam, lParam); }));
+        patterns_->Gate().WaitDrawn();
         return result;
     }
     // Takes every pending row out of the queue, each cut or padded to the header's bytes per line.

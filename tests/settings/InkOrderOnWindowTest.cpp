@@ -46,6 +46,7 @@ TEST_F(InkOrderOnWindow, CheckNozzleOnThePagePrintsTheNozzleCheck) {
         EXPECT_EQ(page->ChannelCount(), window_->Store().GetModelHeadCount() * 4);
         ASSERT_TRUE(DialogInput(*page).Click(CInkConfigWnd::IDC_CHECK_NOZZLE));
     }));
+    patterns_->Gate().WaitDrawn();
     patterns_->Printer().Join();
     EXPECT_TRUE(window_->IsPatternPending());
     EXPECT_EQ(window_->GetPatternPassStep(0).feed, 3200);
