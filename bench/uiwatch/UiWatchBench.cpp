@@ -35,6 +35,7 @@
 #include "app/WindowedProgram.h"
 #include "common/LogFile.h"
 #include "platform/os/ProcessExit.h"
+#include "platform/ui/UiLoop.h"
 #include "platform/ui/UiWatch.h"
 
 namespace {

@@ -65,22 +65,27 @@ void Report(const UiWatchLabel& label, uint64_t ownNs) {
 }  // namespace
 
 std::string DescribeUiWatchLabel(const UiWatchLabel& label) {
-  const std::string type = label.type != nullptr ? Demangle(*label.type) : std::string("?");
+  const std::string type = label.type != nullptr ? Demangle(*label.type) : std::string();
+  std::string text;
   char head[96];
   switch (label.kind) {
     case UiWatchLabel::Kind::Task:
-      return "task " + type;
     case UiWatchLabel::Kind::Timer:
-      return "timer " + type;
+      text = label.kind == UiWatchLabel::Kind::Task ? "task" : "timer";
+      if (!type.empty()) text += " " + type;
+      break;
     case UiWatchLabel::Kind::Message:
-      std::snprintf(head, sizeof head, "message 0x%04X wParam %llu", static_cast<unsigned>(label.code),
+      std::snprintf(head, sizeof head, "message 0x%04X wParam %llu to ", static_cast<unsigned>(label.code),
                     static_cast<unsigned long long>(label.wParam));
-      return std::string(head) + " to " + type;
+      text = head + (type.empty() ? std::string("?") : type);
+      break;
     case UiWatchLabel::Kind::Event:
       std::snprintf(head, sizeof head, "event %u to ", static_cast<unsigned>(label.code));
-      return head + std::string(label.name != nullptr ? label.name : "?");
+      text = head + std::string(label.name != nullptr ? label.name : "?");
+      break;
   }
-  return type;
+  if (!label.detail.empty()) text += " (" + label.detail + ")";
+  return text;
 }
 
 UiHoldSink SetUiHoldSink(UiHoldSink sink) {
@@ -106,7 +111,7 @@ UiWatchScope::UiWatchScope(const UiWatchLabel& label) {
   ThreadWatch& watch = t_watch;
   watch.Charge(NowNs());
   watch.waiting = false;  // whatever runs is not a wait
-  watch.stack.push_back(Frame{label, 0});
+  watch.stack.push_back(Frame{label, 0});  // copied: the label's owner may go while it runs
 }
 
 UiWatchScope::~UiWatchScope() {

@@ -21,6 +21,7 @@ struct UiWatchLabel {
   uint32_t code = 0;                     // window message or event type
   uintptr_t wParam = 0;
   const char* name = nullptr;            // a static text: the class of an event's receiver
+  std::string detail;                    // more about it, such as the control a timer is for
 };
 
 std::string DescribeUiWatchLabel(const UiWatchLabel& label);

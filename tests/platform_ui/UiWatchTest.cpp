@@ -134,6 +134,10 @@ TEST(UiWatch, DescribesEventsByTypeAndReceiver) {
   label.code = 12;
   label.name = "QPushButton";
   EXPECT_EQ(DescribeUiWatchLabel(label), "event 12 to QPushButton");
+  UiWatchLabel timer;
+  timer.kind = UiWatchLabel::Kind::Timer;
+  timer.detail = "control startup timer 3";
+  EXPECT_EQ(DescribeUiWatchLabel(timer), "timer (control startup timer 3)");
 }
 
 }  // namespace
