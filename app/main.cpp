@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/ApplicationStartup.h"
+#include "app/UiWatchLog.h"
 #include "app/WindowedProgram.h"
 #include "common/LangText.h"
 #include "platform/os/ProcessExit.h"
@@ -39,6 +40,7 @@ int main() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    InstallUiWatchLog();
 
     const char* headless = std::getenv("ZORVIK_HEADLESS");
     const bool windowed = headless == nullptr || std::strcmp(headless, "1") != 0;

@@ -117,8 +117,10 @@ void FieldEvents::OnTemperatureButton(const platform::ui::UiNotify& notify)
 
 void FieldEvents::CheckClothWrinkle()
 {
-    if (!services_.printerTypeDai() || !services_.clothSensorOn() || !state_.printJobRunning.load() ||
-        state_.alarmPause.load() || services_.clothAlreadyReported())
+    // The flags first: the printer type waits for the store, which a worker may hold for seconds
+    // while it waits for a board (offline, the head board's version never comes).
+    if (!state_.printJobRunning.load() || state_.alarmPause.load() || !services_.printerTypeDai() ||
+        !services_.clothSensorOn() || services_.clothAlreadyReported())
         return;
     services_.writeLog(kClothLogCode, "检测到布料起皱!");
     state_.alarmPause = 1;

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
+#include <QRegion>
 #include <QTextEdit>
 #include <QTreeView>
 
@@ -86,6 +87,26 @@ void SetGround(QWidget& widget, QPalette::ColorRole role, const QColor& colour) 
   widget.setPalette(palette);
 }
 
+// The rows of a widget whose middle half no sibling covers, from the first such row on (a page
+// laid over a title's lower edge leaves the title the rows above it); the whole widget when it
+// is not on screen.
+QRect UncoveredBand(const QWidget& widget) {
+  const QRect client = widget.rect();
+  const QRegion visible = widget.visibleRegion();
+  if (visible.isEmpty()) return client;
+  int top = -1, bottom = -1;
+  for (int y = client.top(); y <= client.bottom(); ++y) {
+    const QRect middle(client.width() / 4, y, client.width() / 2, 1);
+    if (visible.intersected(middle) == QRegion(middle)) {
+      if (top < 0) top = y;
+      bottom = y;
+    } else if (top >= 0) {
+      break;
+    }
+  }
+  return top < 0 ? client : QRect(client.left(), top, client.width(), bottom - top + 1);
+}
+
 // Paints a skinned control in place of its own painting and follows its state changes.
 class SkinPainter : public QObject {
  public:
@@ -118,9 +139,11 @@ class SkinPainter : public QObject {
       case SkinProc::Static: {
         auto& label = static_cast<QLabel&>(control_);
         if (!label.pixmap().isNull() || label.movie() != nullptr) return false;  // icons paint themselves
-        if (HasOwnLook(label)) return false;  // its own colour or font: the plain label shows them
+        // A normal static with a colour or font of its own shows them as a plain label; a banner
+        // keeps the banner's look whatever its dialog gives it.
+        if (label.width() < skin::kBannerWidth && HasOwnLook(label)) return false;
         QPainter painter(target);
-        skin::PaintStatic(painter, label.rect(), label.text(), style_);
+        skin::PaintStatic(painter, label.rect(), label.text(), style_, UncoveredBand(label));
         return true;
       }
       case SkinProc::ComboBox: {

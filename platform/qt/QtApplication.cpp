@@ -5,7 +5,28 @@
 
 #include <mutex>
 
+#include "platform/ui/UiWatch.h"
+
 namespace platform::qt {
+namespace {
+
+// Every event of the GUI thread goes through the UI-thread watch.
+class WatchedApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (receiver == nullptr || event == nullptr || QThread::currentThread() != thread())
+      return QApplication::notify(receiver, event);
+    platform::ui::UiWatchLabel label;
+    label.kind = platform::ui::UiWatchLabel::Kind::Event;
+    label.code = static_cast<uint32_t>(event->type());
+    label.name = receiver->metaObject()->className();
+    platform::ui::UiWatchScope watched(label);
+    return QApplication::notify(receiver, event);
+  }
+};
+
+}  // namespace
 
 bool EnsureQtApplication() {
   static std::mutex lock;
@@ -17,7 +38,7 @@ bool EnsureQtApplication() {
   static char name[] = "zorvik";
   static char* argv[] = {name, nullptr};
   // Never destroyed: tearing it down at exit races the static destructors of fonts and plug-ins.
-  static QApplication* app = new QApplication(argc, argv);
+  static QApplication* app = new WatchedApplication(argc, argv);
   app->setQuitOnLastWindowClosed(false);  // the UI loop decides when the program ends
   return true;
 }

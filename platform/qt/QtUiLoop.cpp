@@ -1,5 +1,6 @@
 #include "platform/qt/QtUiLoop.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
@@ -14,6 +15,7 @@
 #include "platform/qt/ScreenDpi.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/UiWatch.h"
 
 namespace platform::qt {
 namespace {
@@ -33,6 +35,13 @@ QtUiLoop::QtUiLoop() : guiThread_(std::this_thread::get_id()) {
   context_ = new QObject();
   inputBlock_ = new InputBlockFilter(*this, context_);
   qApp->installEventFilter(inputBlock_);
+  // The watch leaves out the time the thread sleeps in Qt's event wait.
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, context_,
+                     [] { platform::ui::SetUiThreadWaiting(true); }, Qt::DirectConnection);
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, context_,
+                     [] { platform::ui::SetUiThreadWaiting(false); }, Qt::DirectConnection);
+  }
   promptBackend_ = std::make_unique<QtPrompts>();
   filePrompts_ = std::make_unique<platform::ui::UiPrompts>(*this, *promptBackend_);
   OfferFilePromptService(filePrompts_.get());
@@ -105,6 +114,7 @@ void QtUiLoop::Drain() {
       drainQueued_ = drainQueued_ || queueDrain;
     }
     if (queueDrain) QMetaObject::invokeMethod(context_, [this] { Drain(); }, Qt::QueuedConnection);
+    platform::ui::UiWatchScope watched(platform::ui::TaskLabel(task));
     task();
   }
 }
@@ -159,6 +169,7 @@ void QtUiLoop::Tick(uint64_t timerId) {
     ticks_.Enter(timerId);
   }
   platform::ui::RunningTicks::Scope running{ticks_, timerId};
+  platform::ui::UiWatchScope watched(platform::ui::TaskLabel(*onTick, platform::ui::UiWatchLabel::Kind::Timer));
   (*onTick)();
 }
 

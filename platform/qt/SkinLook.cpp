@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/gfx/Text.h"
@@ -16,14 +17,18 @@ QFont SkinFont() {
   return font;
 }
 
-QFont BannerFont() {
+QFont BannerFont(int maxLineHeight, const QString& text) {
   QFont font(QString::fromStdString(platform::gfx::ResolveFontFamily("Arial")));
   font.setBold(true);
-  // The face is given by its line height; take the largest pixel size whose line fits.
-  int pixels = 26;
+  // The face is given by its line height; take the largest pixel size whose line fits, and whose
+  // text's ink fits with a pixel to spare above and below (glyphs from a fallback face, such as
+  // Chinese ones, may stand taller than the line).
+  const int line = std::clamp(maxLineHeight, 1, kBannerLineHeight);
+  int pixels = line;
   for (; pixels > 1; --pixels) {
     font.setPixelSize(pixels);
-    if (QFontMetrics(font).height() <= 26) break;
+    const QFontMetrics metrics(font);
+    if (metrics.height() <= line && (text.isEmpty() || metrics.tightBoundingRect(text).height() + 2 <= line)) break;
   }
   font.setPixelSize(pixels);
   return font;

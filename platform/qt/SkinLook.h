@@ -37,8 +37,10 @@ constexpr int kLongComboItem = 91;
 
 // "微软雅黑" at 9.2 points on the screen's dpi.
 QFont SkinFont();
-// Bold "Arial" whose line is 26 pixels high.
-QFont BannerFont();
+constexpr int kBannerLineHeight = 26;
+// Bold "Arial" whose line is 26 pixels high, or smaller to fit a lower line (and the ink of the
+// text, when given, with a pixel to spare above and below, glyphs from other faces included).
+QFont BannerFont(int maxLineHeight = kBannerLineHeight, const QString& text = QString());
 // The caption a skinned push button draws: "确定" reads "确 定", others as they are.
 QString ButtonCaption(const QString& text);
 

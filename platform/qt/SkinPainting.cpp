@@ -122,7 +122,7 @@ void PaintGroupBox(QPainter& painter, const QRect& client, const QString& text) 
   DrawTextFormat(painter, label, text, DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
 }
 
-void PaintStatic(QPainter& painter, const QRect& client, const QString& text, uint32_t style) {
+void PaintStatic(QPainter& painter, const QRect& client, const QString& text, uint32_t style, const QRect& textBand) {
   if (client.width() < kBannerWidth) {
     painter.setFont(SkinFont());
     painter.setPen(kText);
@@ -131,10 +131,29 @@ void PaintStatic(QPainter& painter, const QRect& client, const QString& text, ui
     return;
   }
   painter.fillRect(client, kBanner);
-  painter.setFont(BannerFont());
+  // The banner's 26-pixel line would be cut in a title lower than that: the font shrinks to the
+  // band, and a one-line title's ink is centred in it (glyphs from a fallback face, such as
+  // Chinese ones, stand higher than the face's own line).
+  const QRect band = textBand.isValid() ? textBand.intersected(client) : client;
+  const QFont font = BannerFont(band.height(), text);
+  painter.setFont(font);
   painter.setPen(kBannerText);
   // The style value itself, with DT_CENTER added, is the drawing format.
-  DrawTextFormat(painter, client.adjusted(0, -2, 0, 2), text, (style & 0xFFFF) | DT_CENTER);
+  const uint32_t format = (style & 0xFFFF) | DT_CENTER;
+  if (format & DT_WORDBREAK) {
+    DrawTextFormat(painter, band, text, format);
+    return;
+  }
+  const QFontMetrics metrics(font);
+  const QRect ink = metrics.tightBoundingRect(text);
+  const int advance = metrics.horizontalAdvance(text);
+  const int x = (format & DT_RIGHT) && !(format & DT_CENTER) ? band.right() + 1 - advance
+                                                            : band.left() + (band.width() - advance) / 2;
+  const int baseline = band.top() + (band.height() - ink.height()) / 2 - ink.top();
+  painter.save();
+  painter.setClipRect(client, Qt::IntersectClip);
+  painter.drawText(QPoint(x, baseline), text);
+  painter.restore();
 }
 
 void PaintComboField(QPainter& painter, const QComboBox& combo, double s) {

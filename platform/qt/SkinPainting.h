@@ -35,8 +35,10 @@ void AddRoundRectPath(QPainterPath& path, double x, double y, double width, doub
 enum class ButtonState { Normal, Pressed, Disabled };
 void PaintPushButton(QPainter& painter, const QRect& rect, const QString& text, ButtonState state);
 void PaintGroupBox(QPainter& painter, const QRect& client, const QString& text);
-// Text of a normal static, or the banner of a static at least 800 pixels wide.
-void PaintStatic(QPainter& painter, const QRect& client, const QString& text, uint32_t style);
+// Text of a normal static, or the banner of a static at least 800 pixels wide. A banner's text
+// keeps inside textBand when it is given (the rows of the banner that no sibling covers).
+void PaintStatic(QPainter& painter, const QRect& client, const QString& text, uint32_t style,
+                 const QRect& textBand = QRect());
 // The selection field of a drop-down list: the #FFFFB0 ground, the item and the arrow.
 void PaintComboField(QPainter& painter, const QComboBox& combo, double s);
 // Inside of a header: the grey ground, a line right of every section and the centred labels.

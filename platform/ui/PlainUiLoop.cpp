@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/os/Clock.h"
+#include "platform/ui/UiWatch.h"
 
 namespace platform::ui {
 namespace {
@@ -74,7 +75,10 @@ size_t PlainUiLoop::RunPending() {
       task = std::move(tasks_.front());
       tasks_.pop_front();
     }
-    task();
+    {
+      UiWatchScope watched(TaskLabel(task));
+      task();
+    }
     ++handled;
   }
 
@@ -100,6 +104,7 @@ size_t PlainUiLoop::RunPending() {
       ticks_.Enter(id);
     }
     RunningTicks::Scope running{ticks_, id};
+    UiWatchScope watched(TaskLabel(*onTick, UiWatchLabel::Kind::Timer));
     (*onTick)();
     ++handled;
   }
@@ -127,8 +132,10 @@ void PlainUiLoop::WaitForWork() {
     waitMs = std::min(waitMs, timer.due > now ? timer.due - now : 0);
   }
   if (waitMs == 0) return;
+  SetUiThreadWaiting(true);
   changed_.wait_for(guard, std::chrono::milliseconds(waitMs),
                     [&] { return quit_ || woken_ || !tasks_.empty(); });
+  SetUiThreadWaiting(false);
 }
 
 void PlainUiLoop::Run() {

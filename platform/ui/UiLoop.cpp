@@ -2,6 +2,9 @@
 
 #include <condition_variable>
 #include <memory>
+#include <typeinfo>
+
+#include "platform/ui/UiWatch.h"
 
 namespace platform::ui {
 namespace {
@@ -22,6 +25,15 @@ struct SendState {
   }
 };
 
+UiWatchLabel MessageLabel(const MessageTarget& target, uint32_t message, uintptr_t wParam) {
+  UiWatchLabel label;
+  label.kind = UiWatchLabel::Kind::Message;
+  label.type = &typeid(target);
+  label.code = message;
+  label.wParam = wParam;
+  return label;
+}
+
 struct SendTicket {
   std::shared_ptr<SendState> state;
   ~SendTicket() {
@@ -40,6 +52,7 @@ bool UiLoop::Send(UiTask task) {
   auto ticket = std::make_shared<SendTicket>();
   ticket->state = state;
   const bool queued = Post([ticket, task = std::move(task)]() {
+    UiWatchScope watched(TaskLabel(task));
     task();
     ticket->state->Finish(true);
   });
@@ -83,7 +96,10 @@ MessageTarget* UiLoop::FindTarget(WindowHandle window) const {
 intptr_t UiLoop::SendMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   intptr_t result = 0;
   Send([&] {
-    if (MessageTarget* target = FindTarget(window)) result = target->HandleMessage(message, wParam, lParam);
+    if (MessageTarget* target = FindTarget(window)) {
+      UiWatchScope watched(MessageLabel(*target, message, wParam));
+      result = target->HandleMessage(message, wParam, lParam);
+    }
   });
   return result;
 }
@@ -91,7 +107,10 @@ intptr_t UiLoop::SendMessage(WindowHandle window, uint32_t message, uintptr_t wP
 bool UiLoop::PostMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   if (FindTarget(window) == nullptr) return false;
   return Post([this, window, message, wParam, lParam] {
-    if (MessageTarget* target = FindTarget(window)) target->HandleMessage(message, wParam, lParam);
+    if (MessageTarget* target = FindTarget(window)) {
+      UiWatchScope watched(MessageLabel(*target, message, wParam));
+      target->HandleMessage(message, wParam, lParam);
+    }
   });
 }
 
@@ -99,7 +118,10 @@ bool UiLoop::SetTimer(WindowHandle window, uintptr_t timerId, uint32_t periodMs)
   if (FindTarget(window) == nullptr) return false;
   KillTimer(window, timerId);
   const uint64_t loopTimer = StartTimer(periodMs, [this, window, timerId] {
-    if (MessageTarget* target = FindTarget(window)) target->HandleMessage(WM_TIMER, timerId, 0);
+    if (MessageTarget* target = FindTarget(window)) {
+      UiWatchScope watched(MessageLabel(*target, WM_TIMER, timerId));
+      target->HandleMessage(WM_TIMER, timerId, 0);
+    }
   });
   std::lock_guard<std::mutex> guard(windowsLock_);
   windowTimers_[{window, timerId}] = loopTimer;

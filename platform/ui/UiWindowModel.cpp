@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/os/TextCodec.h"
 #include "platform/ui/UiThreadCheck.h"
+#include "platform/ui/UiWatch.h"
 
 namespace platform::ui {
 
@@ -152,7 +154,13 @@ bool UiWindowModel::SetTimer(UiControl* control, uint32_t timerId, uint32_t peri
   KillTimer(control, timerId);
   const ControlId id = control->GetId();
   const uint64_t loopTimer =
-      loop_.StartTimer(periodMs, [this, id, timerId] { Dispatch(id, "timer", timerId, 0); });
+      loop_.StartTimer(periodMs, [this, id, timerId, name = platform::Utf16ToUtf8(control->GetName())] {
+        UiWatchLabel label;
+        label.kind = UiWatchLabel::Kind::Timer;
+        label.detail = "control " + name + " timer " + std::to_string(timerId);
+        UiWatchScope watched(label);
+        Dispatch(id, "timer", timerId, 0);
+      });
   std::lock_guard<ModelLock> guard(lock_);
   timers_[{id, timerId}] = loopTimer;
   return true;

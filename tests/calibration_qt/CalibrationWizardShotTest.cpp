@@ -1,9 +1,10 @@
 // The calibration wizard on its settings page shown by the display backend (offscreen), with 3
 // and 8 heads in English and Chinese, saved as screenshots (ZORVIK_SHOT_DIR, else /tmp) and
 // checked by the widgets' properties: the settings page covers the tab control, the title is
-// yellow, one visible row per head inside the voltage group.
+// a readable yellow-on-blue banner, one visible row per head inside the voltage group.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QWidget>
 
@@ -19,6 +20,7 @@
 #include "codec/Decode.h"
 #include "platform/qt/QtDialogHost.h"
 #include "platform/qt/QtUiLoop.h"
+#include "platform/qt/SkinLook.h"
 #include "platform/ui/DialogInput.h"
 #include "tests/boardlink/support/TestBoard.h"
 
@@ -82,6 +84,13 @@ TEST_P(WizardShot, SettingsPageWithItsVoltageRows) {
     const bool english = c.language == DialogLanguage::English;
     EXPECT_EQ(title->text(), english ? QStringLiteral("Calibration Setting") : QStringLiteral("校准设置"));
     EXPECT_EQ(title->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+    // A title as wide as the wizard is a banner, whatever colour the wizard gives it.
+    EXPECT_GE(title->width(), 800);
+    // The page laid over the tab control covers the title's lowest rows: the title fits above it.
+    const QRect titleArea = qt_test::UncoveredRows(*title);
+    EXPECT_GE(titleArea.height(), 12);
+    EXPECT_EQ(qt_test::BannerProblem(qt_test::Grab(*window), titleArea), "");
+    EXPECT_LE(QFontMetrics(platform::qt::skin::BannerFont(titleArea.height(), title->text())).height(), titleArea.height());
 
     ASSERT_EQ(int(page->VoltageRows().size()), c.heads);
     const QRect box = ToQRect(page->GetDlgItem(CCalibrationConfigWnd::IDC_VOLTAGE_GROUP)->GetRect());

@@ -4,6 +4,7 @@
 // it, and a click on a tab switching page, title and flags together.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTabBar>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "platform/os/TextCodec.h"
 #include "platform/qt/QtDialogHost.h"
 #include "platform/qt/QtUiLoop.h"
+#include "platform/qt/SkinLook.h"
 #include "platform/ui/DialogInput.h"
 #include "settings/SetupWizardHost.h"
 #include "tests/boardlink/support/TestBoard.h"
@@ -101,12 +103,13 @@ TEST_P(WizardShot, OtherOptionsAndSensorPagesShowAsTheModelHasThem) {
     ExpectWidgetsAsModel(sensors);
     const QImage shot = qt_test::Grab(*window);
     EXPECT_TRUE(shot.save(QString::fromStdString(ShotPath(english ? "wizard_sensor_en.png" : "wizard_sensor_zh.png"))));
-    // The title is drawn in yellow.
-    const QRect titleArea(title->mapTo(window, QPoint(0, 0)), title->size());
-    int yellow = 0;
-    for (int y = titleArea.top(); y <= titleArea.bottom(); ++y)
-        for (int x = titleArea.left(); x <= titleArea.right(); ++x) yellow += qt_test::Rgb(shot, x, y) == 0xFFFF00u;
-    EXPECT_GT(yellow, 20);
+    // The title is a banner: yellow on #293955, not cut at the bottom.
+    // The page covers the title's lowest rows: the title fits in the rows above it.
+    const QRect titleArea = qt_test::UncoveredRows(*title);
+    EXPECT_GE(title->width(), 800);
+    EXPECT_GE(titleArea.height(), 12);
+    EXPECT_EQ(qt_test::BannerProblem(shot, titleArea), "");
+    EXPECT_LE(QFontMetrics(platform::qt::skin::BannerFont(titleArea.height(), title->text())).height(), titleArea.height());
 
     // A click on the first tab goes through the wizard: page, title and flags agree.
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
