@@ -11,7 +11,7 @@
 #include "mainwindow/JobHeaderReader.h"
 #include "mainwindow/PreviewControl.h"
 #include "mainwindow/QuenloStartJobs.h"
-#include "operations/PassCommandLoop.h"
+#include "operations/supervision/PassCommandLoop.h"
 #include "platform/os/TextCodec.h"
 #include "platform/ui/UiCombo.h"
 

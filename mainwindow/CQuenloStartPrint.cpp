@@ -10,7 +10,7 @@
 #include "common/ResString.h"
 #include "mainwindow/JobHeaderReader.h"
 #include "mainwindow/QuenloStartJobs.h"
-#include "printjob/BitmapToPrn.h"
+#include "printjob/convert/BitmapToPrn.h"
 #include "platform/os/TextCodec.h"
 #include "platform/ui/UiList.h"
 

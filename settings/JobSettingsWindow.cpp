@@ -5,7 +5,7 @@
 #include "common/ResString.h"
 #include "mainwindow/CQuenlo.h"
 #include "mainwindow/JobHeaderReader.h"
-#include "operations/MachineGetters.h"
+#include "operations/settings/MachineGetters.h"
 #include "settings/JobSettingsOpener.h"
 #include "settings/MainWindowSources.h"
 

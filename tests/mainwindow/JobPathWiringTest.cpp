@@ -15,7 +15,7 @@
 #include "history/HistoryPaths.h"
 #include "mainwindow/PreviewControl.h"
 #include "platform/os/TextCodec.h"
-#include "printjob/ErrorLog.h"
+#include "printjob/records/ErrorLog.h"
 #include "tests/history/PythonReader.h"
 
 namespace quenlotest {
