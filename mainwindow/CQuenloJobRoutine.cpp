@@ -9,7 +9,7 @@
 #include "common/FileIO.h"
 #include "mainwindow/CQuenlo.h"
 #include "mainwindow/CQuenloJobRun.h"
-#include "mainwindow/PreviewControl.h"
+#include "mainwindow/joblist/PreviewControl.h"
 #include "printdata/PrnLabel.h"
 #include "printjob/convert/JobLabelColorStrip.h"
 #include "printjob/routine/JobRoutine.h"

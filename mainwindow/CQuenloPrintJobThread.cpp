@@ -8,8 +8,8 @@
 
 #include "common/LangText.h"
 #include "history/HistoryPaths.h"
-#include "mainwindow/JobHeaderReader.h"
-#include "mainwindow/PreviewControl.h"
+#include "mainwindow/joblist/JobHeaderReader.h"
+#include "mainwindow/joblist/PreviewControl.h"
 #include "mainwindow/QuenloStartJobs.h"
 #include "operations/supervision/PassCommandLoop.h"
 #include "platform/os/TextCodec.h"

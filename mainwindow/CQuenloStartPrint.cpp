@@ -8,7 +8,7 @@
 #include "common/FrameValue.h"
 #include "common/LangText.h"
 #include "common/ResString.h"
-#include "mainwindow/JobHeaderReader.h"
+#include "mainwindow/joblist/JobHeaderReader.h"
 #include "mainwindow/QuenloStartJobs.h"
 #include "printjob/convert/BitmapToPrn.h"
 #include "platform/os/TextCodec.h"

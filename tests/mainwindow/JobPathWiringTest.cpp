@@ -13,7 +13,7 @@
 #include "common/FileIO.h"
 #include "common/LogFile.h"
 #include "history/HistoryPaths.h"
-#include "mainwindow/PreviewControl.h"
+#include "mainwindow/joblist/PreviewControl.h"
 #include "platform/os/TextCodec.h"
 #include "printjob/records/ErrorLog.h"
 #include "tests/history/PythonReader.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/JobPreviewFiles.h"
+#include "mainwindow/joblist/JobPreviewFiles.h"
 
 #include <cerrno>
 #include <cstdio>

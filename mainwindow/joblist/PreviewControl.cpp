@@ -1,4 +1,4 @@
-#include "mainwindow/PreviewControl.h"
+#include "mainwindow/joblist/PreviewControl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "mainwindow/JobHeaderReader.h"
+#include "mainwindow/joblist/JobHeaderReader.h"
 #include "platform/os/TextCodec.h"
 #include "platform/ui/UiWindowModel.h"
 

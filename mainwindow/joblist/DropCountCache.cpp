@@ -1,8 +1,8 @@
-#include "mainwindow/DropCountCache.h"
+#include "mainwindow/joblist/DropCountCache.h"
 
 #include <sys/stat.h>
 
-#include "mainwindow/JobPreviewFiles.h"
+#include "mainwindow/joblist/JobPreviewFiles.h"
 #include "platform/os/Files.h"
 #include "printdata/JobPreview.h"
 

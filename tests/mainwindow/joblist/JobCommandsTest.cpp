@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "JobViewFixture.h"
+#include "tests/mainwindow/JobViewFixture.h"
 #include "common/FileIO.h"
-#include "mainwindow/JobCommands.h"
+#include "mainwindow/joblist/JobCommands.h"
 
 namespace jobview_test {
 namespace {

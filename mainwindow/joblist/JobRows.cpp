@@ -1,4 +1,4 @@
-#include "mainwindow/JobRows.h"
+#include "mainwindow/joblist/JobRows.h"
 
 #include <cinttypes>
 #include <cstdio>

@@ -14,9 +14,9 @@
 #include <random>
 #include <string>
 
-#include "JobViewFixture.h"
+#include "tests/mainwindow/JobViewFixture.h"
 #include "common/FileIO.h"
-#include "mainwindow/JobListFile.h"
+#include "mainwindow/joblist/JobListFile.h"
 #include "platform/os/Files.h"
 
 namespace jobview_test {

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <optional>
 
-#include "JobViewFixture.h"
+#include "tests/mainwindow/JobViewFixture.h"
 #include "common/AesEcb.h"
 #include "common/CipherKeys.h"
 #include "common/DataCipher.h"
-#include "mainwindow/JobHeaderReader.h"
+#include "mainwindow/joblist/JobHeaderReader.h"
 #include "mainwindow/WindowSetup.h"
 
 namespace jobview_test {

@@ -1,8 +1,8 @@
-#include "mainwindow/JobAdder.h"
+#include "mainwindow/joblist/JobAdder.h"
 
 #include "common/FlagGuard.h"
-#include "mainwindow/JobListFile.h"
-#include "mainwindow/JobPreviewFiles.h"
+#include "mainwindow/joblist/JobListFile.h"
+#include "mainwindow/joblist/JobPreviewFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/os/TextCodec.h"
 #include "platform/ui/ControlSkinFlag.h"

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "JobViewFixture.h"
-#include "mainwindow/JobListFile.h"
+#include "tests/mainwindow/JobViewFixture.h"
+#include "mainwindow/joblist/JobListFile.h"
 
 namespace jobview_test {
 namespace {

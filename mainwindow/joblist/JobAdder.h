@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "boardlink/records/JobRecords.h"
-#include "mainwindow/JobHeaderReader.h"
-#include "mainwindow/JobRows.h"
+#include "mainwindow/joblist/JobHeaderReader.h"
+#include "mainwindow/joblist/JobRows.h"
 #include "platform/os/WideString.h"
 #include "platform/ui/FileDialogs.h"
 

@@ -6,10 +6,10 @@
 #include <map>
 #include <thread>
 
-#include "JobViewFixture.h"
+#include "tests/mainwindow/JobViewFixture.h"
 #include "common/FileIO.h"
-#include "mainwindow/JobDetailsPanel.h"
-#include "mainwindow/JobPreviewFiles.h"
+#include "mainwindow/joblist/JobDetailsPanel.h"
+#include "mainwindow/joblist/JobPreviewFiles.h"
 
 namespace jobview_test {
 namespace {

@@ -2,8 +2,8 @@
 // the mouse, the static mode's cached drawing and the progress overlay.
 #include <gtest/gtest.h>
 
-#include "JobViewFixture.h"
-#include "mainwindow/PreviewControl.h"
+#include "tests/mainwindow/JobViewFixture.h"
+#include "mainwindow/joblist/PreviewControl.h"
 
 namespace jobview_test {
 namespace {

@@ -1,5 +1,5 @@
 // The preview's draw commands in the display backend's terms.
-#include "mainwindow/PreviewControl.h"
+#include "mainwindow/joblist/PreviewControl.h"
 
 std::vector<platform::ui::UiDrawCommand> CPreviewUI::DrawCommands()
 {

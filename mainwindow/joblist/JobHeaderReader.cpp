@@ -1,4 +1,4 @@
-#include "mainwindow/JobHeaderReader.h"
+#include "mainwindow/joblist/JobHeaderReader.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "JobViewFixture.h"
-#include "mainwindow/JobAdder.h"
+#include "tests/mainwindow/JobViewFixture.h"
+#include "mainwindow/joblist/JobAdder.h"
 
 namespace jobview_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "mainwindow/JobCommands.h"
+#include "mainwindow/joblist/JobCommands.h"
 
 #include "platform/os/ProcessStart.h"
 

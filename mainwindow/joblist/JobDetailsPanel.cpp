@@ -1,11 +1,11 @@
-#include "mainwindow/JobDetailsPanel.h"
+#include "mainwindow/joblist/JobDetailsPanel.h"
 
 #include <cstdio>
 
 #include "common/FileIO.h"
 #include "common/LangText.h"
-#include "mainwindow/JobHeaderReader.h"
-#include "mainwindow/JobPreviewFiles.h"
+#include "mainwindow/joblist/JobHeaderReader.h"
+#include "mainwindow/joblist/JobPreviewFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/os/TextCodec.h"
 #include "platform/ui/UiWindowModel.h"

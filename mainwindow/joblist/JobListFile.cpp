@@ -1,4 +1,4 @@
-#include "mainwindow/JobListFile.h"
+#include "mainwindow/joblist/JobListFile.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -11,7 +11,7 @@
 #include "common/DataCipher.h"
 #include "common/FileIO.h"
 #include "common/Split.h"
-#include "mainwindow/DropCountCache.h"
+#include "mainwindow/joblist/DropCountCache.h"
 #include "platform/os/Files.h"
 #include "platform/os/Paths.h"
 #include "platform/os/ReplaceFile.h"

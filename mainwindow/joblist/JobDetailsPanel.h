@@ -17,8 +17,8 @@
 
 #include "boardlink/records/JobRecords.h"
 #include "boardlink/records/TaskInfo.h"
-#include "mainwindow/JobRows.h"
-#include "mainwindow/PreviewControl.h"
+#include "mainwindow/joblist/JobRows.h"
+#include "mainwindow/joblist/PreviewControl.h"
 
 class JobDetailsPanel {
 public:
