@@ -1,4 +1,4 @@
-#include "tests/printjob/support/BoardDriveRig.h"
+#include "BoardDriveRig.h"
 
 #include <chrono>
 #include <set>

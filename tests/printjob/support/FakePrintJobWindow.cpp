@@ -1,4 +1,4 @@
-#include "tests/printjob/support/FakePrintJobWindow.h"
+#include "FakePrintJobWindow.h"
 
 #include "boardlink/motion/PeripheralDrive.h"
 
