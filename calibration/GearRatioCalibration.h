@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "operations/MachineProcedures.h"  // MotorMoveRequest
+#include "operations/procedures/MachineProcedures.h"  // MotorMoveRequest
 
 struct GearRatioSteps {
     // SendMessage to the main dialog.

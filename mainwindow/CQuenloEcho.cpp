@@ -9,8 +9,8 @@
 #include "boardlink/store/OptionFiles.h"
 #include "codec/Decode.h"
 #include "mainwindow/CQuenlo.h"
-#include "operations/ChangedSettings.h"
-#include "operations/CleanProcedureSave.h"
+#include "operations/settings/ChangedSettings.h"
+#include "operations/settings/CleanProcedureSave.h"
 #include "platform/ui/UiCombo.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "codec/Decode.h"
 #include "mainwindow/CQuenlo.h"
-#include "operations/HeadVoltageSends.h"
+#include "operations/settings/HeadVoltageSends.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include "common/FileIO.h"
 #include "mainwindow/CQuenlo.h"
 #include "mainwindow/CQuenloJobRun.h"
-#include "mainwindow/PreviewControl.h"
+#include "mainwindow/joblist/PreviewControl.h"
 #include "printdata/PrnLabel.h"
-#include "printjob/JobLabelColorStrip.h"
-#include "printjob/JobRoutine.h"
-#include "printjob/JobRoutineServices.h"
-#include "printjob/JobRunServices.h"
-#include "printjob/PrnConvertMarkLines.h"
+#include "printjob/convert/JobLabelColorStrip.h"
+#include "printjob/routine/JobRoutine.h"
+#include "printjob/routine/JobRoutineServices.h"
+#include "printjob/routine/JobRunServices.h"
+#include "printjob/convert/PrnConvertMarkLines.h"
 
 class CQuenloJobRoutine : public JobRoutineServices {
 public:

@@ -1,6 +1,6 @@
 // The key-board panel of the window: its display thread, the board-status UI step with its
-// thread, the screens and menus, and the jogs and axis moves (operations/BoardStatusUi.h,
-// operations/Jogging.h, operations/PanelDisplay.h); what they need of the window.
+// thread, the screens and menus, and the jogs and axis moves (operations/panel/BoardStatusUi.h,
+// operations/panel/Jogging.h, operations/panel/PanelDisplay.h); what they need of the window.
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -11,12 +11,12 @@
 #include "common/LangText.h"
 #include "mainwindow/CQuenlo.h"
 #include "mainwindow/QuenloMotorParameters.h"
-#include "operations/BoardStatusUi.h"
-#include "operations/Jogging.h"
-#include "operations/MachineMonitors.h"
-#include "operations/PanelDisplay.h"
+#include "operations/panel/BoardStatusUi.h"
+#include "operations/panel/Jogging.h"
+#include "operations/supervision/MachineMonitors.h"
+#include "operations/panel/PanelDisplay.h"
 #include "platform/os/TextCodec.h"
-#include "printjob/PrintTimeHelpers.h"
+#include "printjob/monitor/PrintTimeHelpers.h"
 
 struct CQuenlo::PanelParts {
     class Host : public JogHost {

@@ -8,10 +8,10 @@
 
 #include "common/LangText.h"
 #include "history/HistoryPaths.h"
-#include "mainwindow/JobHeaderReader.h"
-#include "mainwindow/PreviewControl.h"
+#include "mainwindow/joblist/JobHeaderReader.h"
+#include "mainwindow/joblist/PreviewControl.h"
 #include "mainwindow/QuenloStartJobs.h"
-#include "operations/PassCommandLoop.h"
+#include "operations/supervision/PassCommandLoop.h"
 #include "platform/os/TextCodec.h"
 #include "platform/ui/UiCombo.h"
 

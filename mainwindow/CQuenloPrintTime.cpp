@@ -8,10 +8,10 @@
 #include "common/LangText.h"
 #include "common/ResString.h"
 #include "mainwindow/CQuenlo.h"
-#include "operations/MachineGetters.h"
+#include "operations/settings/MachineGetters.h"
 #include "platform/os/TextCodec.h"
-#include "printjob/PrintTimeHelpers.h"
-#include "printjob/PrinterTypeTests.h"
+#include "printjob/monitor/PrintTimeHelpers.h"
+#include "printjob/convert/PrinterTypeTests.h"
 
 #include <chrono>
 #include <thread>

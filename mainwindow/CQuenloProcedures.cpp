@@ -1,4 +1,4 @@
-// The machine procedures of the window (operations/MachineProcedures.h): what they need of the
+// The machine procedures of the window (operations/procedures/MachineProcedures.h): what they need of the
 // window, and the forwards under the procedures' names.
 #include "boardlink/cleaning/CleanMachineLink.h"
 #include "common/LangText.h"

@@ -6,14 +6,14 @@
 #include "boardlink/link/Cwinpcap.h"
 #include "codec/Decode.h"
 #include "mainwindow/CQuenlo.h"
-#include "operations/BoardInfoLog.h"
-#include "operations/ChangedSettings.h"
-#include "operations/CleanProcedureSave.h"
-#include "operations/HeadBoardRepair.h"
-#include "operations/HeadVoltageCodes.h"
-#include "operations/ParameterFiles.h"
-#include "operations/PointType.h"
-#include "operations/PreJobChecks.h"
+#include "operations/settings/BoardInfoLog.h"
+#include "operations/settings/ChangedSettings.h"
+#include "operations/settings/CleanProcedureSave.h"
+#include "operations/settings/HeadBoardRepair.h"
+#include "operations/settings/HeadVoltageCodes.h"
+#include "operations/settings/ParameterFiles.h"
+#include "operations/settings/PointType.h"
+#include "operations/settings/PreJobChecks.h"
 
 struct CQuenlo::SettingsParts {
     std::unique_ptr<EepromImageWriter> imageWriter;

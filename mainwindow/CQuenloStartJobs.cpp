@@ -1,7 +1,7 @@
 // Starting jobs from outside: the RIP receive server and the hot folder's search.
 #include "mainwindow/CQuenlo.h"
-#include "operations/HotFolder.h"
-#include "operations/RipReceiveServer.h"
+#include "operations/intake/HotFolder.h"
+#include "operations/intake/RipReceiveServer.h"
 
 bool CQuenlo::StartRipReceiveServer()
 {

@@ -8,9 +8,9 @@
 #include "common/FrameValue.h"
 #include "common/LangText.h"
 #include "common/ResString.h"
-#include "mainwindow/JobHeaderReader.h"
+#include "mainwindow/joblist/JobHeaderReader.h"
 #include "mainwindow/QuenloStartJobs.h"
-#include "printjob/BitmapToPrn.h"
+#include "printjob/convert/BitmapToPrn.h"
 #include "platform/os/TextCodec.h"
 #include "platform/ui/UiList.h"
 

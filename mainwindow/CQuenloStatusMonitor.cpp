@@ -5,7 +5,7 @@
 #include "boardlink/link/Cwinpcap.h"
 #include "codec/Decode.h"
 #include "mainwindow/CQuenlo.h"
-#include "printjob/PrintPreChecks.h"
+#include "printjob/monitor/PrintPreChecks.h"
 
 namespace {
 

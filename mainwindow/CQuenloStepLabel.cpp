@@ -5,8 +5,8 @@
 #include "mainwindow/CQuenlo.h"
 #include "mainwindow/CQuenloJobRun.h"
 #include "printdata/PrnLabel.h"
-#include "printjob/BitmapToPrn.h"
-#include "printjob/JobLabelDrawing.h"
+#include "printjob/convert/BitmapToPrn.h"
+#include "printjob/convert/JobLabelDrawing.h"
 
 void ViewOfPrnImage(const PrnImage& image, PrnLabel& label)
 {

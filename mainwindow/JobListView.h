@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "mainwindow/JobAdder.h"
-#include "mainwindow/JobCommands.h"
-#include "mainwindow/JobDetailsPanel.h"
-#include "mainwindow/JobPreviewFiles.h"
-#include "mainwindow/JobRows.h"
-#include "mainwindow/PreviewControl.h"
+#include "mainwindow/joblist/JobAdder.h"
+#include "mainwindow/joblist/JobCommands.h"
+#include "mainwindow/joblist/JobDetailsPanel.h"
+#include "mainwindow/joblist/JobPreviewFiles.h"
+#include "mainwindow/joblist/JobRows.h"
+#include "mainwindow/joblist/PreviewControl.h"
 
 class CQuenlo;
 

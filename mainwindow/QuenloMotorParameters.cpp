@@ -2,7 +2,7 @@
 
 #include "boardlink/motion/MotionControl.h"
 #include "mainwindow/CQuenlo.h"
-#include "printjob/PrinterTypeTests.h"
+#include "printjob/convert/PrinterTypeTests.h"
 
 void QuenloMotorParameters::WriteLog(int code, const std::string& text) { w_.WriteLog(code, text); }
 Decode* QuenloMotorParameters::Codec() { return w_.Messages().GetCodec(); }

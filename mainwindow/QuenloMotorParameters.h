@@ -1,8 +1,8 @@
 #pragma once
-// The window's side of the motor profiles and print settings (printjob/MotorParameters.h): the
+// The window's side of the motor profiles and print settings (printjob/transmit/MotorParameters.h): the
 // window's message instances and boards, the Y speed it keeps, the current pass step, the pattern
 // flags and the settings of the store. The panel's moves and the job run send through it.
-#include "printjob/MotorParameters.h"
+#include "printjob/transmit/MotorParameters.h"
 
 class CQuenlo;
 

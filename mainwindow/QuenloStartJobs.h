@@ -13,8 +13,8 @@
 #include "mainwindow/MenuCommands.h"
 #include "mainwindow/StartPrint.h"
 #include "mainwindow/ToolbarClicks.h"
-#include "operations/HotFolder.h"
-#include "operations/PrintJobThread.h"
+#include "operations/intake/HotFolder.h"
+#include "operations/supervision/PrintJobThread.h"
 #include "platform/ui/UiList.h"
 
 struct CQuenlo::StartJobParts {

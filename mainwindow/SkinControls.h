@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "mainwindow/CAScanDisplay.h"
-#include "mainwindow/PreviewControl.h"
+#include "mainwindow/joblist/PreviewControl.h"
 #include "platform/ui/SkinBuilder.h"
 
 class SkinControls {

@@ -4,7 +4,7 @@
 
 #include "common/PrnHeader.h"
 #include "common/ResString.h"
-#include "mainwindow/JobHeaderReader.h"
+#include "mainwindow/joblist/JobHeaderReader.h"
 #include "platform/os/TextCodec.h"
 
 namespace {

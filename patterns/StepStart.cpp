@@ -4,7 +4,7 @@
 
 #include "codec/Decode.h"
 #include "mainwindow/CQuenlo.h"
-#include "operations/MachineGetters.h"
+#include "operations/settings/MachineGetters.h"
 #include "patterns/PatternFeed.h"
 #include "patterns/PatternPrintThread.h"
 #include "patterns/StepPattern.h"

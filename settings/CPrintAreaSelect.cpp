@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "mainwindow/JobPreviewFiles.h"
-#include "mainwindow/PreviewControl.h"
+#include "mainwindow/joblist/JobPreviewFiles.h"
+#include "mainwindow/joblist/PreviewControl.h"
 #include "mainwindow/SkinLoader.h"
 #include "platform/os/TextCodec.h"
 #include "platform/ui/SkinBuilder.h"

@@ -4,8 +4,8 @@
 #include "codec/Decode.h"
 #include "common/ResString.h"
 #include "mainwindow/CQuenlo.h"
-#include "mainwindow/JobHeaderReader.h"
-#include "operations/MachineGetters.h"
+#include "mainwindow/joblist/JobHeaderReader.h"
+#include "operations/settings/MachineGetters.h"
 #include "settings/JobSettingsOpener.h"
 #include "settings/MainWindowSources.h"
 

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "mainwindow/DropCountCache.h"
-#include "mainwindow/JobPreviewFiles.h"
+#include "mainwindow/joblist/DropCountCache.h"
+#include "mainwindow/joblist/JobPreviewFiles.h"
 #include "printdata/JobPreview.h"
 
 bool PrinterTypeHas6C(const std::string& typeEntry) { return typeEntry.find("6C") != std::string::npos; }

@@ -14,7 +14,7 @@
 #include "common/SwitchFile.h"
 #include "common/TextConvert.h"
 #include "mainwindow/CQuenlo.h"
-#include "operations/MachineGetters.h"
+#include "operations/settings/MachineGetters.h"
 #include "platform/os/TextCodec.h"
 #include "printdata/RipDataQueue.h"
 

@@ -5,7 +5,7 @@
 #include "boardlink/cleaning/CleanMachineLink.h"
 #include "boardlink/cleaning/CleanStepExecutor.h"
 #include "mainwindow/CQuenlo.h"
-#include "operations/MachineProcedures.h"
+#include "operations/procedures/MachineProcedures.h"
 #include "shell/CMessageInfoBase.h"
 #include "shell/RequestNumbers.h"
 

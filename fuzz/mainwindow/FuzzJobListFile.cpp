@@ -1,6 +1,6 @@
 // The whole of "prn_files.txt": every line that loads writes back as a line that loads into the
 // same record, a damaged line costs only itself, and a saved list loads whole.
-#include "mainwindow/JobListFile.h"
+#include "mainwindow/joblist/JobListFile.h"
 
 #include <cstdint>
 #include <cstdlib>

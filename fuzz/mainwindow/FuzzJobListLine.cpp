@@ -1,6 +1,6 @@
 // Lines of "prn_files.txt": a line either is skipped or gives a record that the list can hold and
 // that writes back as a line which loads into the same record.
-#include "mainwindow/JobListFile.h"
+#include "mainwindow/joblist/JobListFile.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // receiver's set-up from one byte, followed by at most a few rows. A refused header takes in
 // nothing, a job too large for the disk leaves no job file, and a stream that went to the file
 // left exactly what it took in there.
-#include "operations/RipStream.h"
+#include "operations/intake/RipStream.h"
 
 #include "common/DataCipher.h"
 #include "printdata/RipDataQueue.h"

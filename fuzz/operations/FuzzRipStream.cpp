@@ -1,6 +1,6 @@
 // Fuzzes the RIP job stream: header (legacy or 84-byte, enciphered or not), destination and rows.
 // Input: one byte of receive-piece size, one byte of options, then the stream as the sender sends it.
-#include "operations/RipStream.h"
+#include "operations/intake/RipStream.h"
 
 #include "common/DataCipher.h"
 #include "printdata/RipDataQueue.h"

@@ -3,8 +3,8 @@
 // gives a result whose sizes agree with what it read.
 #include "boardlink/records/BandBitmap.h"
 #include "common/PrnHeader.h"
-#include "printjob/BitmapToPrn.h"
-#include "printjob/PrnConvertSource.h"
+#include "printjob/convert/BitmapToPrn.h"
+#include "printjob/convert/PrnConvertSource.h"
 
 #include <algorithm>
 #include <cstdint>

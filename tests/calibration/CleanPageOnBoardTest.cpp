@@ -11,7 +11,7 @@
 #include "codec/Message.h"
 #include "platform/os/TextCodec.h"
 #include "platform/ui/DialogInput.h"
-#include "operations/EepromQueueWriter.h"
+#include "operations/settings/EepromQueueWriter.h"
 #include "shell/COperationProgress.h"
 #include "tests/calibration/CleanTableSteps.h"
 #include "tests/settings/WizardOnWindowFixture.h"

@@ -8,7 +8,7 @@
 
 #include "calibration/CCalibrationConfigWnd.h"
 #include "settings/CHorizontalCalibrationGroup.h"
-#include "operations/HeadVoltageSends.h"
+#include "operations/settings/HeadVoltageSends.h"
 #include "tests/calibration/CalibrationWizardOnWindowFixture.h"
 
 namespace quenlotest {

@@ -9,7 +9,7 @@
 #include "boardlink/memory/BoardEepromAccess.h"
 #include "boardlink/records/InkDayCounter.h"
 #include "historyview/CPrintInkDlg.h"
-#include "operations/MachineGetters.h"
+#include "operations/settings/MachineGetters.h"
 #include "platform/os/Files.h"
 #include "platform/os/Folders.h"
 #include "platform/os/TextCodec.h"

@@ -16,7 +16,7 @@
 #include "tests/common/ProgramFolderFixture.h"
 
 #ifdef ZORVIK_HAVE_BOARDSIM
-#include "tests/operations/ProcedureRig.h"
+#include "tests/operations/procedures/ProcedureRig.h"
 
 namespace {
 

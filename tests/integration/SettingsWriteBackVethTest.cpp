@@ -23,7 +23,7 @@
 #include "codec/Decode.h"
 #include "codec/Message.h"
 #include "common/LangText.h"
-#include "operations/EepromQueueWriter.h"
+#include "operations/settings/EepromQueueWriter.h"
 #include "platform/os/Folders.h"
 #include "platform/os/TextCodec.h"
 #include "platform/ui/ScriptedPrompts.h"

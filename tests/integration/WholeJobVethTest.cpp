@@ -18,11 +18,11 @@
 #include "platform/net/PcapPort.h"
 #include "platform/os/Files.h"
 #include "printdata/BandFrame.h"
-#include "printjob/BandSendServices.h"
-#include "printjob/PrintCommands.h"
+#include "printjob/transmit/BandSendServices.h"
+#include "printjob/transmit/PrintCommands.h"
 #include "tests/common/ProgramFolderFixture.h"
 #include "tests/printdata/EngineJobFixture.h"
-#include "tests/printjob/JobRunRig.h"
+#include "tests/printjob/routine/JobRunRig.h"
 
 #ifdef ZORVIK_HAVE_BOARDSIM
 #include "tools/boardsim/BoardDefinitions.h"

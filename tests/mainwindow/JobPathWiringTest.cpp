@@ -13,9 +13,9 @@
 #include "common/FileIO.h"
 #include "common/LogFile.h"
 #include "history/HistoryPaths.h"
-#include "mainwindow/PreviewControl.h"
+#include "mainwindow/joblist/PreviewControl.h"
 #include "platform/os/TextCodec.h"
-#include "printjob/ErrorLog.h"
+#include "printjob/records/ErrorLog.h"
 #include "tests/history/PythonReader.h"
 
 namespace quenlotest {

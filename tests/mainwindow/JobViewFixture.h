@@ -12,7 +12,7 @@
 #include "boardlink/records/JobList.h"
 #include "common/LangText.h"
 #include "common/PrnHeader.h"
-#include "mainwindow/JobRows.h"
+#include "mainwindow/joblist/JobRows.h"
 #include "platform/os/TextCodec.h"
 #include "platform/ui/PlainUiLoop.h"
 #include "platform/ui/UiCommandQueue.h"

@@ -7,7 +7,7 @@
 
 #include "QuenloFixture.h"
 #include "common/FileIO.h"
-#include "mainwindow/JobListFile.h"
+#include "mainwindow/joblist/JobListFile.h"
 #include "platform/ui/UiList.h"
 
 namespace quenlotest {

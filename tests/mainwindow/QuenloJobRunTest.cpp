@@ -11,8 +11,8 @@
 #include "history/HistoryPaths.h"
 #include "mainwindow/CQuenloJobRun.h"
 #include "platform/os/TextCodec.h"
-#include "printjob/JobRunServices.h"
-#include "printjob/PassCommand.h"
+#include "printjob/routine/JobRunServices.h"
+#include "printjob/transmit/PassCommand.h"
 #include "tests/history/PythonReader.h"
 #include "tools/boardsim/FaultPlan.h"
 

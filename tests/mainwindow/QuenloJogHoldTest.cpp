@@ -11,7 +11,7 @@
 #include "boardlink/link/Cwinpcap.h"
 #include "common/FileIO.h"
 #include "common/LogFile.h"
-#include "operations/MachineMonitors.h"
+#include "operations/supervision/MachineMonitors.h"
 
 namespace quenlotest {
 namespace {

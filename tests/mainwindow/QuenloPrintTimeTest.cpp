@@ -10,7 +10,7 @@
 #include "common/LogFile.h"
 #include "platform/os/TextCodec.h"
 #include "platform/ui/SkinBuilder.h"
-#include "printjob/PrintTimeHelpers.h"
+#include "printjob/monitor/PrintTimeHelpers.h"
 
 namespace quenlotest {
 namespace {

@@ -12,7 +12,7 @@
 #include "codec/Decode.h"
 #include "common/FileIO.h"
 #include "common/LogFile.h"
-#include "operations/MachineMonitors.h"
+#include "operations/supervision/MachineMonitors.h"
 
 namespace quenlotest {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "QuenloFixture.h"
 #include "boardlink/link/Cwinpcap.h"
-#include "operations/PassCommandLoop.h"
+#include "operations/supervision/PassCommandLoop.h"
 
 namespace quenlotest {
 namespace {

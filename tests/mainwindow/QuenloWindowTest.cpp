@@ -10,7 +10,7 @@
 #include "QuenloFixture.h"
 #include "codec/Decode.h"
 #include "mainwindow/ImportParametersWorker.h"
-#include "mainwindow/JobListFile.h"
+#include "mainwindow/joblist/JobListFile.h"
 #include "platform/os/TextCodec.h"
 #include "platform/ui/UiCombo.h"
 #include "platform/ui/UiThreadCheck.h"

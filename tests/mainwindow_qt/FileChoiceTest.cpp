@@ -10,7 +10,7 @@
 #include <ostream>
 
 #include "QtTestSupport.h"
-#include "mainwindow/JobAdder.h"
+#include "mainwindow/joblist/JobAdder.h"
 #include "platform/qt/QtPrompts.h"
 #include "platform/qt/QtUiLoop.h"
 

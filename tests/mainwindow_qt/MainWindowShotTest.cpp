@@ -8,7 +8,7 @@
 #include <map>
 
 #include "MainWindowRig.h"
-#include "mainwindow/PreviewControl.h"
+#include "mainwindow/joblist/PreviewControl.h"
 #include "platform/gfx/Text.h"
 #include "platform/os/TextCodec.h"
 #include "platform/qt/KitControlWidget.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "QtTestSupport.h"
-#include "mainwindow/PreviewControl.h"
+#include "mainwindow/joblist/PreviewControl.h"
 #include "platform/qt/QtKitWindow.h"
 #include "platform/qt/QtUiLoop.h"
 #include "platform/ui/SkinBuilder.h"

@@ -10,7 +10,7 @@
 #include "boardlink/link/Cwinpcap.h"
 #include "boardlink/records/CDrawCanvas.h"
 #include "boardlink/store/StepFactor.h"
-#include "operations/MachineGetters.h"
+#include "operations/settings/MachineGetters.h"
 #include "patterns/BidirectionalPattern.h"
 #include "patterns/HorCalibrationPrintPattern.h"
 #include "patterns/HorizontalCalibrationPattern.h"

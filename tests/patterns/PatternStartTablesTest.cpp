@@ -2,7 +2,7 @@
 // the direction word of entry 0 and the feeds, then the pattern's rows are queued.
 #include <gtest/gtest.h>
 
-#include "operations/MachineGetters.h"
+#include "operations/settings/MachineGetters.h"
 #include "shell/RequestNumbers.h"
 #include "tests/patterns/PatternWindowFixture.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "operations/RipReceiveServer.h"
+#include "operations/intake/RipReceiveServer.h"
 #include "printdata/RipDataQueue.h"
 #include "tools/ripsend/RipSend.h"
 

@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "mainwindow/JobListFile.h"
-#include "mainwindow/JobPreviewFiles.h"
-#include "mainwindow/PreviewControl.h"
+#include "mainwindow/joblist/JobListFile.h"
+#include "mainwindow/joblist/JobPreviewFiles.h"
+#include "mainwindow/joblist/PreviewControl.h"
 #include "platform/os/Files.h"
 #include "platform/os/TextCodec.h"
 #include "platform/ui/DialogInput.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "boardlink/writeback/SettingsWriteBack.h"
-#include "mainwindow/JobPreviewFiles.h"
+#include "mainwindow/joblist/JobPreviewFiles.h"
 #include "platform/os/Paths.h"
 #include "printdata/JobPreview.h"
 #include "settings/PrintConfigRules.h"

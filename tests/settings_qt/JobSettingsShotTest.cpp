@@ -9,7 +9,7 @@
 #include <string>
 
 #include "DialogShotFixture.h"
-#include "mainwindow/JobPreviewFiles.h"
+#include "mainwindow/joblist/JobPreviewFiles.h"
 #include "platform/os/Folders.h"
 #include "platform/os/TextCodec.h"
 #include "platform/qt/QtKitWindow.h"

@@ -13,8 +13,8 @@
 #include "boardlink/memory/BoardEepromAccess.h"
 #include "boardlink/store/MessageSet.h"
 #include "boardlink/writeback/EepromWriteQueue.h"
-#include "operations/ChangedSettings.h"
-#include "operations/EepromQueueWriter.h"
+#include "operations/settings/ChangedSettings.h"
+#include "operations/settings/EepromQueueWriter.h"
 #include "tests/boardlink/support/BoardSimLink.h"
 
 namespace writeback_test {

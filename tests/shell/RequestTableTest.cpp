@@ -8,7 +8,7 @@
 
 #include "boardlink/motion/MotionControl.h"
 #include "codec/Decode.h"
-#include "operations/MachineProcedures.h"
+#include "operations/procedures/MachineProcedures.h"
 #include "platform/ui/Dialog.h"
 #include "platform/os/WideString.h"
 #include "shell/CMessageInfoBase.h"

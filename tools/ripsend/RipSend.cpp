@@ -13,7 +13,7 @@
 #include "common/CipherKeys.h"
 #include "common/DataCipher.h"
 #include "common/PrnHeader.h"
-#include "operations/RipStream.h"
+#include "operations/intake/RipStream.h"
 #include "platform/net/TcpListener.h"
 
 namespace {

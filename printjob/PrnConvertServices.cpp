@@ -1,9 +1,0 @@
-#include "printjob/PrnConvertServices.h"
-
-#include <chrono>
-#include <thread>
-
-void PrnConvertServices::Sleep(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
