@@ -44,14 +44,17 @@ function(zorvik_library name)
   zorvik_warnings(${name})
 endfunction()
 
-# zorvik_test(<name> [LIBS libs...] [LABEL unit|integration|gui] [LOCK resource] [TSAN])
+# zorvik_test(<name> [LIBS libs...] [LABEL unit|integration|gui] [LOCK resource] [TSAN]
+#             [REALTIME gtest-patterns...])
 # Builds every .cpp of the calling tests/ folder into test_<name> and registers each test case
 # with ctest under the label. TSAN marks a thread-heavy suite that CI also runs under
 # ThreadSanitizer: in a build with ZORVIK_SANITIZE=thread the whole binary is one more ctest test,
 # test_<name>_tsan with the label tsan (ctest -L tsan). The target tests_<label> (tests_unit,
-# tests_tsan, ...) builds the binaries of one label and nothing else.
+# tests_tsan, ...) builds the binaries of one label and nothing else. REALTIME names the cases
+# (gtest patterns, Suite.Case or Suite.*) whose point is real time (a link's time-out, a pace):
+# they get the label realtime besides their own (ctest -L realtime, -LE realtime).
 function(zorvik_test name)
-  cmake_parse_arguments(A "TSAN" "LABEL;LOCK" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "TSAN" "LABEL;LOCK" "LIBS;REALTIME" ${ARGN})
   if(NOT A_LABEL)
     set(A_LABEL unit)
   endif()
@@ -81,10 +84,24 @@ function(zorvik_test name)
   if(A_LOCK)
     set(lock_props RESOURCE_LOCK ${A_LOCK})
   endif()
-  gtest_discover_tests(test_${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${A_LABEL} TIMEOUT 600 ${lock_props})
+  if(A_REALTIME)
+    list(JOIN A_REALTIME ":" realtime_filter)
+    gtest_discover_tests(test_${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "-${realtime_filter}"
+      PROPERTIES LABELS ${A_LABEL} TIMEOUT 600 ${lock_props})
+    gtest_discover_tests(test_${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "${realtime_filter}"
+      PROPERTIES LABELS "${A_LABEL};realtime" TIMEOUT 600 ${lock_props})
+  else()
+    gtest_discover_tests(test_${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS ${A_LABEL} TIMEOUT 600 ${lock_props})
+  endif()
   set(labels ${A_LABEL})
   if(A_TSAN)
     list(APPEND labels tsan)
