@@ -44,14 +44,17 @@ function(zorvik_library name)
   zorvik_warnings(${name})
 endfunction()
 
-# zorvik_test(<name> [LIBS libs...] [LABEL unit|integration|gui] [LOCK resource] [TSAN])
+# zorvik_test(<name> [LIBS libs...] [LABEL unit|integration|gui] [LOCK resource] [TSAN]
+#             [REALTIME Suite.Case...])
 # Builds every .cpp of the calling tests/ folder into test_<name> and registers each test case
 # with ctest under the label. TSAN marks a thread-heavy suite that CI also runs under
 # ThreadSanitizer: in a build with ZORVIK_SANITIZE=thread the whole binary is one more ctest test,
 # test_<name>_tsan with the label tsan (ctest -L tsan). The target tests_<label> (tests_unit,
-# tests_tsan, ...) builds the binaries of one label and nothing else.
+# tests_tsan, ...) builds the binaries of one label and nothing else. REALTIME names the cases
+# (Suite.Case, as ctest lists them) whose point is real time (a link's time-out, a pace):
+# they get the label realtime besides their own (ctest -L realtime, -LE realtime).
 function(zorvik_test name)
-  cmake_parse_arguments(A "TSAN" "LABEL;LOCK" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "TSAN" "LABEL;LOCK" "LIBS;REALTIME" ${ARGN})
   if(NOT A_LABEL)
     set(A_LABEL unit)
   endif()
@@ -85,6 +88,15 @@ function(zorvik_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${A_LABEL} TIMEOUT 600 ${lock_props})
+  if(A_REALTIME)
+    # Read by ctest after the discovered cases (the include files go in order).
+    set(realtime_text "")
+    foreach(case ${A_REALTIME})
+      string(APPEND realtime_text "set_tests_properties([==[${case}]==] PROPERTIES LABELS \"${A_LABEL};realtime\")\n")
+    endforeach()
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_realtime.cmake "${realtime_text}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_realtime.cmake)
+  endif()
   set(labels ${A_LABEL})
   if(A_TSAN)
     list(APPEND labels tsan)

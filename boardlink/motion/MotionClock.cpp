@@ -1,5 +1,6 @@
 #include "boardlink/motion/MotionClock.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -14,10 +15,15 @@ public:
         if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
 };
+
+std::atomic<MotionClock*> installed{nullptr};
 }  // namespace
 
 MotionClock& MotionClock::Real()
 {
     static RealMotionClock clock;
-    return clock;
+    MotionClock* other = installed.load();
+    return other != nullptr ? *other : clock;
 }
+
+void MotionClock::Install(MotionClock* clock) { installed = clock; }

@@ -9,9 +9,15 @@ public:
     virtual ~MotionClock() = default;
     virtual double Seconds() = 0;
     virtual void SleepMs(int ms) = 0;
+    // Milliseconds a pause of `ms` that paces the machine (the pass loop's rest after a pass) lasts
+    // on this clock.
+    virtual int PaceMs(int ms) { return ms; }
 
-    // The clock the procedures use unless one is given.
+    // The clock the procedures use unless one is given: the real one, or the one installed.
     static MotionClock& Real();
+    // Installs the clock Real() hands out from now on (nullptr: the real one again); tests whose
+    // boards move on fast time pace the machine on it. It must outlive its use.
+    static void Install(MotionClock* clock);
 };
 
 // Elapsed seconds on a MotionClock.

@@ -175,7 +175,7 @@ void PassCommandLoop::PassCommandStep(const WorkerThread::SleepFn& sleep)
     Log(17614, "sendcmdend:" + Fixed(sendWatch.Seconds()));
     LearnAfterLog();
 
-    sleep(kStepSleepMs);
+    sleep(clock_->PaceMs(kStepSleepMs));
 }
 
 // ---- step learning

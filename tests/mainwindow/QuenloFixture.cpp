@@ -2,12 +2,16 @@
 
 #include <dirent.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
 #include "boardlink/link/Cwinpcap.h"
+#include "boardlink/motion/MotionClock.h"
 #include "common/FileIO.h"
+#include "platform/os/Clock.h"
 #include "platform/os/Folders.h"
 #include "tests/boardlink/support/StartupRig.h"
 #include "tools/boardsim/BoardDefinitions.h"
@@ -52,6 +56,30 @@ platform::ui::UiLoop& TestUiThread::Loop()
     return plain_->Loop();
 }
 
+namespace {
+
+// Real seconds and sleeps; the pass loop's rest after a pass lasts 1/scale of its time, as the
+// boards on fast time feed that much faster.
+class FastPaceClock : public MotionClock {
+public:
+    double Seconds() override { return double(platform::TickCount64()) / 1000.0; }
+    void SleepMs(int ms) override
+    {
+        if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+    int PaceMs(int ms) override { return std::max(1, int(ms / scale.load())); }
+    std::atomic<double> scale{1};
+};
+
+// Never destroyed: a window's pass loop holds it until the window is gone.
+FastPaceClock& PaceClock()
+{
+    static FastPaceClock* clock = new FastPaceClock;
+    return *clock;
+}
+
+}  // namespace
+
 void QuenloTest::SetUp()
 {
     ProgramFolderTest::SetUp();
@@ -66,6 +94,7 @@ void QuenloTest::SetUp()
 void QuenloTest::TearDown()
 {
     window_.reset();
+    MotionClock::Install(nullptr);
     boards_.Stop();
     prompts_.reset();
     ui_.reset();
@@ -95,7 +124,12 @@ std::vector<uint8_t> QuenloTest::MainBoardImage(int boards) { return startuprig:
 void QuenloTest::StartBoards(int n, std::vector<uint8_t> image0)
 {
     if (image0.empty()) image0 = MainBoardImage(n);
-    ASSERT_TRUE(boards_.Start(n, {}, {}, [&](int i, BoardSim& sim) {
+    const auto configure = [this](int, BoardSimConfig& config) { config.timeScale = boardTimeScale_; };
+    if (boardTimeScale_ > 1) {
+        PaceClock().scale = boardTimeScale_;
+        MotionClock::Install(&PaceClock());
+    }
+    ASSERT_TRUE(boards_.Start(n, {}, configure, [&](int i, BoardSim& sim) {
         if (i == 0) {
             sim.SeedEeprom(image0);
             sim.SeedFlash(startuprig::FlashWaveSet(image0), startuprig::kFlashWaveSetAt);

@@ -46,8 +46,8 @@ protected:
     void WriteExeFile(const std::string& name, const std::string& text);
     // Puts a value of "EEPROM设置" into a board image the way the board keeps it.
     void SetSetting(std::vector<uint8_t>& image, const char* key, double value);
-    // n simulated boards (board byte i, eight heads each, status every 10 ms); board 0 keeps a
-    // valid waveform set for all heads, and its EEPROM is `image0` when given.
+    // n simulated boards (board byte i, eight heads each, status every 10 ms, on boardTimeScale_);
+    // board 0 keeps a valid waveform set for all heads, and its EEPROM is `image0` when given.
     void StartBoards(int n, std::vector<uint8_t> image0 = {});
     // A board image with the waveform set for `boards` boards of eight heads.
     static std::vector<uint8_t> MainBoardImage(int boards);
@@ -60,6 +60,11 @@ protected:
     // heads than they count, and they come late on a loaded machine).
     bool ApplyWorkPrinterSettingsOnceHeadsReported(double seconds = 120);
 
+    // The boards' motors and sprays run this much faster than real time, and the window's pass loop
+    // rests that much shorter after a pass (MotionClock::PaceMs): feeds, sprays and the pass pace
+    // only pace a job here. A suite about the machine's pace (a button held while a motor runs)
+    // sets 1 before StartBoards.
+    double boardTimeScale_ = 20;
     std::unique_ptr<Decode> defs_;
     InMemoryBoards boards_;
     MemoryNetwork& net_ = boards_.Network();

@@ -122,6 +122,8 @@ protected:
 // of them), and "暂停" can be clicked while they fire.
 TEST_F(QuenloJobProgress, ProgressRisesWithTheFiredPassesAndPauseStaysEnabled)
 {
+    // What the operator sees between passes is the point: the machine's own pass pace.
+    boardTimeScale_ = 1;
     StartWindow();
     ASSERT_TRUE(StartPrnJob("progress", Shape(kRows)));
     const std::vector<Sample> samples = Watch();

@@ -21,6 +21,7 @@ protected:
     void Start(const std::string& printer = "A_B_1H_1G")
     {
         WriteExeFile("printerdef.txt", printer);
+        boardTimeScale_ = 1;  // moves that last while a button is held: the machine's own pace
         StartBoards(1, MainBoardImage(1));
         window_ = MakeWindow();
         std::string error;

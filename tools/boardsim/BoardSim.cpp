@@ -11,6 +11,8 @@ BoardSim::BoardSim(RawPort& port, Decode& codec, BoardSimConfig config, SimClock
       pcByte_(config_.pcByte), initStatus_(config_.initStatus)
 {
     memory_.SetWaveformProtection(config_.waveformProtection);
+    motion_.SetTimeScale(config_.timeScale);
+    spray_.SetTimeScale(config_.timeScale);
     // Idle inputs read 0 (no alarm); the door sensor reads 1 while the door is shut.
     sensors_[6] = 1;
     // A capture asked for by the caller does not hide the run from BOARDSIM_PCAP_DIR: both are written.

@@ -24,6 +24,10 @@ struct BoardSimConfig {
     uint8_t connectStatus = 1;        // fibre link to the head board up
     bool waveformProtection = false;  // waveform areas need a lock frame before writes
     double sprayDuration = 1.0;       // seconds a flash spray is reported as running
+    // Board-side durations (motor travel, a flash spray's run) pass this many times faster than
+    // real time, for tests whose point is not the machine's pace; 1 is real time. Status frames,
+    // reply delays and the print-data side keep real time: they are the link's timing.
+    double timeScale = 1.0;
     uint8_t sourceByte7 = 0x34;       // second source byte of its frames (1: an address-kind-1 board)
     std::string pcapPath;             // frames in and out; empty: BOARDSIM_PCAP_DIR or none
 };

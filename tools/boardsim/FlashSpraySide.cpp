@@ -7,7 +7,7 @@ void FlashSpraySide::Receive(const SprayCommand& command)
     commands_.push_back(command);
     word_ = command.word;
     const bool marked = (word_ >> 24) == 0xAAu;
-    end_ = command.at + (marked ? double(word_ & 0xFFu) : defaultSeconds_);
+    end_ = command.at + (marked ? double(word_ & 0xFFu) : defaultSeconds_) / timeScale_;
     if (word_ != 0 && faults_.stuckBusy)
         stuckWord_ = word_;
 }

@@ -34,6 +34,8 @@ public:
     explicit FlashSpraySide(double defaultSeconds = 1.0) : defaultSeconds_(defaultSeconds) {}
     void SetDefaultSeconds(double seconds) { defaultSeconds_ = seconds; }
     void SetFaults(const SprayFaults& faults) { faults_ = faults; }
+    // A spray runs this many times faster than its seconds say (a board on fast time).
+    void SetTimeScale(double scale) { timeScale_ = scale > 0 ? scale : 1.0; }
     void Receive(const SprayCommand& command);
     uint32_t Reported(double now) const;
     SpraySettings Settings() const;
@@ -41,6 +43,7 @@ public:
 
 private:
     double defaultSeconds_;
+    double timeScale_ = 1.0;
     SprayFaults faults_;
     std::vector<SprayCommand> commands_;
     uint32_t word_ = 0;

@@ -90,7 +90,7 @@ void MotionModel::Advance(Motor& m, double now)
         m.lastUpdate = now;
         return;
     }
-    const double step = stalled_ ? 0.0 : m.speed * std::max(0.0, now - m.lastUpdate);
+    const double step = stalled_ ? 0.0 : m.speed * timeScale_ * std::max(0.0, now - m.lastUpdate);
     m.lastUpdate = now;
     if (m.endless) {
         m.position += m.direction * step;

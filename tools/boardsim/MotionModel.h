@@ -20,6 +20,8 @@ public:
     void MoveTo(int motor, double position, double now);
     void Stop(int motor, double now);
     void Update(double now);
+    // Motors travel this many times faster than their speed says (a board on fast time).
+    void SetTimeScale(double scale) { timeScale_ = scale > 0 ? scale : 1.0; }
     // A stalled model keeps its moving motors where they are (they still report moving).
     void SetStalled(bool stalled) { stalled_ = stalled; }
 
@@ -48,4 +50,5 @@ private:
     std::array<Motor, kMotorCount> motors_{};
     uint32_t stops_ = 0;
     bool stalled_ = false;
+    double timeScale_ = 1.0;
 };

@@ -1,5 +1,5 @@
 // The job list shared by the UI thread, the hot folder and the print-job thread: jobs added,
-// removed and read at once for ten seconds lose and double nothing (TSan run in CI).
+// removed and read at once for a hundred removals lose and double nothing (TSan run in CI).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -78,7 +78,15 @@ TEST_F(JobListThreads, AddingRemovingAndPrintingAtOnceLoseAndDoubleNothing)
     threads.emplace_back(adder, 1);
     threads.emplace_back(remover);
     threads.emplace_back(printer);
-    std::this_thread::sleep_for(std::chrono::seconds(10));
+    // Enough rounds for every pair of threads to meet many times; the bound is for a stalled thread.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+        {
+            std::lock_guard<std::mutex> hold(bookLock);
+            if (removed.size() >= 100 && reads.load() >= 1000) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     stop = true;
     for (std::thread& t : threads)
         t.join();
