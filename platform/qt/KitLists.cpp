@@ -105,6 +105,9 @@ void UpdateKitCombo(KitContext& context, QComboBox& combo, const UiCombo& model)
     combo.addItems(texts);
   }
   if (combo.currentIndex() != model.GetCurSel()) combo.setCurrentIndex(model.GetCurSel());
+  // With no item selected the combo shows its own text (the adapter box's "Mac").
+  const QString own = ToQString(model.UiControl::GetText());
+  if (combo.placeholderText() != own) combo.setPlaceholderText(own);
 }
 
 QTreeWidget* MakeKitList(KitContext& context, QWidget* parent) {
