@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -85,6 +86,11 @@ int CheckAllColumn(const UiList& model) {
 
 QComboBox* MakeKitCombo(KitContext& context, QWidget* parent) {
   auto* combo = new QComboBox(parent);
+  // Its own text (shown when no item is selected) reads as a value, not as a hint.
+  QPalette palette = combo->palette();
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+    palette.setColor(group, QPalette::PlaceholderText, palette.color(group, QPalette::Text));
+  combo->setPalette(palette);
   QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), combo, [&context, combo](int index) {
     if (context.Syncing()) return;
     if (auto* model = dynamic_cast<UiCombo*>(context.ControlOf(combo))) context.Input().PickComboItem(model, index);
