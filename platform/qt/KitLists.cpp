@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -85,6 +86,11 @@ int CheckAllColumn(const UiList& model) {
 
 QComboBox* MakeKitCombo(KitContext& context, QWidget* parent) {
   auto* combo = new QComboBox(parent);
+  // Its own text (shown when no item is selected) reads as a value, not as a hint.
+  QPalette palette = combo->palette();
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+    palette.setColor(group, QPalette::PlaceholderText, palette.color(group, QPalette::Text));
+  combo->setPalette(palette);
   QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), combo, [&context, combo](int index) {
     if (context.Syncing()) return;
     if (auto* model = dynamic_cast<UiCombo*>(context.ControlOf(combo))) context.Input().PickComboItem(model, index);
@@ -105,6 +111,9 @@ void UpdateKitCombo(KitContext& context, QComboBox& combo, const UiCombo& model)
     combo.addItems(texts);
   }
   if (combo.currentIndex() != model.GetCurSel()) combo.setCurrentIndex(model.GetCurSel());
+  // With no item selected the combo shows its own text (the adapter box's "Mac").
+  const QString own = ToQString(model.UiControl::GetText());
+  if (combo.placeholderText() != own) combo.setPlaceholderText(own);
 }
 
 QTreeWidget* MakeKitList(KitContext& context, QWidget* parent) {

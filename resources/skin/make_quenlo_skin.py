@@ -57,7 +57,7 @@ TOOLBAR = [
     ("Button", "Toolbar_Option", "设置", "Settings", TOOL_WIDTH),
 ]
 
-ROW = 24
+ROW = 22
 SETTINGS_WIDTH = 380
 CAPTION_WIDTH = 104
 UNIT_WIDTH = 34
@@ -203,6 +203,8 @@ def details_panel(english, indent):
 COLUMNS_ZH = ["", "名称", "尺寸(mm)", "", "Pass", "模式", "X份数", "Y份数", "面积", "状态", "位数", "路径", "值"]
 COLUMNS_EN = ["", "Name", "Size (mm)", "", "Pass", "Mode", "Copies X", "Copies Y", "Area", "Status", "Bits",
               "Path", "Value"]
+# Column 3 holds no job value: it keeps its number for the row's columns and stays hidden.
+HIDDEN_COLUMNS = (3,)
 ITEMS = {
     "mac": ["0", "1", "2", "3"],
     "speed": ["1", "2", "3", "4"],
@@ -250,6 +252,8 @@ def layout(english):
                '          <List name="task_list">\n            <ListHeader>\n')
     for i, text in enumerate(COLUMNS_EN if english else COLUMNS_ZH):
         attrs = ' name="task_list_check" checkbox="true"' if i == 0 else ""
+        if i in HIDDEN_COLUMNS:
+            attrs += ' visible="false"'
         out.append('              <ListHeaderItem%s text="%s"/>\n' % (attrs, text))
     out.append('            </ListHeader>\n          </List>\n        </HorizontalLayout>\n')
     out.append(details_panel(english, 8))
@@ -259,7 +263,7 @@ def layout(english):
                '        </VerticalLayout>\n      </VerticalLayout>\n'
                '      <VerticalLayout name="h_preview" width="%d" bkcolor="%s" bordercolor="#FFA0A0A0" bordersize="1">\n'
                '        <TabLayout name="tab_main">\n'
-               '          <VerticalLayout name="settings_page" inset="6,6,6,6" childpadding="3">\n' % ("Loading..." if english else "加载中...", SETTINGS_WIDTH, PANEL))
+               '          <VerticalLayout name="settings_page" inset="6,4,6,4" childpadding="2">\n' % ("Loading..." if english else "加载中...", SETTINGS_WIDTH, PANEL))
     out += [control(c, english, 12) for c in SETTINGS]
     out.append('          </VerticalLayout>\n        </TabLayout>\n      </VerticalLayout>\n    </HorizontalLayout>\n'
                '    <HorizontalLayout name="status_bar" height="30" childpadding="2" inset="2,3,2,3">\n')

@@ -1,5 +1,6 @@
 // The layout as an operator reads it, on the two common screens in both languages: the main
-// window (its built-in skin, three boards, a job selected) and every dialog template shown by the
+// window (its built-in skin, three boards, a job selected, maximised in the program's frame under
+// a window manager; a plain and a DAI machine's toolbar) and every dialog template shown by the
 // display backend. No text is cut (its font's metrics against the widget's text area), no control
 // overlaps a sibling (a group box holds its controls), every control lies on the screen, and each
 // field of the main window has its name beside it.
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "MainWindowRig.h"
+#include "app/MainFrame.h"
 #include "platform/os/TextCodec.h"
 #include "platform/qt/KitControlWidget.h"
 #include "platform/qt/KitInput.h"
@@ -138,36 +141,83 @@ std::string Describe(const QString& text) { return "\"" + text.toStdString() + "
 // ----------------------------------------------------------------------------------------------
 // The main window.
 
+// The machine's toolbar: the start-up hides the Z buttons on every machine and the Y origin and
+// end buttons unless the printer type is a DAI one; three boards show the second clean button.
+struct Machine {
+    const char* name;
+    bool yButtons;
+};
+void PrintTo(const Machine& machine, std::ostream* out) { *out << machine.name; }
+const Machine kMachines[] = {{"plain", false}, {"dai", true}};
+
+// The window as the program shows it: the kit window inside the program's frame (the main
+// dialog's menu bar above it), maximised by the window manager on a screen of the case's size.
+// Each screen size runs on its own X server with openbox (ctest test_mainwindow_qt_layout_WxH).
 class MainWindowLayout : public MainWindowRig,
-                         public testing::WithParamInterface<std::tuple<const char*, Screen>> {
+                         public testing::WithParamInterface<std::tuple<const char*, Screen, Machine>> {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display (xvfb-run)";
+        if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+        const Screen& screen = std::get<1>(GetParam());
+        if (QGuiApplication::primaryScreen()->size() != screen.size)
+            GTEST_SKIP() << "runs on a " << screen.name << " screen";
         MainWindowRig::SetUp();
         if (HasFatalFailure()) return;
-        Open(std::get<0>(GetParam()));
+        const std::string language = std::get<0>(GetParam());
+        Open(language);
         if (HasFatalFailure()) return;
-        // Maximised under a window manager, below its title bar and the main dialog's menu bar.
-        TopLevel().setGeometry(QRect(QPoint(0, 0), Client()));
-        Pump(100);
+        ShowMachineToolbar(std::get<2>(GetParam()));
+        frame_ = std::make_unique<MainFrame>(TopLevel(), *loop_, platform::ui::WindowHandle(0), language == "en");
+        QWidget& frame = frame_->Window();
+        // As the program shows it.
+        frame.resize(QGuiApplication::primaryScreen()->availableGeometry().size());
+        frame.setWindowState(frame.windowState() | Qt::WindowMaximized);
+        kit_->Show();
+        frame.show();
+        // Maximised once the window manager has put its title bar on and the frame fills the screen.
+        const bool framed = PumpUntil([&] {
+            return frame.isMaximized() && frame.geometry().top() > frame.frameGeometry().top() &&
+                   frame.frameGeometry().size() == screen.size;
+        }, 10000);
+        ASSERT_TRUE(framed) << "not maximised under a window manager (run under tests/program/run-under-x.sh): frame "
+                            << frame.frameGeometry().width() << "x" << frame.frameGeometry().height() << ", client top "
+                            << frame.geometry().top();
+        Pump(300);
         SelectJobRow(1);
         ASSERT_TRUE(PumpUntil([&] { return window_->UiCommands().QueuedCount() == 0; }));
         Pump(300);
         kit_->Sync();
-        TopLevel().grab().save(QString::fromStdString(
-            ShotPath("layout_main_" + std::string(std::get<0>(GetParam())) + "_" + std::get<1>(GetParam()).name + ".png")));
+        frame.grab().save(QString::fromStdString(ShotPath("layout_main_" + language + "_" + screen.name + "_" +
+                                                          std::get<2>(GetParam()).name + ".png")));
+    }
+    void TearDown() override
+    {
+        frame_.reset();
+        MainWindowRig::TearDown();
     }
 
-    static QSize Client() { return std::get<1>(GetParam()).size - QSize(0, kWindowManagerRows); }
-    static constexpr int kWindowManagerRows = 48;
+    void ShowMachineToolbar(const Machine& machine)
+    {
+        platform::ui::UiWindowModel& kit = window_->Window();
+        for (const char16_t* name : {u"Toolbar_MoveUp_Z_layout", u"Toolbar_MoveDown_Z_layout"})
+            kit.FindControl(name)->SetVisible(false);
+        for (const char16_t* name : {u"Toolbar_GotoOrigin_Y_layout", u"Toolbar_GotoEnd_Y_layout"})
+            kit.FindControl(name)->SetVisible(machine.yButtons);
+        kit_->Sync();
+    }
 
     static std::string Name(const UiControl& c) { return platform::Utf16ToUtf8(c.GetName()) + " (" + c.GetClass() + ")"; }
+
+    std::unique_ptr<MainFrame> frame_;
 };
 
 TEST_P(MainWindowLayout, EveryControlLiesInTheWindowOnTheScreen)
 {
-    EXPECT_EQ(TopLevel().size(), Client());
+    const QRect screen(QPoint(0, 0), std::get<1>(GetParam()).size);
+    EXPECT_TRUE(screen.contains(frame_->Window().frameGeometry()));
+    const QRect kit(TopLevel().mapToGlobal(QPoint(0, 0)), TopLevel().size());
+    EXPECT_TRUE(screen.contains(kit)) << kit.x() << "," << kit.y() << " " << kit.width() << "x" << kit.height();
     const QRect window = TopLevel().rect();
     int checked = 0;
     for (const Shown& s : ShownControls()) {
@@ -278,11 +328,12 @@ TEST_P(MainWindowLayout, OneStatusCellPerLinkedBoard)
 
 std::string MainName(const testing::TestParamInfo<MainWindowLayout::ParamType>& info)
 {
-    return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+    return std::string(std::get<0>(info.param)) + "_" + std::get<2>(info.param).name + "_" + std::get<1>(info.param).name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, MainWindowLayout,
-                         testing::Combine(testing::Values("cn", "en"), testing::ValuesIn(kScreens)), MainName);
+                         testing::Combine(testing::Values("cn", "en"), testing::ValuesIn(kScreens), testing::ValuesIn(kMachines)),
+                         MainName);
 
 // ----------------------------------------------------------------------------------------------
 // Every dialog template as the display backend shows it.

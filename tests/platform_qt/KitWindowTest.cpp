@@ -120,6 +120,25 @@ TEST_F(KitWindowFixture, PickedComboItemIsAnItemSelect) {
   EXPECT_EQ(seen.back(), (Seen{"itemselect", u"m_print_direction", 1}));
 }
 
+// The adapter box is given a text ("Mac") while none of its items is selected: it shows that text
+// in the colour of a value, and the item once one is selected.
+TEST_F(KitWindowFixture, ComboWithNoItemSelectedShowsItsOwnText) {
+  auto* combo = model.Find<UiCombo>(u"m_print_direction");
+  combo->AddItem(u"0");
+  combo->AddItem(u"1");
+  combo->SetText(u"Mac");
+  Settle();
+  auto* widget = qobject_cast<QComboBox*>(Widget(u"m_print_direction"));
+  ASSERT_NE(widget, nullptr);
+  EXPECT_EQ(widget->currentIndex(), -1);
+  EXPECT_EQ(widget->placeholderText(), QStringLiteral("Mac"));
+  EXPECT_EQ(widget->palette().color(QPalette::Active, QPalette::PlaceholderText),
+            widget->palette().color(QPalette::Active, QPalette::Text));
+  combo->SelectItem(1);
+  Settle();
+  EXPECT_EQ(widget->currentText(), QStringLiteral("1"));
+}
+
 TEST_F(KitWindowFixture, TypingAndLeavingAFieldReachTheModel) {
   auto* trim = qobject_cast<QLineEdit*>(Widget(u"trim"));
   ASSERT_NE(trim, nullptr);

@@ -177,13 +177,13 @@ void ProgramRig::StartBoard(int k)
     Wait(testproc::Spawn({"sysctl", "-q", "-w", "net.ipv6.conf." + pc + ".disable_ipv6=1"}));
     if (!Run({"ip", "link", "set", pc, "up"}) || !Run({"ip", "-n", ns, "link", "set", board, "up"})) return;
     // The simulated machine as scripts/run sets it up: a print origin past the carriage's speed-up
-    // distance, a real step distance (a blank field refuses every job), the ink order, and no ink
-    // bars, check bars or colour strip.
+    // distance, a real step distance (a blank field refuses every job), the ink order, the first speed
+    // level (an erased byte names no speed), and no ink bars, check bars or colour strip.
     std::vector<std::string> argv = {"ip", "netns", "exec", ns, BOARDSIM_PROGRAM, "--adapter", board,
                                      "--board-byte", std::to_string(k), "--report",
                                      root_ + "/board" + std::to_string(k) + ".report"};
     for (const char* setting : {"x_orgin=100", "m_x_deviation=0", "acc_distance=50", "m_step_distance=20", "m_ink_bar_mode=0",
-                                "m_check_bar_mode=0", "m_color_strip_length=0", "m_color_strip_step=0"}) {
+                                "m_check_bar_mode=0", "m_color_strip_length=0", "m_color_strip_step=0", "m_print_speed=0"}) {
         argv.push_back("--setting");
         argv.push_back(setting);
     }
