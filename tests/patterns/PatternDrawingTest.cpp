@@ -145,9 +145,17 @@ TEST_F(PatternDrawing, TheCloseWaitsForTheDrawingAndNoneStartsAfterIt)
         ++ended;
     });
     std::unique_lock<std::mutex> canvas(window_->CanvasLock());
-    std::atomic<bool> stop{false};
-    std::thread hotFolder([&] {
-        while (!stop.load()) {
+    struct Asker {
+        std::atomic<bool> stop{false};
+        std::thread thread;
+        ~Asker()
+        {
+            stop = true;
+            if (thread.joinable()) thread.join();
+        }
+    } hotFolder;
+    hotFolder.thread = std::thread([&] {
+        while (!hotFolder.stop.load()) {
             window_->StartNozzleCheckPrint();
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
@@ -169,8 +177,6 @@ TEST_F(PatternDrawing, TheCloseWaitsForTheDrawingAndNoneStartsAfterIt)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(begun.load(), drawn) << "a drawing started after the pattern printing had gone";
     EXPECT_FALSE(window_->IsPatternDrawing());
-    stop = true;
-    hotFolder.join();
 }
 
 }  // namespace
