@@ -19,6 +19,7 @@
 // process to the close procedure (by default only this process ends).
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -418,6 +419,8 @@ public:
     struct PatternStarts {
         std::function<void()> nozzleCheck, stepExactSeries;
     };
+    // Returns once no start taken from the previous set still runs on another thread (the hot
+    // folder's may): what withdraws its starts may then go. Never from inside a start.
     void SetPatternStarts(PatternStarts starts);
     void StartNozzleCheckPrint();
     void StartStepExactSeriesPrint();
@@ -953,7 +956,11 @@ private:
 
     std::mutex headColorLock_;
     std::vector<uint32_t> headColors_;  // under headColorLock_
-    PatternStarts patternStarts_;       // under headColorLock_
+    void RunPatternStart(std::function<void()> PatternStarts::*which, const char* name);
+    std::mutex patternStartsLock_;
+    std::condition_variable patternStartsDone_;
+    // Every start under way holds the set it took. Under patternStartsLock_.
+    std::shared_ptr<const PatternStarts> patternStarts_{std::make_shared<const PatternStarts>()};
 
     // The board upgrade opener (CQuenloUpgrade.cpp): last, so its thread is joined first.
     struct UpgradeParts;

@@ -1,6 +1,7 @@
 // The window's side of pattern printing: the pending flag, the pass table of the calibration job,
 // the pattern's x resolution and copies, and the head colour list of the pattern drawers.
 #include <mutex>
+#include <utility>
 
 #include "mainwindow/CQuenlo.h"
 #include "mainwindow/QuenloStartJobs.h"
@@ -72,32 +73,35 @@ std::vector<uint32_t> CQuenlo::GetHeadColorList()
 
 void CQuenlo::SetPatternStarts(PatternStarts starts)
 {
-    std::lock_guard<std::mutex> hold(headColorLock_);
-    patternStarts_ = std::move(starts);
+    auto next = std::make_shared<const PatternStarts>(std::move(starts));
+    std::unique_lock<std::mutex> hold(patternStartsLock_);
+    const std::shared_ptr<const PatternStarts> previous = std::exchange(patternStarts_, std::move(next));
+    // Calls that begin from now take the new set, so this wait always ends.
+    patternStartsDone_.wait(hold, [&] { return previous.use_count() == 1; });
 }
 
-void CQuenlo::StartNozzleCheckPrint()
+void CQuenlo::RunPatternStart(std::function<void()> PatternStarts::*which, const char* name)
 {
-    std::function<void()> start;
+    std::shared_ptr<const PatternStarts> starts;
     {
-        std::lock_guard<std::mutex> hold(headColorLock_);
-        start = patternStarts_.nozzleCheck;
+        std::lock_guard<std::mutex> hold(patternStartsLock_);
+        starts = patternStarts_;
     }
+    const std::function<void()>& start = (*starts).*which;
     if (start)
         start();
     else
-        WriteLogText("StartNozzleCheckPrint");
+        WriteLogText(name);
+    {
+        std::lock_guard<std::mutex> hold(patternStartsLock_);
+        starts.reset();
+    }
+    patternStartsDone_.notify_all();
 }
+
+void CQuenlo::StartNozzleCheckPrint() { RunPatternStart(&PatternStarts::nozzleCheck, "StartNozzleCheckPrint"); }
 
 void CQuenlo::StartStepExactSeriesPrint()
 {
-    std::function<void()> start;
-    {
-        std::lock_guard<std::mutex> hold(headColorLock_);
-        start = patternStarts_.stepExactSeries;
-    }
-    if (start)
-        start();
-    else
-        WriteLogText("StartStepExactSeriesPrint");
+    RunPatternStart(&PatternStarts::stepExactSeries, "StartStepExactSeriesPrint");
 }

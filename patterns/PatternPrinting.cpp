@@ -33,6 +33,8 @@ PatternPrinting::PatternPrinting(CQuenlo& window, MainDialogRequests& requests)
 
 PatternPrinting::~PatternPrinting()
 {
+    // Waits for a start that a window thread (the hot folder) has under way: none reaches the
+    // gate after this.
     window_.SetPatternStarts({});
     requests_.SetPatternGate(nullptr);
     // A drawing may still start a band worker or the thread: it ends before they are stopped.

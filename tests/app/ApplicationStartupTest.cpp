@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -50,7 +51,9 @@ namespace {
 class AppStartup : public InMemoryBoardsTest {
 protected:
     void TearDown() override {
+        // The program first: its window's destructor still talks to the UI loop.
         app_.reset();
+        ui_.reset();
         InMemoryBoardsTest::TearDown();
     }
 
@@ -80,7 +83,16 @@ protected:
         return std::find(printed_.begin(), printed_.end(), line) != printed_.end();
     }
 
+    // The windowed start-up's UI loop and message boxes, made by the test and gone after the program
+    // whichever way the test ends.
+    struct WindowedUi {
+        platform::ui::PlainUiLoop loop;
+        platform::ui::ScriptedPrompts answers;
+        platform::ui::UiPrompts prompts{loop, answers};
+    };
+
     std::unique_ptr<ApplicationStartup> app_;
+    std::unique_ptr<WindowedUi> ui_;
     std::atomic<bool> stop_{false};
     std::atomic<int> offlineQuestions_{0};
     bool offlineAnswer_ = true;
@@ -215,9 +227,10 @@ TEST_F(AppStartup, StartRecoversACutShortUpgradeAndShowsTheOutcomeOnce) {
 TEST_F(AppStartup, WindowedStartupReadsShowsTheTitleAndClosesInOrder) {
     English();
     StartBoards(2);
-    platform::ui::PlainUiLoop loop;
-    platform::ui::ScriptedPrompts answers;
-    platform::ui::UiPrompts prompts(loop, answers);
+    ui_ = std::make_unique<WindowedUi>();
+    platform::ui::PlainUiLoop& loop = ui_->loop;
+    platform::ui::ScriptedPrompts& answers = ui_->answers;
+    platform::ui::UiPrompts& prompts = ui_->prompts;
     ApplicationStartup::Options options;
     options.setupLinks = LinkSetup();
     options.settleWaits = false;
@@ -272,8 +285,11 @@ TEST_F(AppStartup, WindowedStartupReadsShowsTheTitleAndClosesInOrder) {
         }
 
         // The log folder went while the program ran: the close makes today's file again and
-        // its line lands there.
-        ASSERT_TRUE(platform::RemoveTree(GetLogDir()));
+        // its line lands there. Moved away at once, as threads still write lines (the title's
+        // summary) and could refill it while it is emptied.
+        const std::string gone = Exe("Log.gone");
+        ASSERT_EQ(std::rename(GetLogDir().c_str(), gone.c_str()), 0);
+        ASSERT_TRUE(platform::RemoveTree(gone));
         // Nothing queued: the process ends right after the question, through the exit hook.
         answers.AnswerMessageBox(platform::ui::IDYES);
         dialog.HandleMessage(platform::ui::WM_CLOSE, 0, 0);

@@ -1,4 +1,5 @@
-// The hot-folder worker belongs to the window: closing the window waits for it.
+// The hot-folder worker belongs to the window: closing the window waits for it, and whoever
+// withdraws the pattern starts it may be running waits for them too.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -33,6 +34,38 @@ TEST_F(QuenloTest, ClosingTheWindowJoinsTheHotFolderWorker)
     release = true;
     closing.wait();
     EXPECT_TRUE(ended.load());
+}
+
+// The hot folder's nozzle check runs the start the pattern printing registered. The pattern
+// printing withdraws its starts as it goes (the close): that must wait for a start under way on
+// the worker, which would otherwise run on a pattern printing already gone, and no start may
+// begin after it.
+TEST_F(QuenloTest, WithdrawingThePatternStartsWaitsForAStartUnderWay)
+{
+    window_ = MakeWindow();
+    std::atomic<bool> entered{false}, release{false};
+    std::atomic<int> runs{0};
+    CQuenlo::PatternStarts starts;
+    starts.nozzleCheck = [&] {
+        ++runs;
+        entered = true;
+        while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+    window_->SetPatternStarts(starts);
+    std::thread worker([&] { window_->StartNozzleCheckPrint(); });
+    ASSERT_TRUE(Eventually([&] { return entered.load(); }));
+
+    auto withdrawing = std::async(std::launch::async, [&] { window_->SetPatternStarts({}); });
+    EXPECT_EQ(withdrawing.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+        << "the starts were withdrawn while one still ran";
+    // A start asked meanwhile already finds none.
+    window_->StartNozzleCheckPrint();
+    EXPECT_EQ(runs.load(), 1);
+    release = true;
+    worker.join();
+    withdrawing.wait();
+    window_->StartNozzleCheckPrint();
+    EXPECT_EQ(runs.load(), 1);
 }
 
 }  // namespace

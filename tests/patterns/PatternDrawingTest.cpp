@@ -1,6 +1,7 @@
 // Pattern drawings run beside the UI loop: the loop keeps turning while the widest nozzle check the
 // boards can ask for is drawn, the rows queued are still that drawing, and a second request while
-// the first is drawn is refused without a trace.
+// the first is drawn is refused without a trace. The close waits for a drawing under way, and no
+// drawing starts after it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -131,6 +132,51 @@ TEST_F(PatternDrawing, ASecondRequestWhileDrawingIsRefusedAndTheFirstPrints)
     const QueuedRows rows = TakeRows();
     const std::unique_ptr<platform::gfx::Bitmap> reference = Reference();
     EXPECT_EQ(rows.lines.size(), QueuedRows::Of(*reference, nullptr, int(rows.header.xDpi)).lines.size());
+}
+
+TEST_F(PatternDrawing, TheCloseWaitsForTheDrawingAndNoneStartsAfterIt)
+{
+    // The hot folder asks for its nozzle check again and again (through the window's start) while
+    // the program closes; the first drawing waits for the canvas lock held here.
+    std::atomic<int> begun{0}, ended{0};
+    patterns_->SetNozzleCheckDrawing([&] {
+        ++begun;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++ended;
+    });
+    std::unique_lock<std::mutex> canvas(window_->CanvasLock());
+    struct Asker {
+        std::atomic<bool> stop{false};
+        std::thread thread;
+        ~Asker()
+        {
+            stop = true;
+            if (thread.joinable()) thread.join();
+        }
+    } hotFolder;
+    hotFolder.thread = std::thread([&] {
+        while (!hotFolder.stop.load()) {
+            window_->StartNozzleCheckPrint();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    ASSERT_TRUE(Eventually([&] { return window_->IsPatternDrawing(); }));
+    std::atomic<bool> closed{false};
+    ASSERT_TRUE(ui_->Loop().Post([&] {
+        patterns_.reset();
+        closed = true;
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(closed.load()) << "the pattern printing went while its drawing waited for the canvas";
+    EXPECT_EQ(begun.load(), 0);
+    canvas.unlock();
+    ASSERT_TRUE(Eventually([&] { return closed.load(); }));
+    const int drawn = begun.load();
+    EXPECT_GE(drawn, 1);
+    EXPECT_EQ(ended.load(), drawn) << "a drawing still ran when the pattern printing had gone";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(begun.load(), drawn) << "a drawing started after the pattern printing had gone";
+    EXPECT_FALSE(window_->IsPatternDrawing());
 }
 
 }  // namespace
