@@ -138,7 +138,9 @@ TEST_P(StatusLightsPerBoard, OnlyTheLightsOfLinkedBoardsShow)
     for (int i = 0; i < StatusLights::kMaxLights; ++i) {
         const bool linked = boards > 1 && i < boards;
         EXPECT_EQ(Visible(StatusLights::LightName(i)), linked) << boards << " boards, light " << i;
-        if (linked) EXPECT_EQ(Text(StatusLights::LightName(i)), u"系统" + platform::Utf8ToUtf16(std::to_string(i + 1)));
+        if (linked) {
+            EXPECT_EQ(Text(StatusLights::LightName(i)), u"系统" + platform::Utf8ToUtf16(std::to_string(i + 1)));
+        }
     }
 }
 
