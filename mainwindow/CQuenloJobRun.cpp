@@ -256,11 +256,6 @@ public:
     void NotifyPrinterTypeChanged() override { w_.NotifyPrinterTypeChanged(); }
 
     std::vector<Cwinpcap*> Boards() override { return w_.Links().Boards(); }
-    std::vector<int32_t> BoardHeadCounts() override
-    {
-        // The same counts the engine packs its frames with: every board's records per column.
-        return w_.Store().GetHeadCounts();
-    }
     void ApplyWaveformToAllBoards() override { w_.ApplyWaveformToAllBoards(); }
     int32_t SendPassCommand(int board, int32_t xdirection, int32_t fireframecount, int32_t xfrequency,
                             int32_t startpose, int32_t fireColumns, int32_t firefrequency, int32_t ystep,
@@ -295,7 +290,10 @@ public:
     {
         JoinBandSenders();
         boards_ = w_.Links().Boards();
-        headCounts_ = BoardHeadCounts();
+        // The counts the pass block was packed with, not the boards' answers of this moment: a
+        // board that reports other heads mid-job would have its sender read past its records.
+        headCounts_.assign(boards_.size(), 0);
+        for (size_t k = 0; k < jobs.size() && k < headCounts_.size(); ++k) headCounts_[k] = jobs[k].heads;
         for (size_t k = 0; k < jobs.size() && k < boards_.size() && k < commands.size(); ++k)
             senders_.emplace_back(SendBandThread, std::ref(bands_), static_cast<unsigned>(k), jobs[k], std::ref(boards_),
                                   headCounts_, commands[k]);

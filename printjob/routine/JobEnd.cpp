@@ -101,7 +101,7 @@ bool RunJobPhases(JobRunServices& window, PassBlockSource& blocks, const JobRunI
     s.inputs = inputs;
     if (inputs.pattern)
         s.settings.skipBlankX = 0;
-    s.headCounts = window.BoardHeadCounts();
+    s.headCounts = inputs.boardHeads;
     // m_jobRunning is raised inside the job start; the guard drops it on every way out.
     JobRunningGuard running(window);
     // Commands left by an earlier job never go out with this one, and none of this job's outlives

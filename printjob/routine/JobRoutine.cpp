@@ -67,6 +67,7 @@ JobRunInputs InputsOf(JobRoutineServices& services, JobContext& job)
     in.printWidthMm = job.task != nullptr ? static_cast<int>(job.task->GetPrintWidthMm()) : 0;
     in.stepLabel = &job.job.stepLabel;
     in.stepLabelPending = &job.job.stepLabelPending;
+    in.boardHeads.assign(job.frames.boardHeads.begin(), job.frames.boardHeads.end());
     return in;
 }
 

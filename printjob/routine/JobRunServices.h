@@ -64,6 +64,9 @@ struct JobRunInputs {
     int printWidthMm = 0;
     std::atomic<const PrnLabel*>* stepLabel = nullptr;  // the running engine reads it
     std::atomic<bool>* stepLabelPending = nullptr;       // holds the engine's second pass
+    // Records per column of each board, as the engine sized its blocks and packed its frames. The
+    // boards' own answers may say otherwise later in the job; the senders go by these.
+    std::vector<int32_t> boardHeads;
 };
 
 // One entry of a pattern print's pass table.
@@ -95,7 +98,6 @@ public:
 
     // --- boards
     virtual std::vector<Cwinpcap*> Boards() = 0;
-    virtual std::vector<int32_t> BoardHeadCounts() = 0;
     virtual void ApplyWaveformToAllBoards() = 0;
     virtual int32_t SendPassCommand(int board, int32_t xdirection, int32_t fireframecount, int32_t xfrequency,
                                     int32_t startpose, int32_t fireColumns, int32_t firefrequency, int32_t ystep,

@@ -73,6 +73,7 @@ void StartSenders(JobRunServices& window, PassLoopState& s)
         job.firstColumn = static_cast<int32_t>(s.firstCol);
         job.columns = static_cast<uint32_t>(s.columnCount);
         job.lastColumn = static_cast<int32_t>(s.lastCol);
+        job.heads = s.headCounts[k];
         jobs.push_back(job);
         commands.emplace_back(b.direction, s.headCounts[k], s.inputs.encoderStep, static_cast<int32_t>(s.startX),
                               FireColumns(s), FireFrequency(s), s.feed, 1, static_cast<int32_t>(k), b.bandIndex,

@@ -19,6 +19,7 @@ struct BandSendJob {
     int32_t firstColumn = 0;
     uint32_t columns = 0;
     int32_t lastColumn = 0;
+    int32_t heads = 0;           // the board's records per column in the block
 };
 
 // The thread body (m_busyFlags[boardIndex] is 1 while it runs, 0 when it ends).

@@ -63,7 +63,7 @@ public:
         for (size_t k = 0; k < jobs.size(); ++k) {
             busy_[k] = 1;
             threads_.emplace_back([this, k, job = jobs[k], command = commands[k]] {
-                SendBandThread(*this, unsigned(k), job, links_, headCounts, command);
+                SendBandThread(*this, unsigned(k), job, links_, inputs.boardHeads, command);
             });
         }
     }

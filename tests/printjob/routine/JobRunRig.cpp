@@ -40,8 +40,9 @@ PassBlockHeader* ListBlocks::NextBlock()
     return reinterpret_cast<PassBlockHeader*>(taken.back().data());
 }
 
-JobRunRig::JobRunRig(int boardCount, int headsPerBoard) : boards(boardCount), headCounts(boardCount, headsPerBoard)
+JobRunRig::JobRunRig(int boardCount, int headsPerBoard) : boards(boardCount)
 {
+    inputs.boardHeads.assign(static_cast<size_t>(boardCount), headsPerBoard);
     inputs.jobHeadCount = boardCount * headsPerBoard;
     inputs.encoderStep = 1;
     inputs.encoderDpi = 720;

@@ -54,7 +54,6 @@ public:
     JobRunSettings settings;
     JobRunInputs inputs;
     int boards;
-    std::vector<int32_t> headCounts;
     std::atomic<double> bufferFlag{0};
     std::atomic<bool> bufferFlagNeverEmpty{false};
     double pose = 100000;
@@ -102,7 +101,6 @@ public:
     void RefreshTrimDisplay() override {}
     void NotifyPrinterTypeChanged() override {}
     std::vector<Cwinpcap*> Boards() override { return std::vector<Cwinpcap*>(static_cast<size_t>(boards), nullptr); }
-    std::vector<int32_t> BoardHeadCounts() override { return headCounts; }
     void ApplyWaveformToAllBoards() override {}
     int32_t SendPassCommand(int board, int32_t xdirection, int32_t fireframecount, int32_t xfrequency,
                             int32_t startpose, int32_t fireColumns, int32_t firefrequency, int32_t ystep,
