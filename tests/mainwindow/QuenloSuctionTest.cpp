@@ -53,7 +53,8 @@ TEST_P(QuenloSuction, RunsOnlyWithASuctionOutput)
     // The monitor's first cycle comes 5 s after its start.
     if (c.suction) {
         EXPECT_TRUE(Eventually([this] { return window_->Monitors().IsSuctionOn(); }, 20));
-        EXPECT_NE(ReadTextFile(GetDayLogPath()).find("StartDry设置吸风"), std::string::npos);
+        // The monitor writes its line just after it turns the suction on.
+        EXPECT_TRUE(Eventually([] { return ReadTextFile(GetDayLogPath()).find("StartDry设置吸风") != std::string::npos; }, 5));
     } else {
         EXPECT_FALSE(Eventually([this] { return window_->Monitors().IsSuctionOn(); }, 7));
         EXPECT_EQ(ReadTextFile(GetDayLogPath()).find("StartDry设置吸风"), std::string::npos);
