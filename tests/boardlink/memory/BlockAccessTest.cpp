@@ -65,7 +65,13 @@ TEST_F(BlockAccess, ABoardThatAlwaysAnswersAnotherBlockEndsInFailure) {
     board_->SetFaults(faults);
     uint8_t block[128] = {};
     EXPECT_EQ(link_.ReadEepromBlock(256, block), 0);
-    EXPECT_EQ(TakeSent().CountCommand(kRead + 256), size_t(Cwinpcap::kMaxBlockReadAttempts));
+    // The listener may hear the last request a moment after the read has given up.
+    size_t reads = 0;
+    Eventually([&] {
+        reads += TakeSent().CountCommand(kRead + 256);
+        return reads >= size_t(Cwinpcap::kMaxBlockReadAttempts);
+    }, 5);
+    EXPECT_EQ(reads, size_t(Cwinpcap::kMaxBlockReadAttempts));
 }
 
 TEST_F(BlockAccess, ABoardThatDropsTheReplyIsWokenAndAskedAgain) {
