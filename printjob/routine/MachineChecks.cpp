@@ -78,8 +78,8 @@ bool RunMachineChecks(JobRoutineServices& s, JobContext& job)
     w.convertProgress = 0x0FFFFFFF;
     w.inkLowPaused = false;
 
-    // Until its head board has reported, a board counts as one head: the head count check, the
-    // head table and the band frames all need every board's own count.
+    // Until its head board has reported, a board's head count is a guess from its printer variant:
+    // the head count check, the head table and the band frames all need every board's own count.
     const std::vector<int> unreported = store.WaitHeadBoardReports();
     if (!unreported.empty()) {
         std::string boards;
