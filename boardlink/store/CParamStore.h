@@ -134,6 +134,9 @@ public:
     // 0 when the board list is empty or board 0 reports no version within the wait (no store lock
     // held while waiting).
     uint16_t WaitHeadBoardVersion(double maxSeconds = kHeadBoardVersionWaitSeconds);
+    // The boards (indices) whose head board has reported no version within the wait; until it
+    // has, a board's head count is a guess (no store lock held while waiting).
+    std::vector<int> WaitHeadBoardReports(double maxSeconds = kHeadBoardVersionWaitSeconds);
     std::string FormatHeadBoardVersionA();
     WString FormatHeadBoardVersion();
     bool IsNewHeadBoardVersion();

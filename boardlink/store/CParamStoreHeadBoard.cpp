@@ -80,6 +80,24 @@ uint16_t CParamStore::WaitHeadBoardVersion(double maxSeconds) {
     }
 }
 
+std::vector<int> CParamStore::WaitHeadBoardReports(double maxSeconds) {
+    std::vector<Cwinpcap*> boards;
+    {
+        ScopedLock guard(&lock_);
+        boards = boards_;
+    }
+    StopWatch waited;
+    waited.Start();
+    for (;;) {
+        std::vector<int> missing;
+        for (size_t b = 0; b < boards.size(); ++b)
+            if (boards[b] != nullptr && ToInt(BoardValue(boards[b], "头板信息", "HeaderVer")) == 0)
+                missing.push_back(int(b));
+        if (missing.empty() || waited.Elapsed() > maxSeconds) return missing;
+        SleepOneMs();
+    }
+}
+
 std::string CParamStore::FormatHeadBoardVersionA() {
     {
         ScopedLock guard(&lock_);

@@ -2,6 +2,8 @@
 // checks (heads, links, paper, print origin), the print settings the later phases read, the
 // discard rows, the colour count and the first job parameters.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "boardlink/motion/MachineState.h"
 #include "boardlink/records/TaskInfo.h"
@@ -76,6 +78,17 @@ bool RunMachineChecks(JobRoutineServices& s, JobContext& job)
     w.convertProgress = 0x0FFFFFFF;
     w.inkLowPaused = false;
 
+    // Until its head board has reported, a board's head count is a guess from its printer variant:
+    // the head count check, the head table and the band frames all need every board's own count.
+    const std::vector<int> unreported = store.WaitHeadBoardReports();
+    if (!unreported.empty()) {
+        std::string boards;
+        for (int b : unreported)
+            boards += (boards.empty() ? "" : ",") + std::to_string(b);
+        s.WriteLog(3547, "头板信息未收到,板卡:" + boards);
+        return Refuse(s, jobmsg::kFibre);
+    }
+    store.CountHeads();
     if (store.GetFirstHeadIndex() + store.GetWorkHeadCount() > store.GetTotalHeadCount())
         return Refuse(s, jobmsg::kHeadCount);
     if (s.BoardConnectStatus() == 0.0)

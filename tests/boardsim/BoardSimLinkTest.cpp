@@ -22,9 +22,8 @@ protected:
         ASSERT_NE(hostCodec_, nullptr);
         ASSERT_NE(simCodec_, nullptr);
         boardPort_ = net_.Attach("mem0");
-        BoardSimConfig config;
-        config.statusInterval = 0.01;
-        board_ = std::make_unique<BoardSim>(*boardPort_, *simCodec_, config);
+        config_.statusInterval = 0.01;
+        board_ = std::make_unique<BoardSim>(*boardPort_, *simCodec_, config_);
         board_->Start();
         simlink::ConnectLink(link_, net_, hostCodec_.get());
         ASSERT_TRUE(Eventually([this] { return link_.IsConnected() != 0; }));
@@ -47,6 +46,7 @@ protected:
         return link_.SendMsg(m);
     }
 
+    BoardSimConfig config_;
     MemoryNetwork net_;
     std::unique_ptr<Decode> hostCodec_;
     std::unique_ptr<Decode> simCodec_;
@@ -61,6 +61,24 @@ TEST_F(LinkToSim, StatusFramesDecodeIntoTheBoardsMessages)
     EXPECT_EQ(link_.GetParamValue("板卡状态", "ConnectStatus"), 1.0);
     EXPECT_EQ(link_.GetLearnedBoardByte(), 0);
     EXPECT_TRUE(Eventually([this] { return link_.GetParamValue("头板信息", "HeaderType") == double(0x1008); }));
+}
+
+// A board whose head board is not heard: the head-board slot of its status frames stays blank, so
+// the host keeps no head-board version, until the head board comes up.
+class LinkToSimWithoutHeadBoard : public LinkToSim {
+protected:
+    LinkToSimWithoutHeadBoard() { config_.headBoardAfter = -1; }
+};
+
+TEST_F(LinkToSimWithoutHeadBoard, HeadBoardIsReportedOnlyOnceItIsHeard)
+{
+    // Two and a half rounds of the sub-messages.
+    ASSERT_TRUE(Eventually([this] { return board_->Counters().statusFrames >= 20; }));
+    EXPECT_EQ(link_.GetParamValue("头板信息", "HeaderVer"), 0.0);
+    EXPECT_EQ(link_.GetParamValue("头板信息", "HeaderType"), 0.0);
+    board_->HearHeadBoardAfter(0.05);
+    EXPECT_TRUE(Eventually([this] { return link_.GetParamValue("头板信息", "HeaderVer") == double(0x9100); }));
+    EXPECT_EQ(link_.GetParamValue("头板信息", "HeaderType"), double(0x1008));
 }
 
 TEST_F(LinkToSim, MotionCommandsAreAcknowledgedAndPerformed)

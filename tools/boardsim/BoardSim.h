@@ -85,6 +85,12 @@ public:
         config_.motionVersion = motionVersion;
         config_.headCount = headCount;
     }
+    // The head board heard from `seconds` from now on (negative: never): one that comes up late.
+    void HearHeadBoardAfter(double seconds)
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        config_.headBoardAfter = seconds < 0 ? -1.0 : clock_() + seconds;
+    }
     // A linear grating on the carriage: "Pose" counts this many per pulse of the X motor, scaled
     // by the board's own gear_ratio (16.16, its EEPROM image) as the carriage moves; 0 (the
     // default) reports the motor position itself.

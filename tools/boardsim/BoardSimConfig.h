@@ -15,6 +15,9 @@ struct BoardSimConfig {
     uint16_t headerType = 0x1008;     // eight heads, waveform writable
     uint16_t headerVersion = 0x9100;
     uint8_t headCount = 8;
+    // Seconds on the board's clock before its head board is heard; until then the head-board
+    // slot of the status frames is blank. Negative: never.
+    double headBoardAfter = 0;
     uint16_t temperatureReading = 1000; // raw reading reported for every head
     uint16_t pulseWidth = 30;
     // "HB_crc_err" follows the CRC-32 of the EEPROM waveform region (word at 10232 against the

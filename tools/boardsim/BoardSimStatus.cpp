@@ -95,6 +95,10 @@ void BoardSim::ComposeSubMessage(uint8_t* frame, int sub, double now)
     default:
         return;
     }
+    if (sub == kHeadBoard && (config_.headBoardAfter < 0 || now < config_.headBoardAfter)) {
+        std::memset(frame + 36, 0, 20);
+        return;
+    }
     _Message* m = Msg(name);
     if (!m)
         return;

@@ -148,6 +148,20 @@ TEST_F(HeadBoards, TheVersionWaitEndsWhenBoardZeroNeverReports) {
     EXPECT_FALSE(Store().IsNewHeadBoardVersion());
 }
 
+TEST_F(HeadBoards, TheReportWaitNamesEveryBoardStillWithoutAVersion) {
+    Cwinpcap& first = AddBoard(0x1008);
+    Cwinpcap& second = AddBoard(0x1008);
+    Cwinpcap& third = AddBoard(0x1008);
+    Report(first, "头板信息", "HeaderVer", 0x9100);
+    SteppingClock clock(10);
+    platform::ScopedClock use(clock);
+    EXPECT_EQ(Store().WaitHeadBoardReports(), (std::vector<int>{1, 2}));
+    Report(third, "头板信息", "HeaderVer", 0x9100);
+    EXPECT_EQ(Store().WaitHeadBoardReports(), (std::vector<int>{1}));
+    Report(second, "头板信息", "HeaderVer", 0x8100);
+    EXPECT_TRUE(Store().WaitHeadBoardReports().empty());
+}
+
 TEST_F(HeadBoards, NoStoreLockIsHeldWhileWaitingForTheVersion) {
     Cwinpcap& board = AddBoard(0x1008);
     std::atomic<int> version{-1};

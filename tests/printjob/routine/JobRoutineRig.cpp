@@ -32,8 +32,9 @@ private:
 
 }  // namespace
 
-JobRoutineRig::JobRoutineRig(const std::string& programFolder, const std::function<void(int, BoardSimConfig&)>& configure)
-    : boards(1, configure ? configure : [](int, BoardSimConfig&) {}), programFolder_(programFolder)
+JobRoutineRig::JobRoutineRig(const std::string& programFolder, const std::function<void(int, BoardSimConfig&)>& configure,
+                             int boardCount)
+    : boards(boardCount, configure ? configure : [](int, BoardSimConfig&) {}), programFolder_(programFolder)
 {
     window.drive = boards.drive.get();
     task.file_path = programFolder + "job.prn";

@@ -35,7 +35,7 @@ class JobRoutineRig : public JobRoutineServices {
 public:
     // Needs the test's temporary program folder and data root (set by the fixture).
     explicit JobRoutineRig(const std::string& programFolder,
-                           const std::function<void(int, BoardSimConfig&)>& configure = {});
+                           const std::function<void(int, BoardSimConfig&)>& configure = {}, int boardCount = 1);
     ~JobRoutineRig() override;
 
     // Links up; then the frames the watchdog sends by itself are learnt for a while, so that
