@@ -45,16 +45,17 @@ function(zorvik_library name)
 endfunction()
 
 # zorvik_test(<name> [LIBS libs...] [LABEL unit|integration|gui] [LOCK resource] [TSAN]
-#             [REALTIME Suite.Case...])
+#             [TSAN_SHARDS n] [REALTIME Suite.Case...])
 # Builds every .cpp of the calling tests/ folder into test_<name> and registers each test case
 # with ctest under the label. TSAN marks a thread-heavy suite that CI also runs under
 # ThreadSanitizer: in a build with ZORVIK_SANITIZE=thread the whole binary is one more ctest test,
-# test_<name>_tsan with the label tsan (ctest -L tsan). The target tests_<label> (tests_unit,
+# test_<name>_tsan with the label tsan (ctest -L tsan). TSAN_SHARDS splits a long suite into n
+# processes (test_<name>_tsan_<i>, GoogleTest's own sharding), each still many cases long. The target tests_<label> (tests_unit,
 # tests_tsan, ...) builds the binaries of one label and nothing else. REALTIME names the cases
 # (Suite.Case, as ctest lists them) whose point is real time (a link's time-out, a pace):
 # they get the label realtime besides their own (ctest -L realtime, -LE realtime).
 function(zorvik_test name)
-  cmake_parse_arguments(A "TSAN" "LABEL;LOCK" "LIBS;REALTIME" ${ARGN})
+  cmake_parse_arguments(A "TSAN" "LABEL;LOCK;TSAN_SHARDS" "LIBS;REALTIME" ${ARGN})
   if(NOT A_LABEL)
     set(A_LABEL unit)
   endif()
@@ -104,8 +105,18 @@ function(zorvik_test name)
       # The suite runs whole, in one process: races between its cases (a thread outliving its case)
       # show, and ThreadSanitizer's own helper thread, started at the first thread, is there for
       # the cases that count threads, as in any longer run. ctest runs the suites side by side.
-      add_test(NAME test_${name}_tsan COMMAND test_${name} --gtest_brief=1)
-      set_tests_properties(test_${name}_tsan PROPERTIES LABELS tsan TIMEOUT 1200 ${lock_props})
+      if(A_TSAN_SHARDS GREATER 1)
+        # The shards of a long suite start first: with no timings yet ctest goes by COST.
+        math(EXPR last_shard "${A_TSAN_SHARDS} - 1")
+        foreach(shard RANGE ${last_shard})
+          add_test(NAME test_${name}_tsan_${shard} COMMAND test_${name} --gtest_brief=1)
+          set_tests_properties(test_${name}_tsan_${shard} PROPERTIES LABELS tsan TIMEOUT 1200 COST 1000
+            ENVIRONMENT "GTEST_TOTAL_SHARDS=${A_TSAN_SHARDS};GTEST_SHARD_INDEX=${shard}" ${lock_props})
+        endforeach()
+      else()
+        add_test(NAME test_${name}_tsan COMMAND test_${name} --gtest_brief=1)
+        set_tests_properties(test_${name}_tsan PROPERTIES LABELS tsan TIMEOUT 1200 ${lock_props})
+      endif()
     endif()
   endif()
   foreach(label ${labels})

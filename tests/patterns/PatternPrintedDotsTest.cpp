@@ -184,7 +184,7 @@ TEST_P(PatternPrintedDots, MediaHoldsTheDotsOfTheDrawing)
 
     const PlaneDots dots = p.rows.Dots();
     EXPECT_GT(dots.Total(), 0u);
-    ASSERT_FALSE(p.fired.empty());
+    ASSERT_FALSE(p.fired.empty()) << "shown: " << Shown();
     EXPECT_EQ(FiredPlaneDots(p.fired).n, dots.n) << p.fired.size() << " passes";
     EXPECT_EQ(p.sent, dots.BySize());
     EXPECT_EQ(p.repeatedCommands, 0u);

@@ -25,9 +25,11 @@ std::string WriteRecorder(const TempDir& dir)
     return script;
 }
 
+// Up to a minute: the program starts at once, but under a sanitizer on a loaded machine its start
+// has been seen to take longer than 5 s. A passing run waits only as long as the start takes.
 std::string WaitForFile(const std::string& path)
 {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         std::ifstream in(path);
         if (in) {
             std::stringstream text;
