@@ -2,9 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -263,16 +260,11 @@ TEST_F(FirmwareTest, BoardFallingSilentMidwayEndsWithTheSendFailureTexts)
 {
     Start(Board(0x1008));
     link_.SetSendDeadline(0.5);
-    std::atomic<bool> done{false};
-    std::thread silencer([&] {
-        while (!done && board_->Firmware().WritesSeen() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        FaultPlan silent;
-        silent.silent = true;
-        board_->SetFaults(silent);
-    });
+    FaultPlan silentAtSecond;
+    silentAtSecond.silentAtFirmwareWrite = 2;
+    board_->SetFaults(silentAtSecond);
     Run(Write("fw.dat", Package(10, 256 * 6)));
-    done = true;
-    silencer.join();
+    EXPECT_GE(board_->Firmware().WritesSeen(), 2);
     ASSERT_FALSE(view_.statuses.empty());
     const std::string status = view_.statuses.back();
     EXPECT_TRUE(status == "data sent failure" || status == "data read failure") << status;

@@ -83,8 +83,11 @@ void BoardSim::PerformPacket(const uint8_t* frame, size_t length, double now)
             hook_(frame, length);
         return;
     }
-    if (firmware_.Handle(opcode, address, frame, length, followUps_))
+    if (firmware_.Handle(opcode, address, frame, length, followUps_)) {
+        if (length >= 288 && faults_.silentAtFirmwareWrite > 0 && --faults_.silentAtFirmwareWrite == 0)
+            faults_.silent = true;
         return;
+    }
     if (length >= 288) {
         if (opcode == 7 && (address & 0x7F0000u) != 0x090000u) { // waveform flash: 256 raw bytes
             const int flipped = FlippedByte();

@@ -17,6 +17,7 @@ struct FaultPlan {
     int duplicateReplies = 0;      // replies sent twice
     bool silent = false;           // nothing at all leaves the board
     int silentAtEepromBlock = 0;   // falls silent on the n-th 64-byte EEPROM block write (kept, never acknowledged)
+    int silentAtFirmwareWrite = 0; // falls silent on the n-th firmware block write (kept, never acknowledged)
     bool neverAcknowledge = false; // commands are performed, but no print return is sent
     int wrongStartAddress = 0;     // block-read replies start this many bytes off ...
     int wrongStartCount = 0;       // ... for this many reads
