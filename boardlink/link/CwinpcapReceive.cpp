@@ -73,6 +73,9 @@ bool Cwinpcap::ReceiveStep() {
 void Cwinpcap::NoteFrameAccepted() {
     if (IsSearching() || silence_.Elapsed() > timeout_.load()) linkUpEvent_ = 1;
     workingAdapterIndex_ = adapterIndex_.load();
+    // Stamped before the link shows up: a sender that sees it up must not find the last frame
+    // older than the time-out (the first one's stamp was still 0) and give up at once.
+    lastReceiveTick_ = platform::TickCount64();
     linkUp_ = 1;
     if (IsSearching()) {
         std::lock_guard<std::mutex> lock(namesMutex_);
@@ -81,5 +84,4 @@ void Cwinpcap::NoteFrameAccepted() {
     firstConnectionPending_ = 0;
     receiveWatchdog_.Start();
     silence_.Start();
-    lastReceiveTick_ = platform::TickCount64();
 }
