@@ -60,9 +60,10 @@ if [ "$mode" != "--headless" ]; then
 fi
 ip netns list | grep -q "zorvik-run-$pid-" && { echo "FAIL: a namespace is left"; fail=1; }
 ip -o link | grep -q "zr${pid}p" && { echo "FAIL: a veth end is left"; fail=1; }
-# An Xvfb that appeared during the run with the script's screen and still runs is the run's.
+# An Xvfb that appeared during the run and writes to the run folder's Xvfb log is the run's (other
+# runs of the script on this machine have Xvfbs of their own).
 for x in $(comm -13 <(echo "$xvfb_before") <(pgrep -x Xvfb | sort)); do
-  tr '\0' ' ' <"/proc/$x/cmdline" 2>/dev/null | grep -q "1600x1000x24" && { echo "FAIL: an Xvfb is left"; fail=1; }
+  [ "$(readlink "/proc/$x/fd/1" 2>/dev/null)" = "$run_dir/xvfb.log" ] && { echo "FAIL: an Xvfb is left"; fail=1; }
 done
 pgrep -f "$run_dir/Zorvik" >/dev/null && { echo "FAIL: Zorvik is left"; fail=1; }
 pgrep -f "boardsim.*$run_dir/board" >/dev/null && { echo "FAIL: a boardsim is left"; fail=1; }
