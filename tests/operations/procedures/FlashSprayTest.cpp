@@ -182,7 +182,8 @@ TEST_F(FlashSprayTest, AFlashCleaningStepSprays)
     flash.inkStackHeight = 600;
     rig_->host->table = {{flash}};
     rig_->procedures->RunCleaningProcedure(0);
-    EXPECT_TRUE(rig_->host->ShownMessages().empty());
+    for (const auto& shown : rig_->host->ShownMessages())
+        ADD_FAILURE() << "shown: " << shown.chinese << " / " << shown.english << " (board " << shown.board << ")";
     ExpectSprayedAndCleared(0, 0xAA1F4101u);
     // The stack rose by the step's height for the spray.
     EXPECT_NEAR(rig_->sims[0]->MotorPosition(MotionModel::kZ), 600.0, 1.0);
