@@ -50,8 +50,9 @@ endfunction()
 # with ctest under the label. TSAN marks a thread-heavy suite that CI also runs under
 # ThreadSanitizer: in a build with ZORVIK_SANITIZE=thread the whole binary is one more ctest test,
 # test_<name>_tsan with the label tsan (ctest -L tsan). TSAN_SHARDS splits a long suite into n
-# processes (test_<name>_tsan_<i>, GoogleTest's own sharding), each still many cases long. The target tests_<label> (tests_unit,
-# tests_tsan, ...) builds the binaries of one label and nothing else. REALTIME names the cases
+# processes (test_<name>_tsan_<i>, GoogleTest's own sharding), each still many cases long. The
+# target tests_<label> (tests_unit, tests_tsan, ...) builds the binaries of one label and nothing
+# else. REALTIME names the cases
 # (Suite.Case, as ctest lists them) whose point is real time (a link's time-out, a pace):
 # they get the label realtime besides their own (ctest -L realtime, -LE realtime).
 function(zorvik_test name)
