@@ -14,11 +14,7 @@ namespace {
 
 const std::string kFolder = std::string(ZORVIK_SOURCE_DIR) + "/resources/codec";
 
-const DefinitionSet& Defs()
-{
-    static const DefinitionSet set = LoadDefinitionFiles(kFolder);
-    return set;
-}
+const DefinitionSet& Defs() { return BuiltInDefinitions(); }
 
 std::string Fmt(const char* pattern, int a, int b = 0, int c = 0, int d = 0)
 {

@@ -16,11 +16,7 @@
 
 namespace {
 
-const DefinitionSet& Defs()
-{
-    static const DefinitionSet set = LoadDefinitionFiles(std::string(ZORVIK_SOURCE_DIR) + "/resources/codec");
-    return set;
-}
+const DefinitionSet& Defs() { return BuiltInDefinitions(); }
 
 bool AnyMessageHas(const std::string& key, bool prefix, const SheetMessage* only)
 {

@@ -211,3 +211,9 @@ std::vector<std::string> EepromLayoutFaults(const DefinitionSet& defs)
         check("EEPROM设置", f, own.count(f.key) > 0);
     return faults;
 }
+
+const DefinitionSet& BuiltInDefinitions()
+{
+    static const DefinitionSet set = LoadDefinitionFiles(std::string(ZORVIK_SOURCE_DIR) + "/resources/codec");
+    return set;
+}

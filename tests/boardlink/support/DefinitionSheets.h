@@ -32,6 +32,8 @@ struct DefinitionSet {
 };
 
 DefinitionSet LoadDefinitionFiles(const std::string& folder);
+// The project's own definitions (resources/codec), read once.
+const DefinitionSet& BuiltInDefinitions();
 
 // The two definition texts, read as they are, and the set they give.
 struct DefinitionTexts {
