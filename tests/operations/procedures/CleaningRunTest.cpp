@@ -36,7 +36,12 @@ protected:
         ProgramFolderTest::SetUp();
         ASSERT_TRUE(platform::MakeDir(Exe("Log")));
         ASSERT_TRUE(platform::MakeDirs(GetPrintHistoryFolder()));
-        rig_ = std::make_unique<ProcedureRig>(1);
+        Start(8.0);
+    }
+    void Start(double scale)
+    {
+        rig_.reset();
+        rig_ = std::make_unique<ProcedureRig>(1, scale);
         ASSERT_TRUE(rig_->Connect());
     }
     void TearDown() override
@@ -78,6 +83,9 @@ protected:
 
 TEST_F(CleaningRunTest, ARunWritesOneHistoryRecordAndExecutesItsStepsInOrder)
 {
+    // At the board's own pace: the raise must see the stack off its origin for eight status
+    // frames within its half-second wait, which a compressed clock on a starved board misses.
+    ASSERT_NO_FATAL_FAILURE(Start(1.0));
     CleanStep raise = Step(kCleanZMoveUp);
     raise.moveDistance = 800;
     CleanStep wait = Step(kCleanSleep);

@@ -3,6 +3,7 @@
 // a "flash" cleaning step.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <thread>
 
 #include "ProcedureRig.h"
@@ -49,13 +50,17 @@ protected:
         ProgramFolderTest::SetUp();
         ASSERT_TRUE(platform::MakeDir(Exe("Log")));
     }
-    void Start(int boards)
+    void Start(int boards, double scale = 8.0)
     {
-        rig_ = std::make_unique<ProcedureRig>(boards);
+        rig_ = std::make_unique<ProcedureRig>(boards, scale);
         ASSERT_TRUE(rig_->Connect());
     }
     void TearDown() override
     {
+        // The procedures' log with its clock tells which wait ran out.
+        if (HasFailure() && rig_)
+            for (const proctest::LogLine& line : rig_->host->Logs())
+                std::cout << "log " << line.at << " s: " << line.text << "\n";
         rig_.reset();
         ProgramFolderTest::TearDown();
     }
@@ -172,7 +177,9 @@ TEST_F(FlashSprayTest, WithinSixSecondsOfStartUpNothingIsSent)
 TEST_F(FlashSprayTest, AFlashCleaningStepSprays)
 {
     ASSERT_TRUE(platform::MakeDirs(GetPrintHistoryFolder()));
-    Start(1);
+    // At the board's own pace: the raise must see the stack off its origin for eight status
+    // frames within its half-second wait, which a compressed clock on a starved board misses.
+    Start(1, 1.0);
     CleanStep flash;
     flash.stepType = kCleanFlash;
     flash.stepName = GetCleanStepName(kCleanFlash);
