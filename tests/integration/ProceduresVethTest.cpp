@@ -37,8 +37,13 @@ protected:
         ASSERT_TRUE(net_->ok()) << net_->error();
         port_ = std::make_unique<PcapPort>();
         net_->InBoardNamespace([&] { ASSERT_EQ(port_->Open(net_->BoardAdapter(0)), 0); });
+        Start(8.0);
+    }
+    void Start(double scale)
+    {
+        rig_.reset();
         rig_ = std::make_unique<ProcedureRig>(std::vector<RawPort*>{port_.get()},
-                                              std::vector<std::string>{net_->PcAdapter(0)});
+                                              std::vector<std::string>{net_->PcAdapter(0)}, scale);
         ASSERT_TRUE(rig_->Connect());
     }
     void TearDown() override
@@ -61,8 +66,12 @@ protected:
     std::unique_ptr<ProcedureRig> rig_;
 };
 
+// The ink stack raises run at the board's own pace: a raise must see the stack off its origin for
+// eight status frames within its half-second wait, which a compressed clock on a loaded machine
+// can miss.
 TEST_F(ProceduresVeth, ReturnToOriginThenCapping)
 {
+    ASSERT_NO_FATAL_FAILURE(Start(1.0));
     rig_->PlaceCarriageMm(300);
     rig_->procedures->ReturnCarriageToOrigin(true, true);
     EXPECT_LT(Position(MotionModel::kX), 1.0);
@@ -73,6 +82,7 @@ TEST_F(ProceduresVeth, ReturnToOriginThenCapping)
 
 TEST_F(ProceduresVeth, ACleaningRunExecutesItsStepsAndWritesItsRecord)
 {
+    ASSERT_NO_FATAL_FAILURE(Start(1.0));
     CleanStep raise;
     raise.stepName = GetCleanStepName(kCleanZMoveUp);
     raise.moveDistance = 700;

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "common/FileIO.h"
+#include "common/LogFile.h"
 #include "platform/os/TextCodec.h"
 #include "printdata/RipDataQueue.h"
 #include "tools/boardsim/PassFiring.h"
@@ -202,7 +204,10 @@ std::string PatternPrintRig::Shown() const
 {
     std::string text;
     for (const auto& s : script_.Shown()) text += platform::Utf16ToUtf8(s.box.text) + "\n";
-    return text;
+    const std::string log = ReadTextFile(GetDayLogPath());
+    size_t from = log.size();
+    for (int lines = 0; lines < 80 && from != 0 && from != std::string::npos; ++lines) from = log.rfind('\n', from - 1);
+    return text + "day log:\n" + log.substr(from == std::string::npos ? 0 : from);
 }
 
 }  // namespace quenlotest

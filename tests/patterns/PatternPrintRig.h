@@ -113,7 +113,7 @@ protected:
     // is polled while the job prints; once it answers true the job is cancelled.
     PatternPrint Print(const std::function<intptr_t()>& start, bool capture = true,
                        const std::function<bool(size_t firedPasses)>& cancelWhen = {}, double seconds = 120);
-    // The messages shown so far, for failure output.
+    // The messages shown so far and the day log's last lines, for failure output.
     std::string Shown() const;
 
     std::unique_ptr<MainDialogRequests> requests_;
