@@ -66,12 +66,9 @@ protected:
     std::unique_ptr<ProcedureRig> rig_;
 };
 
-// The ink stack raises run at the board's own pace: a raise must see the stack off its origin for
-// eight status frames within its half-second wait, which a compressed clock on a loaded machine
-// can miss.
 TEST_F(ProceduresVeth, ReturnToOriginThenCapping)
 {
-    ASSERT_NO_FATAL_FAILURE(Start(1.0));
+    ASSERT_NO_FATAL_FAILURE(Start(proctest::kInkStackRaiseScale));
     rig_->PlaceCarriageMm(300);
     rig_->procedures->ReturnCarriageToOrigin(true, true);
     EXPECT_LT(Position(MotionModel::kX), 1.0);
@@ -82,7 +79,7 @@ TEST_F(ProceduresVeth, ReturnToOriginThenCapping)
 
 TEST_F(ProceduresVeth, ACleaningRunExecutesItsStepsAndWritesItsRecord)
 {
-    ASSERT_NO_FATAL_FAILURE(Start(1.0));
+    ASSERT_NO_FATAL_FAILURE(Start(proctest::kInkStackRaiseScale));
     CleanStep raise;
     raise.stepName = GetCleanStepName(kCleanZMoveUp);
     raise.moveDistance = 700;

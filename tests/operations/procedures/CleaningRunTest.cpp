@@ -83,9 +83,7 @@ protected:
 
 TEST_F(CleaningRunTest, ARunWritesOneHistoryRecordAndExecutesItsStepsInOrder)
 {
-    // At the board's own pace: the raise must see the stack off its origin for eight status
-    // frames within its half-second wait, which a compressed clock on a starved board misses.
-    ASSERT_NO_FATAL_FAILURE(Start(1.0));
+    ASSERT_NO_FATAL_FAILURE(Start(proctest::kInkStackRaiseScale));
     CleanStep raise = Step(kCleanZMoveUp);
     raise.moveDistance = 800;
     CleanStep wait = Step(kCleanSleep);

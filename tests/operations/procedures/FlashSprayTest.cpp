@@ -177,9 +177,7 @@ TEST_F(FlashSprayTest, WithinSixSecondsOfStartUpNothingIsSent)
 TEST_F(FlashSprayTest, AFlashCleaningStepSprays)
 {
     ASSERT_TRUE(platform::MakeDirs(GetPrintHistoryFolder()));
-    // At the board's own pace: the raise must see the stack off its origin for eight status
-    // frames within its half-second wait, which a compressed clock on a starved board misses.
-    Start(1, 1.0);
+    Start(1, proctest::kInkStackRaiseScale);
     CleanStep flash;
     flash.stepType = kCleanFlash;
     flash.stepName = GetCleanStepName(kCleanFlash);

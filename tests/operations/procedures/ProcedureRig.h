@@ -32,6 +32,11 @@ namespace proctest {
 
 bool Eventually(const std::function<bool()>& condition, double seconds = 30);
 
+// The clock scale of cases that raise the ink stack: the raise must see the stack off its origin
+// for eight status frames within its half-second wait, which a compressed clock on a starved
+// board thread misses.
+constexpr double kInkStackRaiseScale = 1.0;
+
 class RigClock : public MotionClock {
 public:
     explicit RigClock(double scale) : scale_(scale), wallAt_(Wall()) {}
