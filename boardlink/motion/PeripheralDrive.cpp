@@ -91,7 +91,7 @@ uint32_t PeripheralDrive::AddLamps(uint32_t word, int board)
     return word;
 }
 
-bool PeripheralDrive::SendWord(uint32_t word, int board)
+bool PeripheralDrive::SendWord(uint32_t word, int board, bool& failed)
 {
     Decode* codec = messages_.GetCodec();
     _Message* msg = messages_.GetMessage("打印指令");
@@ -104,17 +104,40 @@ bool PeripheralDrive::SendWord(uint32_t word, int board)
     motion_.WaitMBConnectIdle();
     if (board >= int(boards_.size())) return true;
     if (boards_[size_t(board)]->SendPacketWithRetry(msg->rawbuf, uint32_t(codec->getMsgRawLength(msg))) < 0) {
-        // The main window's message display logs what it shows.
-        if (show_)
-            show_("发送指令失败!", "Send command failed!", board, false);
-        else
-            Log(0, "发送指令失败!");
+        failed = true;
         return false;
     }
     return true;
 }
 
+void PeripheralDrive::TellSendFailure(int board)
+{
+    // The main window's message display logs what it shows.
+    if (show_)
+        show_("发送指令失败!", "Send command failed!", board, false);
+    else
+        Log(0, "发送指令失败!");
+}
+
+// A failed send is told only once the print instruction's lock is released: the message box
+// switches every board's outputs through this drive while it is shown, and waits for the operator.
 bool PeripheralDrive::SetPeripheralDriveValue(uint64_t value, bool, int board, bool keepLast)
+{
+    bool failed = false;
+    const bool sent = SetDriveValueLocked(value, board, keepLast, failed);
+    if (failed) TellSendFailure(board);
+    return sent;
+}
+
+bool PeripheralDrive::SendYMoveDriveValue(int word, bool, int board)
+{
+    bool failed = false;
+    const bool sent = SendYMoveLocked(word, board, failed);
+    if (failed) TellSendFailure(board);
+    return sent;
+}
+
+bool PeripheralDrive::SetDriveValueLocked(uint64_t value, int board, bool keepLast, bool& failed)
 {
     _Message* msg = messages_.GetMessage("打印指令");
     ScopedLock hold(msg ? &msg->lock : nullptr);
@@ -137,10 +160,10 @@ bool PeripheralDrive::SetPeripheralDriveValue(uint64_t value, bool, int board, b
         if (keptLow_.load() != 0) word |= kPumpBits;
     }
     if (!state_.busy.load()) Log(12864, DriveLogText(board, word));
-    return SendWord(word, board);
+    return SendWord(word, board, failed);
 }
 
-bool PeripheralDrive::SendYMoveDriveValue(int word, bool, int board)
+bool PeripheralDrive::SendYMoveLocked(int word, int board, bool& failed)
 {
     _Message* msg = messages_.GetMessage("打印指令");
     ScopedLock hold(msg ? &msg->lock : nullptr);
@@ -154,7 +177,7 @@ bool PeripheralDrive::SendYMoveDriveValue(int word, bool, int board)
     keptHigh_ = w & 0xF0000000u;
     w = AddHeaterAndFan(w, board);
     Log(12969, DriveLogText(board, w));
-    return SendWord(w, board);
+    return SendWord(w, board, failed);
 }
 
 void PeripheralDrive::ResetPeripheralOutputs()

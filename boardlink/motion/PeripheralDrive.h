@@ -53,8 +53,13 @@ private:
     // Bits 17 (dryer) and 16 (suction fan).
     uint32_t AddHeaterAndFan(uint32_t word, int board);
     uint32_t AddLamps(uint32_t word, int board);
-    // Encodes and sends the word to the board; false when the send failed.
-    bool SendWord(uint32_t word, int board);
+    // Under the print instruction's lock, which they take; `failed` says a send failed, which the
+    // caller tells once the lock is released.
+    bool SetDriveValueLocked(uint64_t value, int board, bool keepLast, bool& failed);
+    bool SendYMoveLocked(int word, int board, bool& failed);
+    // Encodes and sends the word to the board; false when it was not sent, `failed` when the send failed.
+    bool SendWord(uint32_t word, int board, bool& failed);
+    void TellSendFailure(int board);
     void Log(int code, const std::string& text);
     bool Connected(int board) const;
 

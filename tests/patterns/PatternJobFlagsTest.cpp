@@ -43,7 +43,9 @@ protected:
         EXPECT_TRUE(ui_->Loop().Send([&] { result = requests_->Dispatch(message, wParam, 0); }));
         patterns_->Gate().WaitDrawn();
         EXPECT_EQ(result, 0);
-        EXPECT_TRUE(Eventually([&] { return window_->RipQueue().GetPendingCount() > 0; })) << Shown();
+        // A voltage test converts its 54 MB file before the first row is queued: under a sanitizer
+        // on a loaded machine that can take longer than half a minute.
+        EXPECT_TRUE(Eventually([&] { return window_->RipQueue().GetPendingCount() > 0; }, 120)) << Shown();
         if (afterStart) afterStart();
         EXPECT_TRUE(ui_->Loop().Send([&] { window_->Dispatcher().TimerSecondHalf(); }));
         EXPECT_TRUE(Eventually([&] {
@@ -117,6 +119,13 @@ TEST_F(PatternJobFlags, GroupCalibrationPrintsItsBandsWithTheirKindsAndFeeds)
 // calibration prints. The mark lasts until the job's end.
 TEST_F(PatternJobFlags, VoltageTestMarkLoadsTheOrdinaryPrintSettings)
 {
+#if defined(__SANITIZE_THREAD__)
+    // Each voltage test converts a 54 MB file and prints it: under ThreadSanitizer, three suites to
+    // a core, the conversion took over half a minute and the board in the same process went
+    // unheard for the 5 s a send may wait, so the job ended on a lost link. The ASan+UBSan run
+    // prints it.
+    GTEST_SKIP() << "voltage test print: too heavy under ThreadSanitizer";
+#endif
     Start("A_B_1H_1G");
     for (const char* name : {"voltage1.bin", "voltage2.bin"}) {
         WriteExeFile(name, "");
@@ -132,7 +141,7 @@ TEST_F(PatternJobFlags, VoltageTestMarkLoadsTheOrdinaryPrintSettings)
         const std::vector<FiredPass> fired = PrintJob(c.message, 0, [&] {
             EXPECT_EQ(window_->JobWindow().voltageTest.load(), c.voltage);
         });
-        EXPECT_GE(fired.size(), 1u);
+        EXPECT_GE(fired.size(), 1u) << Shown();
         EXPECT_EQ(window_->Store().IsCalibrationPrint(), !c.voltage);
         EXPECT_FALSE(window_->JobWindow().voltageTest.load()) << "cleared at the job's end";
     }

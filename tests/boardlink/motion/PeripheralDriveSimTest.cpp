@@ -1,5 +1,7 @@
 // The peripheral drive word per machine options and states, as the simulated board receives it.
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 #include "boardlink/store/MachineTables.h"
 #include "boardlink/motion/PeripheralDrive.h"
@@ -114,6 +116,39 @@ TEST_F(DriveSim, AWordForABoardThatCannotBeReachedIsReportedAsNotSent)
     ASSERT_EQ(ShownMessages().size(), 1u);
     EXPECT_EQ(ShownMessages()[0].english, "Send command failed!");
     EXPECT_EQ(ShownMessages()[0].board, 0);
+}
+
+// While a failed send is told, a message box on its own thread switches the outputs of every board
+// through the same drive: the drive must be free by then, or the two wait for each other.
+TEST_F(DriveSim, ASendFailureIsToldWithTheDriveFree)
+{
+    Start();
+    std::thread box;
+    std::atomic<bool> switched{false};
+    bool switchedWhileTold = false;
+    int told = 0;
+    drive_->SetShowMessage([&](const std::string&, const std::string&, int, bool) {
+        if (told++ != 0) return;
+        box = std::thread([&] {
+            drive_->SetPeripheralDriveValue(0, false, 5, false);
+            switched = true;
+        });
+        switchedWhileTold = Eventually([&] { return switched.load(); }, 5);
+    });
+    link_->SetSendDeadline(0.3);
+    FaultPlan faults;
+    faults.neverAcknowledge = true;
+    board_->SetFaults(faults);
+    for (const bool yMove : {false, true}) {
+        SCOPED_TRACE(yMove ? "Y-move word" : "drive word");
+        told = 0;
+        switched = false;
+        switchedWhileTold = false;
+        EXPECT_FALSE(yMove ? drive_->SendYMoveDriveValue(1, false, 0) : drive_->SetPeripheralDriveValue(0x66, false, 0));
+        if (box.joinable()) box.join();
+        EXPECT_EQ(told, 1);
+        EXPECT_TRUE(switchedWhileTold) << "the drive stayed taken while its failure was told";
+    }
 }
 
 TEST_F(DriveSim, TheStopOfTheMediaFeedSwitchesTheOutputsOffLater)
