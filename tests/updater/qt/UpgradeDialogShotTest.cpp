@@ -100,7 +100,9 @@ TEST_P(UpgradeShot, IdleAndBusy)
 
     release = true;
     ASSERT_TRUE(qt_test::PumpUntil([&] { return !dialog.IsBusy(); }, 20000));
-    ASSERT_TRUE(dialog.WaitForWorkers(20000));
+    // The worker's last steps still send to this thread (the cursor comes back after the dialog is
+    // no longer busy): it keeps pumping while it waits.
+    ASSERT_TRUE(qt_test::PumpUntil([&] { return dialog.WaitForWorkers(0); }, 20000));
     dialog.DestroyWindow();
     g_englishMode = englishBefore;
 }
