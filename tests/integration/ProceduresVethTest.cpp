@@ -37,13 +37,8 @@ protected:
         ASSERT_TRUE(net_->ok()) << net_->error();
         port_ = std::make_unique<PcapPort>();
         net_->InBoardNamespace([&] { ASSERT_EQ(port_->Open(net_->BoardAdapter(0)), 0); });
-        Start(8.0);
-    }
-    void Start(double scale)
-    {
-        rig_.reset();
         rig_ = std::make_unique<ProcedureRig>(std::vector<RawPort*>{port_.get()},
-                                              std::vector<std::string>{net_->PcAdapter(0)}, scale);
+                                              std::vector<std::string>{net_->PcAdapter(0)});
         ASSERT_TRUE(rig_->Connect());
     }
     void TearDown() override
@@ -68,7 +63,6 @@ protected:
 
 TEST_F(ProceduresVeth, ReturnToOriginThenCapping)
 {
-    ASSERT_NO_FATAL_FAILURE(Start(proctest::kInkStackRaiseScale));
     rig_->PlaceCarriageMm(300);
     rig_->procedures->ReturnCarriageToOrigin(true, true);
     EXPECT_LT(Position(MotionModel::kX), 1.0);
@@ -79,7 +73,6 @@ TEST_F(ProceduresVeth, ReturnToOriginThenCapping)
 
 TEST_F(ProceduresVeth, ACleaningRunExecutesItsStepsAndWritesItsRecord)
 {
-    ASSERT_NO_FATAL_FAILURE(Start(proctest::kInkStackRaiseScale));
     CleanStep raise;
     raise.stepName = GetCleanStepName(kCleanZMoveUp);
     raise.moveDistance = 700;

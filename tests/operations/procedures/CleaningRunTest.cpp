@@ -36,12 +36,7 @@ protected:
         ProgramFolderTest::SetUp();
         ASSERT_TRUE(platform::MakeDir(Exe("Log")));
         ASSERT_TRUE(platform::MakeDirs(GetPrintHistoryFolder()));
-        Start(8.0);
-    }
-    void Start(double scale)
-    {
-        rig_.reset();
-        rig_ = std::make_unique<ProcedureRig>(1, scale);
+        rig_ = std::make_unique<ProcedureRig>(1);
         ASSERT_TRUE(rig_->Connect());
     }
     void TearDown() override
@@ -83,7 +78,6 @@ protected:
 
 TEST_F(CleaningRunTest, ARunWritesOneHistoryRecordAndExecutesItsStepsInOrder)
 {
-    ASSERT_NO_FATAL_FAILURE(Start(proctest::kInkStackRaiseScale));
     CleanStep raise = Step(kCleanZMoveUp);
     raise.moveDistance = 800;
     CleanStep wait = Step(kCleanSleep);

@@ -50,9 +50,9 @@ protected:
         ProgramFolderTest::SetUp();
         ASSERT_TRUE(platform::MakeDir(Exe("Log")));
     }
-    void Start(int boards, double scale = 8.0)
+    void Start(int boards)
     {
-        rig_ = std::make_unique<ProcedureRig>(boards, scale);
+        rig_ = std::make_unique<ProcedureRig>(boards);
         ASSERT_TRUE(rig_->Connect());
     }
     void TearDown() override
@@ -177,7 +177,7 @@ TEST_F(FlashSprayTest, WithinSixSecondsOfStartUpNothingIsSent)
 TEST_F(FlashSprayTest, AFlashCleaningStepSprays)
 {
     ASSERT_TRUE(platform::MakeDirs(GetPrintHistoryFolder()));
-    Start(1, proctest::kInkStackRaiseScale);
+    Start(1);
     CleanStep flash;
     flash.stepType = kCleanFlash;
     flash.stepName = GetCleanStepName(kCleanFlash);

@@ -32,10 +32,11 @@ namespace proctest {
 
 bool Eventually(const std::function<bool()>& condition, double seconds = 30);
 
-// The clock scale of cases that raise the ink stack: the raise must see the stack off its origin
-// for eight status frames within its half-second wait, which a compressed clock on a starved
-// board thread misses.
-constexpr double kInkStackRaiseScale = 1.0;
+// The rig's clock runs at the wall clock's pace: the ink stack's moves are judged by its origin
+// sensor, which the PC debounces over eight status frames, within fixed half-second waits. On a
+// compressed clock a board thread starved by the load sends fewer frames in that half second, and
+// raises and homings failed under ThreadSanitizer.
+constexpr double kRigScale = 1.0;
 
 class RigClock : public MotionClock {
 public:
@@ -134,10 +135,10 @@ private:
 class ProcedureRig {
 public:
     // `boards` simulated boards on the in-memory adapter "mem0"; each configured by `configure`.
-    ProcedureRig(int boards, double scale = 8.0, const std::function<void(int, BoardSimConfig&)>& configure = {});
+    ProcedureRig(int boards, double scale = kRigScale, const std::function<void(int, BoardSimConfig&)>& configure = {});
     // Boards on the given ports (already open) and links bound to the given PC adapters, with the
     // ports of the real network.
-    ProcedureRig(std::vector<RawPort*> boardPorts, std::vector<std::string> pcAdapters, double scale = 8.0);
+    ProcedureRig(std::vector<RawPort*> boardPorts, std::vector<std::string> pcAdapters, double scale = kRigScale);
     ~ProcedureRig();
 
     // Starts the links and the watchdog; true when every board was heard.
