@@ -58,9 +58,7 @@ protected:
     void TearDown() override
     {
         // The procedures' log with its clock tells which wait ran out.
-        if (HasFailure() && rig_)
-            for (const proctest::LogLine& line : rig_->host->Logs())
-                std::cout << "log " << line.at << " s: " << line.text << "\n";
+        if (HasFailure() && rig_) std::cout << rig_->host->LogText();
         rig_.reset();
         ProgramFolderTest::TearDown();
     }

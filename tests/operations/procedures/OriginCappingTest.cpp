@@ -48,13 +48,6 @@ protected:
         return -1;
     }
 
-    std::string Dump()
-    {
-        std::string all;
-        for (const LogLine& l : rig_->host->Logs()) all += std::to_string(l.at) + " " + l.text + "\n";
-        return all;
-    }
-
     std::unique_ptr<ProcedureRig> rig_;
 };
 
@@ -117,7 +110,7 @@ TEST_F(OriginCappingTest, SuctionBeforeCappingLastsAsSet)
     };
     for (const Case& c : {Case{4, 4.0}, Case{8, 3.0}, Case{255, 0.0}}) {
         SCOPED_TRACE(c.setting);
-        ASSERT_TRUE(rig_->motion->MoveInkStackToOrigin(false, true, 0)) << Dump() << rig_->Get("m_board_error") << " fault " << rig_->motion->HasBoardFault() << " init " << rig_->motion->IsInitStatusLost();
+        ASSERT_TRUE(rig_->motion->MoveInkStackToOrigin(false, true, 0)) << rig_->host->LogText() << rig_->Get("m_board_error") << " fault " << rig_->motion->HasBoardFault() << " init " << rig_->motion->IsInitStatusLost();
         rig_->Settle();
         rig_->Set("m_auto_wet_suck_before", c.setting);
         const size_t before = rig_->host->Logs().size();

@@ -60,6 +60,13 @@ void RigClock::SetFast(bool fast)
 
 // ---- host
 
+std::string RigHost::LogText()
+{
+    std::string all;
+    for (const LogLine& l : Logs()) all += std::to_string(l.at) + " " + l.text + "\n";
+    return all;
+}
+
 std::vector<Cwinpcap*> RigHost::Boards() { return rig_.links->Boards(); }
 CleanMachine& RigHost::Cleaner() { return *rig_.cleaner; }
 

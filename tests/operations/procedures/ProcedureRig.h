@@ -100,6 +100,8 @@ public:
 
     // Recorded.
     std::vector<LogLine> Logs();
+    // Every log line with its clock time, one per line, for failure output.
+    std::string LogText();
     bool Logged(const std::string& text);
     std::vector<Shown> ShownMessages();
     std::vector<std::string> Questions();
