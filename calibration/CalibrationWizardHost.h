@@ -25,7 +25,7 @@ public:
         platform::ui::WindowHandle mainDialog = 0;  // target of the requests
         platform::ui::DialogLanguage language = platform::ui::DialogLanguage::Chinese;
         Decode* codec = nullptr;
-        const MessageMap* messages = nullptr;
+        const ::MessageMap* messages = nullptr;
         std::function<std::map<std::string, std::vector<double>>()> vsdMap;
         std::function<int()> modelHeadCount;
         std::function<int()> bandHeight;

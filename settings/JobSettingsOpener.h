@@ -25,7 +25,7 @@ public:
         platform::ui::WindowHandle mainDialog = 0;
         platform::ui::DialogLanguage language = platform::ui::DialogLanguage::Chinese;
         Decode* codec = nullptr;
-        const MessageMap* messages = nullptr;
+        const ::MessageMap* messages = nullptr;
         JobList* jobs = nullptr;
         // The selected job's position in the job list (-1 none).
         std::function<int()> selectedJob;

@@ -28,7 +28,7 @@ public:
         platform::ui::DialogLanguage language = platform::ui::DialogLanguage::Chinese;
         std::function<std::vector<Cwinpcap*>()> boards;
         Decode* codec = nullptr;
-        const MessageMap* messages = nullptr;
+        const ::MessageMap* messages = nullptr;
         // Global data socket index of every head.
         std::function<std::vector<int>()> socketMap;
         // The voltage send to all heads (runs on the worker).

@@ -36,7 +36,7 @@ public:
         platform::ui::DialogLanguage language = platform::ui::DialogLanguage::Chinese;
         std::function<std::vector<Cwinpcap*>()> boards;
         Decode* codec = nullptr;
-        const MessageMap* messages = nullptr;
+        const ::MessageMap* messages = nullptr;
         std::function<std::vector<std::u16string>()> colourNames;
         std::function<int()> modelHeadCount;
         std::function<int()> totalHeadCount;

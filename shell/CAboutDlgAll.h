@@ -26,7 +26,7 @@ public:
     static constexpr int kAboutMode = 0;
     static constexpr int kSocketMode = 1;
 
-    CAboutDlgAll(CQuenlo& window, Decode* codec, const MessageMap* messages, platform::ui::Dialog* parent = nullptr);
+    CAboutDlgAll(CQuenlo& window, Decode* codec, const ::MessageMap* messages, platform::ui::Dialog* parent = nullptr);
     ~CAboutDlgAll() override;
     void SetMode(int mode) { mode_ = mode; }
     int GetMode() const { return mode_; }

@@ -42,7 +42,7 @@ public:
 
     // --- set-up, by the owner after it made the dialog
     // Stores both, then reads the printer type's head layout.
-    void BindMessages(Decode* codec, const MessageMap* messages);
+    void BindMessages(Decode* codec, const ::MessageMap* messages);
     // The main dialog's window, where requests such as WM_USER+135 go. SetRequestWindow is the
     // same field under the name the calibration pages use.
     void SetOwnerWindow(platform::ui::WindowHandle window) { ownerWindow_ = window; }
@@ -62,7 +62,7 @@ public:
     void SetAccepted(bool accepted) { accepted_ = accepted; }
     bool IsAccepted() const { return accepted_; }
     Decode* GetCodec() const { return codec_; }
-    const MessageMap* GetMessageMap() const { return messages_; }
+    const ::MessageMap* GetMessageMap() const { return messages_; }
 
     // --- reading fields
     _Message* FindMessage(const std::string& messageName) const;
@@ -152,7 +152,7 @@ private:
     int32_t layoutGroupCount_ = 0;
     int32_t layoutHeadsPerGroup_ = 0;
     int32_t headCount_ = 0;
-    const MessageMap* messages_ = nullptr;
+    const ::MessageMap* messages_ = nullptr;
     std::vector<std::string> changedNames_;
     Decode* codec_ = nullptr;
     bool accepted_ = false;

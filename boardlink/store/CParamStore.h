@@ -46,7 +46,7 @@ public:
     CParamStore& operator=(const CParamStore&) = delete;
 
     // ---- binding (before any value access)
-    void SetCodec(const MessageMap* messages, Decode* codec);
+    void SetCodec(const ::MessageMap* messages, Decode* codec);
     void SetBoardList(const std::vector<Cwinpcap*>& boards);
     void LoadMaterialList();
     // Entries of the material list; true when every board of the list has its link up.
@@ -394,7 +394,7 @@ private:
     static std::string FileText(const std::string& name);
 
     // Message set (not owned).
-    const MessageMap* messages_ = nullptr;
+    const ::MessageMap* messages_ = nullptr;
     Decode* codec_ = nullptr;
 
     // VSD tables (under the lock).

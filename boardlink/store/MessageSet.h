@@ -35,11 +35,11 @@ public:
     void Register(const std::string& showName, _Message* msg);
 
     Decode* GetCodec() const { return codec_.get(); }
-    const MessageMap* GetMap() const { return &map_; }
+    const ::MessageMap* GetMap() const { return &map_; }
 
 private:
     void Build();
 
     std::unique_ptr<Decode> codec_;
-    MessageMap map_;
+    ::MessageMap map_;
 };
