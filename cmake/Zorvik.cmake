@@ -12,6 +12,44 @@ function(zorvik_warnings target)
   endif()
 endfunction()
 
+# Unity builds: each library and test binary is compiled in batches of its .cpp files, one compiler
+# run per batch, so the heavy headers (Qt, GoogleTest, the standard library) are parsed once per
+# batch instead of once per file. The files of a target share translation units: two files of a
+# target must not define the same name at file scope (a static helper, a type or function in an
+# anonymous namespace), nor leave a using-directive or a macro that changes the next file. A clash
+# shows as an error in <build>/<folder>/CMakeFiles/<target>.dir/Unity/unity_<n>_cxx.cxx (the
+# file lists its batch); rename one of the two names, or list the file in cmake/unity-skip.txt,
+# which compiles it on its own. -DZORVIK_UNITY=OFF compiles every file on its own (that also checks
+# that each file includes what it uses); -DZORVIK_UNITY_BATCH=0 puts each target in one batch, which
+# shows every clash in the tree at once, whatever batches the files fall into later.
+option(ZORVIK_UNITY "Compile libraries and tests in batches of files (unity builds)" ON)
+set(ZORVIK_UNITY_BATCH 8 CACHE STRING "Files per unity batch (0: the whole target)")
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/unity-skip.txt _zorvik_unity_skip REGEX "^[^#]")
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_LIST_DIR}/unity-skip.txt)
+set(ZORVIK_UNITY_SKIP ${_zorvik_unity_skip} CACHE INTERNAL "")
+
+function(zorvik_unity target)
+  if(NOT ZORVIK_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+    UNITY_BUILD_BATCH_SIZE ${ZORVIK_UNITY_BATCH})
+  get_target_property(srcs ${target} SOURCES)
+  foreach(src ${srcs})
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE abs)
+    cmake_path(RELATIVE_PATH abs BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE rel)
+    if(rel IN_LIST ZORVIK_UNITY_SKIP)
+      set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # gcc takes every file a batch includes for a header and warns when a class there derives from
+    # one in an anonymous namespace (each test fixture does): true of headers only.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # zorvik_add_child_folders()
 # Adds every folder right below the calling one that has a CMakeLists.txt, in name order (a macro,
 # so the folders see the caller's variables).
@@ -42,6 +80,7 @@ function(zorvik_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
   target_compile_options(${name} PRIVATE ${ZORVIK_LIBRARY_OPTIONS})
   zorvik_warnings(${name})
+  zorvik_unity(${name})
 endfunction()
 
 # zorvik_test(<name> [LIBS libs...] [LABEL unit|integration|gui] [LOCK resource] [TSAN]
@@ -77,6 +116,7 @@ function(zorvik_test name)
     target_precompile_headers(test_${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   endif()
   zorvik_warnings(test_${name})
+  zorvik_unity(test_${name})
   # Tests that share something outside the process (LOCK name) never run at the same time; every
   # integration test puts a veth end in the root namespace where adapter searches see the others.
   if(NOT A_LOCK AND A_LABEL STREQUAL "integration")
