@@ -188,7 +188,7 @@ int RipSendMain(int argc, const char* const* argv)
         else if (a == "--legacy") shape.legacy = true;
         else if (a == "--encipher") shape.encipher = true;
         else if (a == "--width") ok = number(v) && v > 0 && v <= 1000000 && (shape.width = uint32_t(v));
-        else if (a == "--height") ok = number(v) && v > 0 && v <= 1000000 && (shape.height = uint32_t(v));
+        else if (a == "--height") ok = number(v) && v > 0 && v <= 10000000 && (shape.height = uint32_t(v));
         else if (a == "--channels") ok = number(v) && v > 0 && v <= 64 && (shape.channels = uint32_t(v));
         else if (a == "--xdpi") ok = number(v) && v > 0 && v <= 100000 && (shape.xDpi = uint32_t(v));
         else if (a == "--ydpi") ok = number(v) && v > 0 && v <= 100000 && (shape.yDpi = uint32_t(v));
