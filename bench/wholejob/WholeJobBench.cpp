@@ -43,8 +43,7 @@ public:
     {
         passes = double(sims_[0]->FiredPasses());
         frames = 0;
-        for (const auto& sim : sims_)
-            for (const auto& pass : sim->PrintData().media.fired) frames += double(pass.frames.size());
+        for (const auto& sim : sims_) frames += double(sim->Printed().totals.frames);
     }
 
 private:

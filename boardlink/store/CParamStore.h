@@ -366,6 +366,8 @@ public:
     void GetInkSequenceForGroup(int8_t* buffer, int h, int g);
     void GetGroupInkSequenceHalves(int8_t* buffer, int h, int g);
     void GetInkSequenceByGroup(int8_t* buffer, int h, int g);
+    // The board memory holds the ink sequence of 32 heads (128 rows). A row past them has no entry
+    // and reads as a blank one: row r of a head prints channel r, by every filler above.
 
     // ---- work-printer range and head groups
     void LoadPrinterSelectMode();
@@ -391,6 +393,9 @@ private:
     std::string EntryAsRead();
     int HeadsPerGroupOfModel();
     void FillInkSequence(int8_t* buffer, int count, bool blankToRow, const uint8_t* order);
+    int8_t InkSequenceEntry(int index);
+    // The settings message defines the field (a missing one reads as 0 through Setting).
+    bool HasSetting(const std::string& key);
     static std::string FileText(const std::string& name);
 
     // Message set (not owned).

@@ -5,6 +5,7 @@
 
 #include "boardlink/store/CParamStore.h"
 #include "boardlink/store/StoreHelpers.h"
+#include "codec/Decode.h"
 #include "common/ScopedLock.h"
 
 namespace {
@@ -160,11 +161,27 @@ namespace {
 int8_t AsByte(int v) { return static_cast<int8_t>(static_cast<uint8_t>(v & 0xFF)); }
 }  // namespace
 
+bool CParamStore::HasSetting(const std::string& key)
+{
+    ScopedLock guard(&lock_);
+    _Message* msg = FindMessage(kSettingsMessage);
+    return msg != nullptr && codec_ != nullptr && codec_->getIndex(msg, key) >= 0;
+}
+
+int8_t CParamStore::InkSequenceEntry(int index)
+{
+    const std::string key = Key("m_ink_sequence", index);
+    // Read as 0, a row without an entry would print channel 0 (Y) whatever its head carries.
+    if (index < 0 || !HasSetting(key))
+        return static_cast<int8_t>(((index % kRowsPerHead) + kRowsPerHead) % kRowsPerHead);
+    return AsByte(ToInt(Setting(key)));
+}
+
 void CParamStore::FillInkSequence(int8_t* buffer, int count, bool blankToRow, const uint8_t* order)
 {
     for (int i = 0; i < count; ++i) {
         const int index = order ? kRowsPerHead * order[i / kRowsPerHead] + i % kRowsPerHead : i;
-        int8_t v = AsByte(ToInt(Setting(Key("m_ink_sequence", index))));
+        int8_t v = InkSequenceEntry(index);
         if (blankToRow && v == -1)
             v = static_cast<int8_t>(i % kRowsPerHead);
         buffer[i] = v;
@@ -215,7 +232,7 @@ void CParamStore::GetInkSequenceForGroup(int8_t* buffer, int h, int g)
         return;
     }
     for (int i = 0; i < half; ++i) {
-        const int8_t v = AsByte(ToInt(Setting(Key("m_ink_sequence", GroupRowIndex(i, g, 0)))));
+        const int8_t v = InkSequenceEntry(GroupRowIndex(i, g, 0));
         buffer[i] = v;
         buffer[half + i] = v;
     }
@@ -227,8 +244,8 @@ void CParamStore::GetGroupInkSequenceHalves(int8_t* buffer, int h, int g)
         return;
     const int half = kRowsPerHead * h;
     for (int i = 0; i < half; ++i) {
-        buffer[i] = AsByte(ToInt(Setting(Key("m_ink_sequence", GroupRowIndex(i, g, 0)))));
-        buffer[half + i] = AsByte(ToInt(Setting(Key("m_ink_sequence", GroupRowIndex(i, g, 4)))));
+        buffer[i] = InkSequenceEntry(GroupRowIndex(i, g, 0));
+        buffer[half + i] = InkSequenceEntry(GroupRowIndex(i, g, 4));
     }
 }
 

@@ -67,12 +67,13 @@ void YOverlaps(const HeadLayoutInputs& in, JobContext& job)
     auto& y = job.headYOffsets;
     auto overlapT = [&](int s) { return in.overlapT ? in.overlapT(s) : 0.0; };
     if (job.interleaveHeads) {
-        int32_t t[64] = {};
-        for (int h = 1; h < J && h < 64; ++h)
+        // One entry per head: nine boards of eight heads pass 64.
+        std::vector<int32_t> t(size_t(std::max(J, 64)), 0);
+        for (int h = 1; h < J; ++h)
             for (int j = J - 1; j >= J - h; --j)
-                t[h] = Less(t[h], overlapT(F + j - 1));
+                t[size_t(h)] = Less(t[size_t(h)], overlapT(F + j - 1));
         for (int i = 0; i < J; ++i)
-            y[size_t(i)] += t[job.interleaveTable[size_t(i)] % 64];
+            y[size_t(i)] += t[job.interleaveTable[size_t(i)] % t.size()];
     } else if (!in.pattern || in.patternUsesJobLayout) {
         if (in.stacking) {
             for (int h = 0; h < J; ++h)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <unistd.h>
 
@@ -43,19 +44,44 @@ TEST(BoardSimReport, DotsAreTheInkedCellsOfEachColumnsFrames)
     EXPECT_EQ(dots, want);
 }
 
+// The report is made of the counts taken as each pass fired; a board that lets its bands go
+// reports the same as one that keeps them.
 TEST(BoardSimReport, CountsTheDotsOfFiredFramesOnly)
 {
-    BandBufferState state;
-    state.media.fired = {TwoColumnPass(), FiredPass(), TwoColumnPass()};
-    state.media.fired[1].headsPerColumn = 2;
-    state.media.repeatedCommands = 3;
-    state.frames.Append(std::vector<uint8_t>(832, 0xFF));  // held but never fired: no dots
-    const BoardSimReport report = MakeBoardSimReport(state);
-    EXPECT_EQ(report.passes, 3u);
-    EXPECT_EQ(report.inkedPasses, 2u);
-    EXPECT_EQ(report.firedFrames, 8u);
-    EXPECT_EQ(report.dots, 8u);
-    EXPECT_EQ(report.repeatedPasses, 3u);
+    const std::map<std::string, double> command = {{"fireframecount", 2}, {"ystep", 100}, {"ydirectiron", 1}};
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(keep);
+        BandBufferState state;
+        state.media.keepFrames = keep;
+        FirePass(state.media, 0, TwoColumnPass().frames, command);
+        FrameBlock blank;
+        for (int i = 0; i < 4; ++i) blank.Append(std::vector<uint8_t>(832, 0));
+        FirePass(state.media, 1, blank, command);
+        FirePass(state.media, 2, TwoColumnPass().frames, command);
+        RepeatPass(state.media, command);
+        RepeatPass(state.media, command);
+        RepeatPass(state.media, command);
+        state.frames.Append(std::vector<uint8_t>(832, 0xFF));  // held but never fired: no dots
+        const BoardSimReport report = MakeBoardSimReport(state);
+        EXPECT_EQ(report.passes, 3u);
+        EXPECT_EQ(report.inkedPasses, 2u);
+        EXPECT_EQ(report.firedFrames, 12u);
+        EXPECT_EQ(report.dots, 8u);
+        EXPECT_EQ(report.repeatedPasses, 3u);
+        EXPECT_EQ(report.mediaPulses, 300);
+        EXPECT_EQ(state.media.fired.size(), keep ? 3u : 0u);
+        ASSERT_EQ(state.media.passes.size(), 3u);
+        EXPECT_EQ(state.media.passes[0].dots, 4u);
+        EXPECT_EQ(state.media.passes[1].dots, 0u);
+        EXPECT_EQ(state.media.passes[2].mediaAt, 200);
+        // Values 3, 1, 2 and 2, each twice.
+        uint64_t bySize[4] = {};
+        for (size_t i = 0; i < report.channelDots.size(); ++i) bySize[i % 3 + 1] += report.channelDots[i];
+        EXPECT_EQ(bySize[1], 2u);
+        EXPECT_EQ(bySize[2], 4u);
+        EXPECT_EQ(bySize[3], 2u);
+        ASSERT_EQ(report.headChannelDots.size(), 2u);
+    }
 }
 
 TEST(BoardSimReport, FileHoldsKeyValueLines)
@@ -66,6 +92,8 @@ TEST(BoardSimReport, FileHoldsKeyValueLines)
     report.sprays = 3;
     report.voltages[1] = 77;
     report.eeprom = {{627, 0}, {628, 255}};
+    report.channelDots[3 * 2 + 1] = 9;  // channel 2, size 2
+    report.headChannelDots = {{1, 2, 3, 4}};
     const std::string path = "/tmp/boardsim-report-" + std::to_string(::getpid()) + ".txt";
     ASSERT_TRUE(WriteBoardSimReport(report, path));
     std::ifstream in(path);
@@ -76,6 +104,12 @@ TEST(BoardSimReport, FileHoldsKeyValueLines)
     EXPECT_NE(text.str().find("sprays 3\n"), std::string::npos);
     EXPECT_NE(text.str().find("voltage0 0\nvoltage1 77\n"), std::string::npos);
     EXPECT_NE(text.str().find("eeprom627 0\neeprom628 255\n"), std::string::npos);
+    EXPECT_NE(text.str().find("dots_channel0_size1 0\n"), std::string::npos);
+    EXPECT_NE(text.str().find("dots_channel2_size2 9\n"), std::string::npos);
+    EXPECT_NE(text.str().find("dots_channel3_size3 0\n"), std::string::npos);
+    EXPECT_NE(text.str().find("head0_channel0 1\nhead0_channel1 2\nhead0_channel2 3\nhead0_channel3 4\nhead0_dots 10\n"),
+              std::string::npos);
+    EXPECT_EQ(text.str().find("head1_"), std::string::npos);
     std::remove(path.c_str());
     EXPECT_FALSE(WriteBoardSimReport(report, "/nonexistent-folder/report.txt"));
 }

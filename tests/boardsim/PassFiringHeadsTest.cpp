@@ -3,6 +3,7 @@
 // gives every nozzle exactly one line.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <compare>
 #include <set>
 #include <vector>
@@ -78,6 +79,53 @@ TEST(PassFiringHeads, PackedDotsComeBackOnTheirHeadAndLine)
         });
         EXPECT_EQ(got, dots);
     }
+}
+
+// Counting a band as it fires gives, per head slot and channel, what reading it back dot by dot
+// gives, in both word sizes, with a dot on every line of both heads.
+TEST(PassFiringHeads, CountsByHeadChannelAndSizeEqualTheDotsReadBack)
+{
+    std::set<HeadDot> dots;
+    for (int line = 0; line < 3200; ++line) {
+        dots.insert({0, line, 1 + line % 3});
+        if (line % 7 != 0) dots.insert({1, line, 3 - line % 3});
+    }
+    for (int wordBytes : {2, 4}) {
+        SCOPED_TRACE(wordBytes);
+        const HeadWiring wiring = HeadWiring::ForHeadBoardVersion(wordBytes == 2 ? 0x9100 : 0x8100);
+        ASSERT_EQ(wiring.wordBytes, wordBytes);
+        const FiredPass pass = PackOneColumn(wordBytes, dots);
+        ChannelSizeDots want{};
+        std::vector<std::array<uint64_t, 4>> wantHeads(8, std::array<uint64_t, 4>{});
+        ForEachHeadDot(pass, wordBytes, [&](uint32_t, int head, int line, int value) {
+            const int channel = wiring.ChannelOfLine(line);
+            ++want[size_t(3 * channel + value - 1)];
+            ++wantHeads[size_t(head)][size_t(channel)];
+        });
+        ChannelSizeDots got{};
+        std::vector<std::array<uint64_t, 4>> heads;
+        CountBandDots(pass.frames, pass.headsPerColumn, wiring, got, heads);
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(heads, wantHeads);
+        // Each channel has a quarter of a head's lines.
+        for (size_t c = 0; c < 4; ++c) EXPECT_EQ(heads[0][c], 800u) << c;
+    }
+}
+
+// A channel is the nozzle row within its half of the head: two rows of 400 nozzles, 800 lines.
+TEST(PassFiringHeads, ChannelOfALineIsItsNozzleRowWithinItsHalf)
+{
+    const HeadWiring sixteen = HeadWiring::ForHeadBoardVersion(0x9000);
+    std::array<int, 4> perChannel{};
+    for (int line = 0; line < 3200; ++line) {
+        EXPECT_EQ(sixteen.ChannelOfLine(line), NozzleOfLine16(line).row % 4) << line;
+        ++perChannel[size_t(sixteen.ChannelOfLine(line))];
+    }
+    EXPECT_EQ(perChannel, (std::array<int, 4>{800, 800, 800, 800}));
+    const HeadWiring thirtyTwo = HeadWiring::ForHeadBoardVersion(0x8FFF);
+    perChannel = {};
+    for (int line = 0; line < 3200; ++line) ++perChannel[size_t(thirtyTwo.ChannelOfLine(line))];
+    EXPECT_EQ(perChannel, (std::array<int, 4>{800, 800, 800, 800}));
 }
 
 TEST(PassFiringHeads, EveryNozzleOfTheSixteenBitHeadBoardHasOneLine)

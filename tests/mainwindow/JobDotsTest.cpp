@@ -48,6 +48,11 @@ TEST_P(JobDots, FiredCellsEqualTheRasterOfTheChannel)
         ++columns[pass.direction != 0 ? column : pass.columns - 1 - column];
     });
     for (int v = 1; v < 4; ++v) EXPECT_EQ(got[size_t(v)], want[size_t(v)]) << "value " << v;
+    // Counted as it fired: all of it on the job's channel, by drop size.
+    for (int c = 0; c < 4; ++c)
+        for (int v = 1; v < 4; ++v)
+            EXPECT_EQ(board.media.totals.bySize[size_t(3 * c + v - 1)], c == channel ? want[size_t(v)] : 0u)
+                << "channel " << c << " value " << v;
 
     std::vector<std::vector<uint64_t>> runs;
     uint32_t previous = 0;

@@ -1,6 +1,8 @@
 // ripsend against the RIP receive server on loopback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -90,6 +92,25 @@ TEST_F(RipSendTest, MadeUpJobsArriveWithTheDotsTheSenderCounted)
         EXPECT_EQ(CountRipDots(Received(job, c.legacy ? 48 : 84)), dots);
         EXPECT_EQ(queue_.GetHeader().width, 301u);
     }
+}
+
+// Dots by drop size: a line of the first channel holding the values 0, 1, 2, 3, 3.
+TEST(RipSendDots, CountedByChannelAndValue)
+{
+    RipJobShape shape;
+    shape.width = 5;
+    shape.height = 1;
+    shape.channels = 2;
+    std::vector<uint8_t> job = BuildRipJob(shape);
+    ASSERT_EQ(job.size(), 84u + 2 * 2);  // lines of 2 bytes
+    std::fill(job.begin() + 84, job.end(), uint8_t(0));
+    job[84] = 0x1B;  // 00 01 10 11
+    job[85] = 0xFF;  // 11, then padding past the width that is not counted
+    const std::vector<std::array<uint64_t, 4>> dots = CountRipDotsBySize(job);
+    ASSERT_EQ(dots.size(), 2u);
+    EXPECT_EQ(dots[0], (std::array<uint64_t, 4>{0, 1, 1, 2}));
+    EXPECT_EQ(dots[1], (std::array<uint64_t, 4>{}));
+    EXPECT_EQ(CountRipDots(job), (std::vector<uint64_t>{4, 0}));
 }
 
 TEST_F(RipSendTest, TheProgramPausesAndClosesMidStreamOnRequest)

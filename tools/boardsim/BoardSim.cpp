@@ -13,6 +13,8 @@ BoardSim::BoardSim(RawPort& port, Decode& codec, BoardSimConfig config, SimClock
     memory_.SetWaveformProtection(config_.waveformProtection);
     motion_.SetTimeScale(config_.timeScale);
     spray_.SetTimeScale(config_.timeScale);
+    printData_.KeepHistory(config_.keepPrintHistory);
+    printData_.SetHeadWiring(HeadWiring::ForHeadBoardVersion(config_.headerVersion));
     // Idle inputs read 0 (no alarm); the door sensor reads 1 while the door is shut.
     sensors_[6] = 1;
     // A capture asked for by the caller does not hide the run from BOARDSIM_PCAP_DIR: both are written.
@@ -361,7 +363,19 @@ BandBufferState BoardSim::PrintData() const
 size_t BoardSim::FiredPasses() const
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return printData_.State().media.fired.size();
+    return size_t(printData_.State().media.totals.passes);
+}
+
+BoardSim::PrintedSummary BoardSim::Printed() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const BandBufferState& state = printData_.State();
+    PrintedSummary summary;
+    summary.totals = state.media.totals;
+    summary.repeatedPasses = state.media.repeatedCommands;
+    summary.badChecksums = state.badChecksums;
+    summary.mediaPulses = state.media.mediaPulses;
+    return summary;
 }
 
 uint8_t BoardSim::PcByte() const

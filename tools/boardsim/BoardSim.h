@@ -132,6 +132,14 @@ public:
     BandBufferState PrintData() const;
     // Passes fired so far: cheap to poll (PrintData copies every fired frame under the board's lock).
     size_t FiredPasses() const;
+    // What the board printed, counted as each pass fired: cheap at any pass.
+    struct PrintedSummary {
+        PrintedTotals totals;
+        uint64_t repeatedPasses = 0;
+        uint64_t badChecksums = 0;
+        double mediaPulses = 0;
+    };
+    PrintedSummary Printed() const;
     // The flash-spray handshake and its faults, the media sensor, a motor placed (BoardSimProcedures.cpp).
     void SetSprayFaults(const SprayFaults& faults);
     std::vector<SprayCommand> SprayCommands() const;

@@ -32,5 +32,8 @@ struct BoardSimConfig {
     // reply delays and the print-data side keep real time: they are the link's timing.
     double timeScale = 1.0;
     uint8_t sourceByte7 = 0x34;       // second source byte of its frames (1: an address-kind-1 board)
+    // Keep every fired band and pass command for the test to look at; the boardsim program counts
+    // each band as it fires and lets it go.
+    bool keepPrintHistory = true;
     std::string pcapPath;             // frames in and out; empty: BOARDSIM_PCAP_DIR or none
 };

@@ -6,25 +6,34 @@
 #include "tools/boardsim/BoardSim.h"
 #include "tools/boardsim/PrintDataSide.h"
 
-BoardSimReport MakeBoardSimReport(const BandBufferState& state)
+namespace {
+
+BoardSimReport FromTotals(const PrintedTotals& t, uint64_t repeated, uint64_t badChecksums, double mediaPulses)
 {
     BoardSimReport report;
-    report.passes = state.media.fired.size();
-    report.repeatedPasses = state.media.repeatedCommands;
-    report.badChecksums = state.badChecksums;
-    report.mediaPulses = state.media.mediaPulses;
-    for (const FiredPass& pass : state.media.fired) {
-        report.firedFrames += pass.frames.size();
-        const uint64_t before = report.dots;
-        ForEachDot(pass, [&report](uint32_t, int) { ++report.dots; });
-        report.inkedPasses += report.dots > before;
-    }
+    report.passes = t.passes;
+    report.repeatedPasses = repeated;
+    report.firedFrames = t.frames;
+    report.dots = t.dots;
+    report.inkedPasses = t.inkedPasses;
+    report.badChecksums = badChecksums;
+    report.mediaPulses = mediaPulses;
+    report.channelDots = t.bySize;
+    report.headChannelDots = t.headChannelDots;
     return report;
+}
+
+}  // namespace
+
+BoardSimReport MakeBoardSimReport(const BandBufferState& state)
+{
+    return FromTotals(state.media.totals, state.media.repeatedCommands, state.badChecksums, state.media.mediaPulses);
 }
 
 BoardSimReport MakeBoardSimReport(const BoardSim& board)
 {
-    BoardSimReport report = MakeBoardSimReport(board.PrintData());
+    const BoardSim::PrintedSummary printed = board.Printed();
+    BoardSimReport report = FromTotals(printed.totals, printed.repeatedPasses, printed.badChecksums, printed.mediaPulses);
     report.sprays = board.SprayCommands().size();
     for (int head = 0; head < int(report.voltages.size()); ++head)
         report.voltages[size_t(head)] = board.HeadVoltage(head);
@@ -39,6 +48,19 @@ std::string FormatBoardSimReport(const BoardSimReport& r)
            std::to_string(static_cast<long long>(r.mediaPulses)) + "\nsprays " + std::to_string(r.sprays) + "\n";
     for (size_t head = 0; head < r.voltages.size(); ++head)
         text += "voltage" + std::to_string(head) + " " + std::to_string(r.voltages[head]) + "\n";
+    for (size_t c = 0; c < 4; ++c)
+        for (size_t size = 1; size <= 3; ++size)
+            text += "dots_channel" + std::to_string(c) + "_size" + std::to_string(size) + " " +
+                    std::to_string(r.channelDots[3 * c + size - 1]) + "\n";
+    for (size_t head = 0; head < r.headChannelDots.size(); ++head) {
+        uint64_t all = 0;
+        for (size_t c = 0; c < 4; ++c) {
+            text += "head" + std::to_string(head) + "_channel" + std::to_string(c) + " " +
+                    std::to_string(r.headChannelDots[head][c]) + "\n";
+            all += r.headChannelDots[head][c];
+        }
+        text += "head" + std::to_string(head) + "_dots " + std::to_string(all) + "\n";
+    }
     for (const auto& [address, value] : r.eeprom)
         text += "eeprom" + std::to_string(address) + " " + std::to_string(value) + "\n";
     return text;

@@ -1,11 +1,14 @@
 #pragma once
 // What a simulated board printed, as a small text file that run scripts read: the passes fired,
-// the band frames fired and taken, and the dots (cells other than 0) of the fired frames.
+// the band frames fired and taken, and the dots (cells other than 0) of the fired frames, in all,
+// by channel and drop size and by head slot. Made from the counts kept as each pass fired.
 #include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tools/boardsim/PassFiring.h"
 
 struct BandBufferState;
 class BoardSim;
@@ -16,6 +19,9 @@ struct BoardSimReport {
     uint64_t firedFrames = 0;
     uint64_t dots = 0;
     uint64_t inkedPasses = 0;      // fired passes with at least one dot
+    // Dots by channel and drop size (index 3 x channel + size - 1), and by head slot and channel.
+    ChannelSizeDots channelDots{};
+    std::vector<std::array<uint64_t, 4>> headChannelDots;
     uint64_t badChecksums = 0;
     double mediaPulses = 0;
     uint64_t sprays = 0;                     // flash-spray commands taken

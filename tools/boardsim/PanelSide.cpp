@@ -43,8 +43,9 @@ const std::map<std::string, int>& KeyBits()
 }
 }  // namespace
 
-PanelDisplayRecorder::PanelDisplayRecorder(BoardSim& board, std::function<void(const std::string&)> log)
-    : board_(board), log_(std::move(log))
+PanelDisplayRecorder::PanelDisplayRecorder(BoardSim& board, std::function<void(const std::string&)> log,
+                                           bool keepEveryFrame)
+    : board_(board), log_(std::move(log)), keepEveryFrame_(keepEveryFrame)
 {
     board_.SetPanelFrameObserver(
         [this](uint32_t line, const uint8_t* frame, size_t length) { Take(line, frame, length); });
@@ -57,6 +58,9 @@ void PanelDisplayRecorder::Take(uint32_t line, const uint8_t* frame, size_t leng
     std::string logLine;
     {
         std::lock_guard<std::mutex> lock(lock_);
+        if (!keepEveryFrame_)
+            frames_.erase(std::remove_if(frames_.begin(), frames_.end(), [line](const Frame& f) { return f.line == line; }),
+                          frames_.end());
         frames_.push_back({line, std::vector<uint8_t>(frame, frame + length)});
         const std::string text = PanelLineText(DisplayBytes(frame, length));
         // The display is sent again every cycle: log a line only when it changed.

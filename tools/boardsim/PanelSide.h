@@ -24,7 +24,10 @@ public:
         std::vector<uint8_t> bytes;  // the whole frame as it came
     };
     // Attaches to the board; every display line is also handed to `log` ("0x80: text") when given.
-    explicit PanelDisplayRecorder(BoardSim& board, std::function<void(const std::string&)> log = {});
+    // Without `keepEveryFrame` only the last frame of each line is kept (the display is sent again
+    // every cycle: a long run would keep them all).
+    explicit PanelDisplayRecorder(BoardSim& board, std::function<void(const std::string&)> log = {},
+                                  bool keepEveryFrame = true);
     ~PanelDisplayRecorder();
     PanelDisplayRecorder(const PanelDisplayRecorder&) = delete;
     PanelDisplayRecorder& operator=(const PanelDisplayRecorder&) = delete;
@@ -42,6 +45,7 @@ private:
 
     BoardSim& board_;
     std::function<void(const std::string&)> log_;
+    bool keepEveryFrame_;
     mutable std::mutex lock_;
     std::vector<Frame> frames_;
     std::vector<std::pair<uint32_t, std::string>> lastLogged_;

@@ -1,6 +1,7 @@
 #include "PassFiring.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
@@ -95,10 +96,93 @@ HeadNozzle NozzleOfLine16(int line)
     return n;
 }
 
-void FirePass(PrintedMedia& media, uint32_t bandIndex, FrameBlock frames,
-              const std::map<std::string, double>& fields)
+HeadWiring HeadWiring::ForHeadBoardVersion(uint16_t version)
 {
-    FiredPass pass;
+    // The line groups of each row, first half then second, as the host lays its rows out.
+    static constexpr uint16_t k16[16] = {14, 15, 0, 1, 12, 13, 2, 3, 8, 9, 6, 7, 10, 11, 4, 5};
+    static constexpr uint16_t k32[32] = {25, 17, 9, 1, 26, 18, 10, 2, 29, 21, 13, 5, 30, 22, 14, 6,
+                                         24, 16, 8, 0, 27, 19, 11, 3, 28, 20, 12, 4, 31, 23, 15, 7};
+    HeadWiring w;
+    if (version >= 0x9000) {
+        w.wordBytes = 2;
+        w.rowLines = 2;
+        std::copy(std::begin(k16), std::end(k16), w.order.begin());
+    } else {
+        w.wordBytes = 4;
+        w.rowLines = 4;
+        std::copy(std::begin(k32), std::end(k32), w.order.begin());
+    }
+    return w;
+}
+
+int HeadWiring::ChannelOfLine(int line) const
+{
+    const int groups = 8 * rowLines;
+    const int group = line % groups;
+    for (int e = 0; e < groups; ++e)
+        if (order[size_t(e)] == group) return (e % (4 * rowLines)) / rowLines;
+    return 0;
+}
+
+void CountBandDots(const FrameBlock& frames, uint32_t headsPerColumn, const HeadWiring& wiring,
+                   ChannelSizeDots& bySize, std::vector<std::array<uint64_t, 4>>& headDots)
+{
+    constexpr size_t kData = 24, kDataBytes = 804, kPlane = 400, kHeadBytes = 2 * kPlane;
+    const size_t heads = headsPerColumn != 0 ? headsPerColumn : 1;
+    const size_t word = wiring.wordBytes == 2 ? 2 : 4;
+    if (headDots.size() < heads) headDots.resize(heads, std::array<uint64_t, 4>{});
+    // A byte b of a plane holds lines 8b..8b+7 (bit 7 first); its channels repeat every
+    // groups / 8 bytes. masks[b % period][channel]: the bits of that channel.
+    const int groups = 8 * wiring.rowLines;
+    const size_t period = size_t(groups / 8);
+    std::vector<std::array<uint8_t, 4>> masks(period, std::array<uint8_t, 4>{});
+    for (size_t b = 0; b < period; ++b)
+        for (int q = 0; q < 8; ++q)
+            masks[b][size_t(wiring.ChannelOfLine(int(8 * b) + q))] |= uint8_t(0x80 >> q);
+    std::vector<uint8_t> columnData(heads * kDataBytes);
+    std::vector<uint8_t> head(heads * kHeadBytes);
+    for (size_t first = 0; first + heads <= frames.size(); first += heads) {
+        bool any = false;
+        for (size_t r = 0; r < heads; ++r) {
+            const FrameView frame = frames[first + r];
+            uint8_t* to = columnData.data() + r * kDataBytes;
+            if (frame.size() >= kData + kDataBytes) {
+                std::copy_n(frame.begin() + kData, kDataBytes, to);
+                any = any || std::any_of(to, to + kDataBytes, [](uint8_t v) { return v != 0; });
+            } else {
+                std::fill_n(to, kDataBytes, uint8_t(0));
+            }
+        }
+        if (!any) continue;
+        // The heads' words interleave: word j belongs to slot j % heads.
+        for (size_t j = 0; j < heads * kHeadBytes / word; ++j)
+            std::copy_n(columnData.data() + j * word, word, head.data() + (j % heads) * kHeadBytes + (j / heads) * word);
+        for (size_t slot = 0; slot < heads; ++slot) {
+            const uint8_t* hi = head.data() + slot * kHeadBytes;
+            const uint8_t* lo = hi + kPlane;
+            for (size_t b = 0; b < kPlane; ++b) {
+                if ((hi[b] | lo[b]) == 0) continue;
+                const auto& m = masks[b % period];
+                for (size_t c = 0; c < 4; ++c) {
+                    const unsigned h = hi[b] & m[c], l = lo[b] & m[c];
+                    if ((h | l) == 0) continue;
+                    const uint64_t v3 = unsigned(std::popcount(h & l)), v2 = unsigned(std::popcount(h & ~l & 0xFFu)),
+                                   v1 = unsigned(std::popcount(l & ~h & 0xFFu));
+                    bySize[3 * c] += v1;
+                    bySize[3 * c + 1] += v2;
+                    bySize[3 * c + 2] += v3;
+                    headDots[slot][c] += v1 + v2 + v3;
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+void Count(PrintedMedia& media, uint32_t bandIndex, const FrameBlock& frames,
+           const std::map<std::string, double>& fields, FiredPass& pass)
+{
     pass.bandIndex = bandIndex;
     pass.direction = static_cast<int>(Field(fields, "xdirection"));
     pass.startPosition = static_cast<int64_t>(Field(fields, "startpose"));
@@ -107,9 +191,47 @@ void FirePass(PrintedMedia& media, uint32_t bandIndex, FrameBlock frames,
     pass.ystep = Field(fields, "ystep");
     pass.ydirection = static_cast<int>(Field(fields, "ydirectiron", 1));
     pass.mediaAt = media.mediaPulses;
+
+    PassCounts counts;
+    counts.bandIndex = bandIndex;
+    counts.direction = pass.direction;
+    counts.columns = pass.columns;
+    counts.frames = frames.size();
+    counts.ystep = pass.ystep;
+    counts.ydirection = pass.ydirection;
+    counts.mediaAt = pass.mediaAt;
+    CountBandDots(frames, pass.headsPerColumn, media.wiring, counts.bySize, media.totals.headChannelDots);
+    for (uint64_t n : counts.bySize) counts.dots += n;
+    PrintedTotals& t = media.totals;
+    ++t.passes;
+    t.frames += counts.frames;
+    t.dots += counts.dots;
+    t.inkedPasses += counts.dots > 0;
+    for (size_t i = 0; i < t.bySize.size(); ++i) t.bySize[i] += counts.bySize[i];
+    media.passes.push_back(counts);
+    Feed(media, fields);
+}
+
+}  // namespace
+
+void FirePass(PrintedMedia& media, uint32_t bandIndex, const FrameBlock& frames,
+              const std::map<std::string, double>& fields)
+{
+    FiredPass pass;
+    Count(media, bandIndex, frames, fields, pass);
+    if (!media.keepFrames) return;
+    pass.frames = frames;
+    media.fired.push_back(std::move(pass));
+}
+
+void FirePass(PrintedMedia& media, uint32_t bandIndex, FrameBlock&& frames,
+              const std::map<std::string, double>& fields)
+{
+    FiredPass pass;
+    Count(media, bandIndex, frames, fields, pass);
+    if (!media.keepFrames) return;
     pass.frames = std::move(frames);
     media.fired.push_back(std::move(pass));
-    Feed(media, fields);
 }
 
 void RepeatPass(PrintedMedia& media, const std::map<std::string, double>& fields)

@@ -105,6 +105,7 @@ int PrintDataSide::BufferFlag(double now) const {
 }
 
 void PrintDataSide::RecordCommand(RecordedPrintCommand command, bool printing, double now) {
+    if (!keepCommands_) state_.commands.clear();
     state_.commands.push_back(std::move(command));
     if (printing) {
         ++state_.passCommands;

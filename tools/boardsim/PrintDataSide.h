@@ -40,7 +40,7 @@ struct BandBufferState {
     uint64_t badChecksums = 0;
     uint64_t framesWhileFull = 0;              // frames that came while the board had said it is full
     uint64_t passCommands = 0;
-    std::vector<RecordedPrintCommand> commands;
+    std::vector<RecordedPrintCommand> commands;  // every one, or the last one without a history
     PrintedMedia media;                        // what the pass commands printed
 
     uint32_t HeldInOrder() const { return uint32_t(frames.HeldInOrder()); }
@@ -81,6 +81,11 @@ public:
     void RecordCommand(RecordedPrintCommand command, bool printing, double now = 0);
 
     const BandBufferState& State() const { return state_; }
+    // Keeps every fired band and pass command (the default, for tests that look at them); off, a
+    // band is let go once it is counted and only the last command is kept, so a long job does not
+    // grow the board.
+    void KeepHistory(bool keep) { state_.media.keepFrames = keep; keepCommands_ = keep; }
+    void SetHeadWiring(const HeadWiring& wiring) { state_.media.wiring = wiring; }
     void SetCapacity(uint32_t frames) { capacity_ = frames; }
 
 private:
@@ -102,4 +107,5 @@ private:
     double firingSeconds_ = 0.02;
     double firingUntil_ = -1;  // the current firing ends then
     bool everFired_ = false;
+    bool keepCommands_ = true;
 };

@@ -88,7 +88,7 @@ std::vector<uint8_t> BuildRipJob(const RipJobShape& s)
     return out;
 }
 
-std::vector<uint64_t> CountRipDots(const std::vector<uint8_t>& stream)
+std::vector<std::array<uint64_t, 4>> CountRipDotsBySize(const std::vector<uint8_t>& stream)
 {
     if (stream.size() < 4)
         return {};
@@ -108,14 +108,22 @@ std::vector<uint64_t> CountRipDots(const std::vector<uint8_t>& stream)
     }
     if (h.bytesPerLine == 0 || h.channels == 0)
         return {};
-    std::vector<uint64_t> dots(h.channels, 0);
+    std::vector<std::array<uint64_t, 4>> dots(h.channels, std::array<uint64_t, 4>{});
     const uint64_t pixels = std::min<uint64_t>(h.width, uint64_t(h.bytesPerLine) * 4);
     const uint64_t lines = std::min<uint64_t>(uint64_t(h.channels) * h.height, (stream.size() - headerSize) / h.bytesPerLine);
     for (uint64_t i = 0; i < lines; ++i) {
         const uint8_t* line = stream.data() + headerSize + i * h.bytesPerLine;
         for (uint64_t x = 0; x < pixels; ++x)
-            dots[i % h.channels] += ((line[x / 4] >> (6 - 2 * (x % 4))) & 3) != 0;
+            ++dots[i % h.channels][(line[x / 4] >> (6 - 2 * (x % 4))) & 3];
     }
+    for (auto& channel : dots) channel[0] = 0;
+    return dots;
+}
+
+std::vector<uint64_t> CountRipDots(const std::vector<uint8_t>& stream)
+{
+    std::vector<uint64_t> dots;
+    for (const auto& channel : CountRipDotsBySize(stream)) dots.push_back(channel[1] + channel[2] + channel[3]);
     return dots;
 }
 
@@ -180,7 +188,7 @@ int RipSendMain(int argc, const char* const* argv)
         else if (a == "--legacy") shape.legacy = true;
         else if (a == "--encipher") shape.encipher = true;
         else if (a == "--width") ok = number(v) && v > 0 && v <= 1000000 && (shape.width = uint32_t(v));
-        else if (a == "--height") ok = number(v) && v > 0 && v <= 1000000 && (shape.height = uint32_t(v));
+        else if (a == "--height") ok = number(v) && v > 0 && v <= 10000000 && (shape.height = uint32_t(v));
         else if (a == "--channels") ok = number(v) && v > 0 && v <= 64 && (shape.channels = uint32_t(v));
         else if (a == "--xdpi") ok = number(v) && v > 0 && v <= 100000 && (shape.xDpi = uint32_t(v));
         else if (a == "--ydpi") ok = number(v) && v > 0 && v <= 100000 && (shape.yDpi = uint32_t(v));
@@ -213,9 +221,12 @@ int RipSendMain(int argc, const char* const* argv)
     } else {
         stream = BuildRipJob(shape);
     }
-    const std::vector<uint64_t> dots = CountRipDots(stream);
+    const std::vector<std::array<uint64_t, 4>> dots = CountRipDotsBySize(stream);
     for (size_t c = 0; c < dots.size(); ++c)
-        std::printf("channel %zu: %llu dots\n", c, static_cast<unsigned long long>(dots[c]));
+        std::printf("channel %zu: %llu dots\n", c, static_cast<unsigned long long>(dots[c][1] + dots[c][2] + dots[c][3]));
+    for (size_t c = 0; c < dots.size(); ++c)
+        for (size_t size = 1; size <= 3; ++size)
+            std::printf("channel %zu size %zu: %llu dots\n", c, size, static_cast<unsigned long long>(dots[c][size]));
     const RipSendResult r = SendRipStream(positional[0], int(port), stream, plan);
     std::printf("sent %llu of %zu bytes\n", static_cast<unsigned long long>(r.sent), stream.size());
     if (!r.ok) {

@@ -1,6 +1,7 @@
 #pragma once
 // ripsend: plays the RIP software's part of a job stream over TCP, for trials and tests of the
 // receive server. It sends a PRN file as it is, or a job it makes up.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ std::vector<uint8_t> BuildRipJob(const RipJobShape& shape);
 // Dots (pixels other than 0) of each channel of a stream's rows; empty when the header cannot be
 // read or its bytes per line are 0.
 std::vector<uint64_t> CountRipDots(const std::vector<uint8_t>& stream);
+// The same by the pixel's value (the drop size, 1..3; entry 0 is 0).
+std::vector<std::array<uint64_t, 4>> CountRipDotsBySize(const std::vector<uint8_t>& stream);
 
 struct RipSendPlan {
     size_t segment = 65536;    // bytes per send

@@ -173,6 +173,51 @@ TEST_F(HeadGroups, InkSequenceInHeadOrder)
     EXPECT_EQ(Ints(b), (std::vector<int>{0, 1, 2, 3, 8, 1, 10, 11}));
 }
 
+// Nine boards of eight heads: the board memory holds the rows of 32 heads, so every row past them
+// is read as a blank entry and prints its own channel, by every filler (a row read as 0 would
+// print Y on heads 33 to 72).
+TEST_F(HeadGroups, InkSequencesPastTheStoredHeadsPrintTheirOwnChannel)
+{
+    constexpr int kHeads = 72, kStored = 128;
+    WriteExeFile("printerdef.txt", "A_B_72H_1G");
+    CParamStore& s = Make();
+    s.UpdateHeadGroups();
+    s.ApplyWorkPrinter();
+    // Stored rows in reverse order (K, C, M, Y), so a stored row and a row without an entry differ.
+    for (int i = 0; i < kStored; ++i)
+        Set("m_ink_sequence" + std::to_string(i), 3 - i % 4);
+    auto expected = [&](int index) { return index < kStored ? 3 - index % 4 : index % 4; };
+
+    std::vector<int8_t> b(size_t(8 * kHeads));
+    s.GetInkSequence(b.data(), kHeads);
+    for (int i = 0; i < 4 * kHeads; ++i)
+        ASSERT_EQ(b[size_t(i)], expected(i)) << "row " << i;
+
+    s.GetInkSequenceTwice(b.data(), kHeads);
+    for (int i = 0; i < 8 * kHeads; ++i)
+        ASSERT_EQ(b[size_t(i)], expected(i % (4 * kHeads))) << "row " << i;
+
+    // Head order 0, 36, 1, 37, ...: the second head of the order is head 36, past the table.
+    s.SetInterleaveMode(2);
+    s.GetInkSequenceInHeadOrder(b.data(), kHeads);
+    for (int i = 0; i < 4 * kHeads; ++i) {
+        const int head = i / 4 / 2 + (i / 4 % 2) * (kHeads / 2);
+        ASSERT_EQ(b[size_t(i)], expected(4 * head + i % 4)) << "row " << i;
+    }
+
+    // The by-group readers step eight rows a head: from head 16 on they are past the table.
+    s.GetInkSequenceByGroup(b.data(), kHeads, 0);
+    for (int i = 0; i < 4 * kHeads; ++i) {
+        ASSERT_EQ(b[size_t(i)], expected(8 * (i / 4) + i % 4)) << "row " << i;
+        ASSERT_EQ(b[size_t(4 * kHeads + i)], expected(8 * (i / 4) + 4 + i % 4)) << "row " << i;
+    }
+    s.GetInkSequenceForGroup(b.data(), kHeads, 0);
+    for (int i = 0; i < 4 * kHeads; ++i) {
+        ASSERT_EQ(b[size_t(i)], expected(8 * (i / 4) + i % 4)) << "row " << i;
+        ASSERT_EQ(b[size_t(4 * kHeads + i)], b[size_t(i)]) << "row " << i;
+    }
+}
+
 TEST_F(HeadGroups, InkSequenceOfEightSpChannels)
 {
     WriteExeFile("printerdef.txt", "A_B_4H_1G_SP11_SP12_SP21_SP22_SP31_SP32_SP41_SP42");

@@ -230,7 +230,8 @@ TEST_F(ParamStore, HeadBoardTypeOfBoardZero)
 
 // Every getter reads nothing but 0 through its rule when the value is NaN or infinite, when the
 // message set has no settings message, when the message does not define the key, and when the
-// codec is not bound yet.
+// codec is not bound yet; but an ink row the settings do not hold reads as a blank row, which
+// prints its own channel (row 1 of the head for each ink-sequence getter here), not channel 0.
 TEST_F(ParamStore, EveryGetterTreatsNaNAndUnknownNamesAsZero)
 {
     std::vector<double> zero;
@@ -239,24 +240,26 @@ TEST_F(ParamStore, EveryGetterTreatsNaNAndUnknownNamesAsZero)
         for (const Getter& g : AllGetters())
             zero.push_back(g.read(s));
     }
-    auto expectZeroResults = [&](CParamStore& s, const char* what) {
+    auto expectZeroResults = [&](CParamStore& s, const char* what, bool undefined) {
         SCOPED_TRACE(what);
-        for (size_t i = 0; i < AllGetters().size(); ++i)
-            EXPECT_DOUBLE_EQ(AllGetters()[i].read(s), zero[i]) << AllGetters()[i].name;
+        for (size_t i = 0; i < AllGetters().size(); ++i) {
+            const bool inkRow = AllGetters()[i].name.rfind("GetInkSequence", 0) == 0;
+            EXPECT_DOUBLE_EQ(AllGetters()[i].read(s), undefined && inkRow ? 1.0 : zero[i]) << AllGetters()[i].name;
+        }
     };
     for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         CParamStore& s = Make(MakeSettingsCodec(FieldKind::Float));
         for (const std::string& key : StoreKeys())
             Set(key, bad);
-        expectZeroResults(s, std::isnan(bad) ? "NaN" : "infinite");
+        expectZeroResults(s, std::isnan(bad) ? "NaN" : "infinite", false);
     }
     const std::string otherMessage =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><servercfg><messages>"
         "<message name=\"other\" showname=\"other\" raw_size=\"8\"/></messages></servercfg>";
-    expectZeroResults(Make(Decode::FromText(otherMessage, "other\nh\n")), "no settings message");
-    expectZeroResults(Make(MakeSettingsCodec(FieldKind::Double, {"unrelated"})), "keys not defined");
+    expectZeroResults(Make(Decode::FromText(otherMessage, "other\nh\n")), "no settings message", true);
+    expectZeroResults(Make(MakeSettingsCodec(FieldKind::Double, {"unrelated"})), "keys not defined", true);
     store_ = std::make_unique<CParamStore>();
-    expectZeroResults(*store_, "codec not bound");
+    expectZeroResults(*store_, "codec not bound", true);
 }
 
 struct Blank {

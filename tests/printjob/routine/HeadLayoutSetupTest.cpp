@@ -71,6 +71,25 @@ TEST(HeadLayoutSetup, SixHeadsInterleaveByThreeWhenVIsAnOddMultipleOfThree)
     }
 }
 
+// Nine boards of eight heads interleaved by two: every head, those at order places past 64 too,
+// has the overlaps of the heads below it subtracted (one row each here).
+TEST(HeadLayoutSetup, SeventyTwoInterleavedHeadsAllTakeTheirOverlaps)
+{
+    constexpr int kHeads = 72;
+    HeadLayoutInputs in = Heads(kHeads);
+    in.scaledYDpi = 1200;  // v = 2
+    in.featherTypeIndex = 1.0;
+    in.overlapT = [](int) { return 1.0; };
+    std::vector<uint8_t> order(128, 0);
+    for (int i = 0; i < kHeads; ++i) order[size_t(i)] = uint8_t(i / 2 + (i % 2) * (kHeads / 2));
+    in.interleaveTable = [&](unsigned) { return order; };
+    JobContext job;
+    BuildHeadLayout(in, job);
+    ASSERT_TRUE(job.interleaveHeads);
+    for (int i = 0; i < kHeads; ++i)
+        EXPECT_EQ(job.headYOffsets[size_t(i)], order[size_t(i)] * 799) << "head " << i;
+}
+
 TEST(HeadLayoutSetup, EightColourFourGroupPrinterPrintsTwoPassesOverFourGroups)
 {
     HeadLayoutInputs in = Heads(8);

@@ -108,7 +108,10 @@ int main(int argc, char** argv)
     if (options.errorMarkOnSignal != 0)
         std::signal(SIGHUP, OnRaiseErrorMark);
 
-    BoardSim board(port, *codec, options.config);
+    // A long job must not grow the board: each band is counted as it fires and let go.
+    BoardSimConfig config = options.config;
+    config.keepPrintHistory = false;
+    BoardSim board(port, *codec, config);
     if (!options.config.pcapPath.empty() && !board.Logging()) {
         std::fprintf(stderr, "boardsim: cannot write %s\n", options.config.pcapPath.c_str());
         return 1;
@@ -133,7 +136,7 @@ int main(int argc, char** argv)
     PanelDisplayRecorder display(board, [](const std::string& line) {
         std::printf("panel %s\n", line.c_str());
         std::fflush(stdout);
-    });
+    }, false);
     KeyScriptPlayer keys(board, KeyScript::Parse(options.keyScript).value_or(KeyScript()), clock);
     keys.Begin();
     bool cut = false;
