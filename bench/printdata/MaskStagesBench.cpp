@@ -10,6 +10,8 @@
 #include "printdata/ThresholdTable.h"
 #include "printdata/TransposeWorker.h"
 
+#include "BenchLevel.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -61,6 +63,7 @@ double MemcpyRate(size_t bytes) {
 void Report(benchmark::State& state, size_t bytesPerIteration) {
     const double total = static_cast<double>(bytesPerIteration) * state.iterations();
     state.SetBytesProcessed(static_cast<int64_t>(total));
+    state.SetLabel(ActiveLevelName());
     // Rate counter: (bytes / memcpy rate) / elapsed = our rate / memcpy rate.
     state.counters["x_memcpy"] = benchmark::Counter(total / MemcpyRate(bytesPerIteration), benchmark::Counter::kIsRate);
 }
@@ -195,5 +198,3 @@ void BM_BitCopy(benchmark::State& state) {
 BENCHMARK(BM_BitCopy)->Arg(3)->Arg(5);
 
 }  // namespace
-
-BENCHMARK_MAIN();
