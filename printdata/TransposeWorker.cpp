@@ -245,6 +245,20 @@ ZORVIK_TARGET_GFNI void GfniRows(const GfniScratch& s, int octets, Tile& tile, u
 }
 #endif
 
+// One tile row of kTileGroups bytes into its stream row; with `streamed` and a 16-byte aligned
+// destination past the caches (no read of the line before it is overwritten).
+inline void StoreTileRow(uint8_t* out, const uint8_t* row, bool streamed) {
+#ifdef ZORVIK_TRANSPOSE_SSE2
+    if (streamed && (reinterpret_cast<uintptr_t>(out) & 15) == 0) {
+        for (int k = 0; k < kTileGroups; k += 16)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + k), _mm_load_si128(reinterpret_cast<const __m128i*>(row + k)));
+        return;
+    }
+#endif
+    (void)streamed;
+    std::memcpy(out, row, kTileGroups);
+}
+
 inline bool IsLittleEndian() {
     const uint16_t one = 1;
     uint8_t first;
@@ -350,7 +364,7 @@ void TransposeWorker(const TransposeParams& p) {
                     // Copies of constant size are inlined; a library call per row would cost more than
                     // the copy.
                     if (tileGroups == kTileGroups) {
-                        std::memcpy(out, tile.out[t], kTileGroups);
+                        StoreTileRow(out, tile.out[t], p.streamed);
                     } else {
                         int k = 0;
                         for (; k + 16 <= tileGroups; k += 16) std::memcpy(out + k, tile.out[t] + k, 16);
@@ -360,4 +374,8 @@ void TransposeWorker(const TransposeParams& p) {
             }
         }
     }
+#ifdef ZORVIK_TRANSPOSE_SSE2
+    if (p.streamed)
+        _mm_sfence();  // the streamed rows are in memory before the worker is joined
+#endif
 }

@@ -184,6 +184,28 @@ void BM_Transpose(benchmark::State& state) {
 }
 BENCHMARK(BM_Transpose)->Arg(0)->Arg(1);
 
+// The shape of an engine pass, far past the caches: 10,000-pixel rows (2,500 bytes), 32,000 head
+// rows (80 MB), the stream written with streaming stores as the band stage does at this size.
+void BM_TransposePass(benchmark::State& state) {
+    constexpr int kPassRowBytes = 2500, kPassRows = 32000;
+    const auto head = RandomBytes(size_t{kPassRowBytes} * kPassRows);
+    std::vector<uint8_t> stream(head.size());
+    TransposeParams p;
+    p.headData = head.data();
+    p.rowCount = kPassRows;
+    p.stream = stream.data();
+    p.bitCount = kPassRowBytes * 8;
+    p.streamRowBytes = kPassRows / 8;
+    p.rowBytes = kPassRowBytes;
+    p.streamed = state.range(0) != 0;
+    for (auto _ : state) {
+        TransposeWorker(p);
+        benchmark::DoNotOptimize(stream.data());
+    }
+    Report(state, head.size());
+}
+BENCHMARK(BM_TransposePass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_BitCopy(benchmark::State& state) {
     const int srcBit = static_cast<int>(state.range(0));
     const auto src = RandomBytes(size_t{kRowBytes} + 1);
