@@ -34,6 +34,9 @@ constexpr std::array<uint64_t, 256> kSpread = MakeSpread();
 constexpr int kTileBytes = 64;
 constexpr int kTileGroups = 64;
 constexpr int kSpanTiles = 4;
+// The SIMD blocks ask for the head rows this many row groups ahead: a pass's head rows are far
+// past the caches and each is another page, which the hardware does not fetch ahead by itself.
+constexpr int kPrefetchGroups = 8;
 
 struct Tile {
     alignas(64) uint8_t out[8 * kTileBytes][kTileGroups];
@@ -51,6 +54,15 @@ inline void TransposeByte(const uint8_t* in, size_t rowBytes, uint8_t* out, size
 }
 
 #ifdef ZORVIK_TRANSPOSE_SSE2
+// The lines of `rows` head rows from `in` on that the next `bytes` input bytes lie in.
+inline void PrefetchRows(const uint8_t* in, int rows, size_t rowBytes, int bytes) {
+    for (int r = 0; r < rows; ++r) {
+        const char* row = reinterpret_cast<const char*>(in + static_cast<size_t>(r) * rowBytes);
+        _mm_prefetch(row, _MM_HINT_T0);
+        _mm_prefetch(row + bytes - 1, _MM_HINT_T0);
+    }
+}
+
 // Two row groups (16 rows) at 16 input bytes. Lane l of the loaded rows holds row 7 - l of the
 // first group (l < 8) or row 23 - l of the second, so movemask yields both output bytes at once.
 inline void TransposeBlock16(const uint8_t* in, size_t rowBytes, Tile& tile, int xt, int gl) {
@@ -335,6 +347,8 @@ void TransposeWorker(const TransposeParams& p) {
                     const int wideBytes = tileBytes / 16 * 16;
                     for (; g + 3 < tileGroups; g += 4) {
                         const uint8_t* in = block + static_cast<size_t>(g) * groupStride + x0;
+                        if (g0 + g + kPrefetchGroups + 4 <= groups)
+                            PrefetchRows(in + static_cast<size_t>(kPrefetchGroups) * groupStride, 32, rowBytes, tileBytes);
                         for (int xt = 0; xt < wideBytes; xt += 16) TransposeBlock32(in + xt, rowBytes, tile, xt, g);
                         for (int xt = wideBytes; xt < tileBytes; ++xt)
                             for (int k = 0; k < 4; ++k)
@@ -347,6 +361,8 @@ void TransposeWorker(const TransposeParams& p) {
                 const int wideBytes = wide ? tileBytes / 16 * 16 : 0;
                 for (; g + 1 < tileGroups; g += 2) {
                     const uint8_t* in = block + static_cast<size_t>(g) * groupStride + x0;
+                    if (wide && g0 + g + kPrefetchGroups + 2 <= groups)
+                        PrefetchRows(in + static_cast<size_t>(kPrefetchGroups) * groupStride, 16, rowBytes, tileBytes);
                     for (int xt = 0; xt < wideBytes; xt += 16) TransposeBlock16(in + xt, rowBytes, tile, xt, g);
                     for (int xt = wideBytes; xt < tileBytes; ++xt) {
                         TransposeByte(in + xt, rowBytes, &tile.out[8 * xt][g], kTileGroups);
