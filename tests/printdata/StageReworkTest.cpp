@@ -301,19 +301,28 @@ TEST(ShuffleRework, ShuffleGivesTheFormerBytesOnEveryPath) {
                         for (auto& b : r)
                             for (int p = 0; p < 4; ++p)
                                 if (rng() % 100 < inkedPercent) b |= static_cast<uint8_t>((1 + rng() % 3) << (2 * p));
-                    auto expected = rows;
-                    std::vector<uint8_t*> a, e;
-                    for (int s = 0; s < n; ++s) {
-                        a.push_back(rows[static_cast<size_t>(s)].data());
-                        e.push_back(expected[static_cast<size_t>(s)].data());
-                    }
                     const int group = static_cast<int>(rng() % 2000), colour = trial;
-                    const int limit = trial == 3 ? 0 : n * 16 - static_cast<int>(rng() % 8);
-                    ShuffleScratch referenceScratch = scratch;
-                    former::ShufflePassRows(e.data(), referenceScratch, sets, n, colour, group, length, limit);
-                    ShufflePassRows(a.data(), scratch, sets, n, colour, group, length, limit);
-                    ASSERT_EQ(expected, rows) << LevelName(level) << ": " << n << " passes, length " << length
-                                              << " limit " << limit;
+                    // Every word kept, words below a counted number of drops kept, a limit no word
+                    // reaches, and only words inked in every pixel kept (the pass processor's limit,
+                    // on the solid rows where such words are common).
+                    const int counted = n * 16 - 1 - static_cast<int>(rng() % 7);
+                    const int beyond = n * 16 + 1 + static_cast<int>(rng() % 4);
+                    const std::vector<std::vector<int>> limitsOfTrial = {{0}, {counted}, {beyond, n * 16}, {n * 16, counted}};
+                    const auto original = rows;
+                    for (const int limit : limitsOfTrial[static_cast<size_t>(trial)]) {
+                        rows = original;
+                        auto expected = original;
+                        std::vector<uint8_t*> a, e;
+                        for (int s = 0; s < n; ++s) {
+                            a.push_back(rows[static_cast<size_t>(s)].data());
+                            e.push_back(expected[static_cast<size_t>(s)].data());
+                        }
+                        ShuffleScratch referenceScratch = scratch;
+                        former::ShufflePassRows(e.data(), referenceScratch, sets, n, colour, group, length, limit);
+                        ShufflePassRows(a.data(), scratch, sets, n, colour, group, length, limit);
+                        ASSERT_EQ(expected, rows) << LevelName(level) << ": " << n << " passes, length " << length
+                                                  << " limit " << limit;
+                    }
                 }
             }
         }
