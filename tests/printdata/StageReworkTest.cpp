@@ -9,6 +9,7 @@
 #include "printdata/ShuffleMasks.h"
 #include "printdata/ThresholdTable.h"
 #include "printdata/TransposeWorker.h"
+#include "TestSimdLevel.h"
 #include "ThresholdTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -176,7 +177,7 @@ const char* LevelName(SimdLevel level) {
 }
 
 struct LevelGuard {
-    ~LevelGuard() { LimitSimdLevelForTest(SimdLevel::Avx512); }
+    ~LevelGuard() { LimitSimdLevelForTest(TestBaseLevel()); }
 };
 
 std::vector<uint8_t> RandomBytes(size_t n, std::mt19937& rng) {
