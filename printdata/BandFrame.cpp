@@ -1,6 +1,15 @@
 #include "printdata/BandFrame.h"
 
+#include "printdata/CpuFeatures.h"
+
 #include <cstring>
+
+#ifdef ZORVIK_HAVE_SSE2
+#include <emmintrin.h>
+#endif
+#ifdef ZORVIK_X86_DISPATCH
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -56,14 +65,85 @@ void BandFrame::Reset(uint8_t* record, uint8_t boardByte, uint32_t bandIndex, ui
     Init(record, boardByte, bandIndex, frameIndex, addressWord);
 }
 
+namespace {
+
+// The sum of big-endian words is the sum of their bytes by place, each shifted to its place: the
+// vector paths add the bytes of places 0 and 2 (and 1 and 3) in the 16-bit halves of 32-bit lanes
+// and combine the places at the end. Each returns how many of the words it summed into *sum.
+#ifdef ZORVIK_HAVE_SSE2
+uint32_t SumWordsSse2(const uint8_t* frame, uint32_t words, uint32_t* sum)
+{
+    const __m128i low = _mm_set1_epi32(0x00FF00FF);
+    __m128i even = _mm_setzero_si128(), odd = _mm_setzero_si128();  // places 0/2 and 1/3 in 16-bit halves
+    uint32_t i = 0;
+    for (; i + 4 <= words; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + 4 * i));
+        even = _mm_add_epi32(even, _mm_and_si128(v, low));
+        odd = _mm_add_epi32(odd, _mm_and_si128(_mm_srli_epi32(v, 8), low));
+    }
+    // even holds byte 0 in bits 0..15 and byte 2 in bits 16..31 of each lane (sums below 2^16).
+    alignas(16) uint32_t e[4], o[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(e), even);
+    _mm_store_si128(reinterpret_cast<__m128i*>(o), odd);
+    uint32_t s = 0;
+    for (int k = 0; k < 4; ++k) {
+        s += (e[k] & 0xFFFF) << 24;  // byte 0: most significant
+        s += (e[k] >> 16) << 8;      // byte 2
+        s += (o[k] & 0xFFFF) << 16;  // byte 1
+        s += o[k] >> 16;             // byte 3
+    }
+    *sum = s;
+    return i;
+}
+#endif
+
+#ifdef ZORVIK_X86_DISPATCH
+ZORVIK_TARGET_AVX2 uint32_t SumWordsAvx2(const uint8_t* frame, uint32_t words, uint32_t* sum)
+{
+    const __m256i low = _mm256_set1_epi32(0x00FF00FF);
+    __m256i even = _mm256_setzero_si256(), odd = _mm256_setzero_si256();
+    uint32_t i = 0;
+    for (; i + 8 <= words; i += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(frame + 4 * i));
+        even = _mm256_add_epi32(even, _mm256_and_si256(v, low));
+        odd = _mm256_add_epi32(odd, _mm256_and_si256(_mm256_srli_epi32(v, 8), low));
+    }
+    alignas(32) uint32_t e[8], o[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(e), even);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(o), odd);
+    uint32_t s = 0;
+    for (int k = 0; k < 8; ++k) {
+        s += (e[k] & 0xFFFF) << 24;
+        s += (e[k] >> 16) << 8;
+        s += (o[k] & 0xFFFF) << 16;
+        s += o[k] >> 16;
+    }
+    *sum = s;
+    return i;
+}
+#endif
+
+}  // namespace
+
 void SetBandFrameChecksum(uint8_t* record, uint32_t length)
 {
     if (length < 8)
         return;
     uint8_t* frame = record + BandFrame::kHeaderBytes;
-    uint32_t words = length / 4;
-    uint32_t sum = 0;
-    for (uint32_t i = 0; i + 1 < words; ++i)
+    const uint32_t words = length / 4;
+    // A 16-bit half holds the sum of at most 257 bytes: longer frames take the word loop.
+    const bool wide = words - 1 <= 257 * 4;
+    uint32_t sum = 0, i = 0;
+#ifdef ZORVIK_X86_DISPATCH
+    if (wide && ActiveSimdLevel() >= SimdLevel::Avx2)
+        i = SumWordsAvx2(frame, words - 1, &sum);
+    else
+#endif
+#ifdef ZORVIK_HAVE_SSE2
+    if (wide && ActiveSimdLevel() >= SimdLevel::Sse2)
+        i = SumWordsSse2(frame, words - 1, &sum);
+#endif
+    for (; i + 1 < words; ++i)
         sum += GetBe32(frame + 4 * i);
     PutBe32(frame + 4 * (words - 1), 0u - sum);
 }

@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr size_t kStreamedStreamBytes = size_t{64} << 20;
+
 // Zero-fills a pass-sized buffer on several threads: one thread cannot saturate memory bandwidth.
 void ClearInParallel(uint8_t* data, size_t bytes, int threads)
 {
@@ -113,7 +115,12 @@ bool BandComposite::TakePassBlock()
 void BandComposite::Transpose()
 {
     const int streamRowBytes = Rc_ / 8;
-    const int share = streamRowBytes / threads_;
+    // Shares on the 64-byte grid, so a worker's whole tile rows start on a line of its own.
+    const int share = streamRowBytes / threads_ >= 64 ? streamRowBytes / threads_ / 64 * 64 : streamRowBytes / threads_;
+    // A stream far larger than the caches is written past them: its lines are read again only by
+    // the packing, long after.
+    const bool streamed = static_cast<size_t>(W_) * static_cast<size_t>(bpp_) * static_cast<size_t>(streamRowBytes)
+                          > kStreamedStreamBytes;
     std::vector<std::thread> workers;
     workers.reserve(static_cast<size_t>(threads_));
     for (int i = 0; i < threads_; ++i) {
@@ -128,6 +135,7 @@ void BandComposite::Transpose()
         p.streamRowBytes = streamRowBytes;
         p.rowBytes = compositeRowBytes_;
         p.direction = direction_ ? 0 : 1;  // a clear direction flag sends the columns mirrored
+        p.streamed = streamed;
         if (bytes > 0)
             workers.emplace_back(TransposeWorker, p);
     }

@@ -73,30 +73,39 @@ inline void CopyRun(uint8_t* to, const uint8_t* from, size_t bytes)
     }
 }
 
-// The words of a whole board: word j = s x heads + slot comes from step s, position h0 + slot.
-// Zero words are copied too; the records start zeroed, so the bytes are the same.
+// Where the next run of a whole board goes: word `at` of `record` (its data words).
+struct RunCursor {
+    uint8_t* record;
+    int at;
+    int h0;
+    int heads;
+};
+
+// The words of whole boards: board word j = s x heads + slot comes from step s, position h0 + slot.
+// Steps outside, boards inside, so the column is read once from front to back. Zero words are
+// copied too; the records start zeroed, so the bytes are the same.
 template <int WordBytes, int PerRecord>
-void PackRun(const uint8_t* column, int steps, int H, int h0, int heads, uint8_t* records)
+void PackRuns(const uint8_t* column, int steps, int H, RunCursor* cursors, int count)
 {
     const size_t stepBytes = static_cast<size_t>(H) * WordBytes;
-    const size_t runBytes = static_cast<size_t>(heads) * WordBytes;
-    const uint8_t* from = column + static_cast<size_t>(h0) * WordBytes;
-    uint8_t* record = records + kDataAt;
-    int at = 0;
-    for (int s = 0; s < steps; ++s, from += stepBytes) {
-        if (at + heads <= PerRecord) {
-            CopyRun(record + static_cast<size_t>(at) * WordBytes, from, runBytes);
-            at += heads;
-        } else {
-            const int first = PerRecord - at;
-            std::memcpy(record + static_cast<size_t>(at) * WordBytes, from, static_cast<size_t>(first) * WordBytes);
-            record += BandFrame::kRecordBytes;
-            at = heads - first;
-            std::memcpy(record, from + static_cast<size_t>(first) * WordBytes, static_cast<size_t>(at) * WordBytes);
-        }
-        if (at == PerRecord) {
-            at = 0;
-            record += BandFrame::kRecordBytes;
+    for (int s = 0; s < steps; ++s, column += stepBytes) {
+        for (int b = 0; b < count; ++b) {
+            RunCursor& r = cursors[b];
+            const uint8_t* from = column + static_cast<size_t>(r.h0) * WordBytes;
+            if (r.at + r.heads <= PerRecord) {
+                CopyRun(r.record + static_cast<size_t>(r.at) * WordBytes, from, static_cast<size_t>(r.heads) * WordBytes);
+                r.at += r.heads;
+            } else {
+                const int first = PerRecord - r.at;
+                std::memcpy(r.record + static_cast<size_t>(r.at) * WordBytes, from, static_cast<size_t>(first) * WordBytes);
+                r.record += BandFrame::kRecordBytes;
+                r.at = r.heads - first;
+                std::memcpy(r.record, from + static_cast<size_t>(first) * WordBytes, static_cast<size_t>(r.at) * WordBytes);
+            }
+            if (r.at == PerRecord) {
+                r.at = 0;
+                r.record += BandFrame::kRecordBytes;
+            }
         }
     }
 }
@@ -193,6 +202,8 @@ void PackBandFrames(const FramePackParams& p, int fromColumn, int toColumn)
             loose.push_back(r);
     const bool stream = records * BandFrame::kRecordBytes > g_streamAreaBytes.load();
     std::vector<uint8_t> local(columnRecords * BandFrame::kRecordBytes);
+    std::vector<RunCursor> cursors;
+    cursors.reserve(static_cast<size_t>(boards));
 
     fromColumn = std::max(fromColumn, 0);
     toColumn = std::min(toColumn, p.columns);
@@ -220,16 +231,15 @@ void PackBandFrames(const FramePackParams& p, int fromColumn, int toColumn)
             }
         }
         const uint8_t* column = p.stream + static_cast<size_t>(c) * p.columnBytes;
-        for (int k = 0; k < boards; ++k) {
-            if (!runs[static_cast<size_t>(k)].whole)
-                continue;
-            uint8_t* first = local.data() + localFirst[static_cast<size_t>(k)] * BandFrame::kRecordBytes;
-            const int h0 = runs[static_cast<size_t>(k)].h0, heads = f.boardHeads[static_cast<size_t>(k)];
-            if (mode16)
-                PackRun<2, BandFrame::kDataWords16>(column, steps, H, h0, heads, first);
-            else
-                PackRun<4, BandFrame::kDataWords32>(column, steps, H, h0, heads, first);
-        }
+        cursors.clear();
+        for (int k = 0; k < boards; ++k)
+            if (runs[static_cast<size_t>(k)].whole)
+                cursors.push_back(RunCursor{local.data() + localFirst[static_cast<size_t>(k)] * BandFrame::kRecordBytes + kDataAt,
+                                            0, runs[static_cast<size_t>(k)].h0, f.boardHeads[static_cast<size_t>(k)]});
+        if (mode16)
+            PackRuns<2, BandFrame::kDataWords16>(column, steps, H, cursors.data(), static_cast<int>(cursors.size()));
+        else
+            PackRuns<4, BandFrame::kDataWords32>(column, steps, H, cursors.data(), static_cast<int>(cursors.size()));
         if (mode16)
             PackWords<2, BandFrame::kDataWords16>(column, steps, H, loose, 0, local.data());
         else

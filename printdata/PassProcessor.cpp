@@ -155,8 +155,7 @@ bool PassProcessor::Build(PrnEngine::OpenError* error)
     const int composeRows = nFlat ? heads_ * nozzleRows : geo_.usableRows;
     const BandFrameSettings* frames = layout_.Settings().boardLayout;
     const int framedHeads = frames && frames->framedHeads ? frames->framedHeads : heads_;
-    const int workers = ChooseBandWorkers(static_cast<int>(job_.threadCount), framedHeads,
-                                          std::thread::hardware_concurrency());
+    const int workers = ChooseBandWorkers(static_cast<int>(job_.threadCount), framedHeads, UsableCores());
     composite_ = std::make_unique<BandComposite>(layout_, rowWidth_, composeRows,
                                                  static_cast<int>(RoundUpWords(imageStartBits_)),
                                                  static_cast<int>(RoundUpWords(imageBits_)), static_cast<int>(job_.nFlat),

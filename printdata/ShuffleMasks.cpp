@@ -151,15 +151,32 @@ ZORVIK_TARGET_AVX2 size_t ShuffleWordsAvx2(uint8_t* const* rows, const ShuffleRo
                                             2, 3, 2, 3, 3, 4);
     const __m256i keepAbove = _mm256_set1_epi64x(2 * int64_t{limit} - 1);
     const size_t bytes = from * 8 + (words - from) / 4 * 32;
+    // A word holds 32 pixels a row: a limit of 16 drops a row (the pass processor's) keeps only words
+    // inked in every pixel of every row, which one AND over the rows tells without counting.
+    const int64_t most = 32 * int64_t{n};
+    const bool never = 2 * int64_t{limit} > most, solid = 2 * int64_t{limit} == most;
     for (size_t i = from * 8; i < bytes; i += 32) {
         __m256i a[kShuffleMaxPasses];
-        __m256i counts = _mm256_setzero_si256();
-        for (int s = 0; s < n; ++s) {
-            a[s] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[s] + i));
-            const __m256i inked = _mm256_and_si256(_mm256_or_si256(a[s], _mm256_srli_epi16(a[s], 1)), evens);
-            const __m256i low = _mm256_shuffle_epi8(bitsIn, _mm256_and_si256(inked, nibble));
-            const __m256i high = _mm256_shuffle_epi8(bitsIn, _mm256_and_si256(_mm256_srli_epi16(inked, 4), nibble));
-            counts = _mm256_add_epi8(counts, _mm256_add_epi8(low, high));  // at most 4 x 8 per byte
+        __m256i keep = _mm256_setzero_si256();
+        if (never || solid) {
+            __m256i all = _mm256_set1_epi8(-1);
+            for (int s = 0; s < n; ++s) {
+                a[s] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[s] + i));
+                all = _mm256_and_si256(all, _mm256_or_si256(a[s], _mm256_srli_epi16(a[s], 1)));
+            }
+            if (solid)
+                keep = _mm256_cmpeq_epi64(_mm256_or_si256(all, _mm256_andnot_si256(evens, _mm256_set1_epi8(-1))),
+                                          _mm256_set1_epi8(-1));
+        } else {
+            __m256i counts = _mm256_setzero_si256();
+            for (int s = 0; s < n; ++s) {
+                a[s] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[s] + i));
+                const __m256i inked = _mm256_and_si256(_mm256_or_si256(a[s], _mm256_srli_epi16(a[s], 1)), evens);
+                const __m256i low = _mm256_shuffle_epi8(bitsIn, _mm256_and_si256(inked, nibble));
+                const __m256i high = _mm256_shuffle_epi8(bitsIn, _mm256_and_si256(_mm256_srli_epi16(inked, 4), nibble));
+                counts = _mm256_add_epi8(counts, _mm256_add_epi8(low, high));  // at most 4 x 8 per byte
+            }
+            keep = _mm256_cmpgt_epi64(_mm256_sad_epu8(counts, _mm256_setzero_si256()), keepAbove);
         }
         // The masks come from far memory; the next line group's are on their way meanwhile.
         if (i % 64 == 0) {
@@ -168,8 +185,6 @@ ZORVIK_TARGET_AVX2 size_t ShuffleWordsAvx2(uint8_t* const* rows, const ShuffleRo
             else
                 for (int s = 0; s < n; ++s) _mm_prefetch(reinterpret_cast<const char*>(m.next[s] + i), _MM_HINT_T1);
         }
-        const __m256i totals = _mm256_sad_epu8(counts, _mm256_setzero_si256());
-        const __m256i keep = _mm256_cmpgt_epi64(totals, keepAbove);
         if (_mm256_movemask_epi8(keep) == -1) continue;
         if (m.index != nullptr) {
             // Row l takes, in each pixel, row (l + k) mod n where k is the pixel's sub-mask number:

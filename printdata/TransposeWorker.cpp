@@ -34,6 +34,9 @@ constexpr std::array<uint64_t, 256> kSpread = MakeSpread();
 constexpr int kTileBytes = 64;
 constexpr int kTileGroups = 64;
 constexpr int kSpanTiles = 4;
+// The SIMD blocks ask for the head rows this many row groups ahead: a pass's head rows are far
+// past the caches and each is another page, which the hardware does not fetch ahead by itself.
+constexpr int kPrefetchGroups = 8;
 
 struct Tile {
     alignas(64) uint8_t out[8 * kTileBytes][kTileGroups];
@@ -51,6 +54,15 @@ inline void TransposeByte(const uint8_t* in, size_t rowBytes, uint8_t* out, size
 }
 
 #ifdef ZORVIK_TRANSPOSE_SSE2
+// The lines of `rows` head rows from `in` on that the next `bytes` input bytes lie in.
+inline void PrefetchRows(const uint8_t* in, int rows, size_t rowBytes, int bytes) {
+    for (int r = 0; r < rows; ++r) {
+        const char* row = reinterpret_cast<const char*>(in + static_cast<size_t>(r) * rowBytes);
+        _mm_prefetch(row, _MM_HINT_T0);
+        _mm_prefetch(row + bytes - 1, _MM_HINT_T0);
+    }
+}
+
 // Two row groups (16 rows) at 16 input bytes. Lane l of the loaded rows holds row 7 - l of the
 // first group (l < 8) or row 23 - l of the second, so movemask yields both output bytes at once.
 inline void TransposeBlock16(const uint8_t* in, size_t rowBytes, Tile& tile, int xt, int gl) {
@@ -245,6 +257,20 @@ ZORVIK_TARGET_GFNI void GfniRows(const GfniScratch& s, int octets, Tile& tile, u
 }
 #endif
 
+// One tile row of kTileGroups bytes into its stream row; with `streamed` and a 16-byte aligned
+// destination past the caches (no read of the line before it is overwritten).
+inline void StoreTileRow(uint8_t* out, const uint8_t* row, bool streamed) {
+#ifdef ZORVIK_TRANSPOSE_SSE2
+    if (streamed && (reinterpret_cast<uintptr_t>(out) & 15) == 0) {
+        for (int k = 0; k < kTileGroups; k += 16)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + k), _mm_load_si128(reinterpret_cast<const __m128i*>(row + k)));
+        return;
+    }
+#endif
+    (void)streamed;
+    std::memcpy(out, row, kTileGroups);
+}
+
 inline bool IsLittleEndian() {
     const uint16_t one = 1;
     uint8_t first;
@@ -321,6 +347,8 @@ void TransposeWorker(const TransposeParams& p) {
                     const int wideBytes = tileBytes / 16 * 16;
                     for (; g + 3 < tileGroups; g += 4) {
                         const uint8_t* in = block + static_cast<size_t>(g) * groupStride + x0;
+                        if (g0 + g + kPrefetchGroups + 4 <= groups)
+                            PrefetchRows(in + static_cast<size_t>(kPrefetchGroups) * groupStride, 32, rowBytes, tileBytes);
                         for (int xt = 0; xt < wideBytes; xt += 16) TransposeBlock32(in + xt, rowBytes, tile, xt, g);
                         for (int xt = wideBytes; xt < tileBytes; ++xt)
                             for (int k = 0; k < 4; ++k)
@@ -333,6 +361,8 @@ void TransposeWorker(const TransposeParams& p) {
                 const int wideBytes = wide ? tileBytes / 16 * 16 : 0;
                 for (; g + 1 < tileGroups; g += 2) {
                     const uint8_t* in = block + static_cast<size_t>(g) * groupStride + x0;
+                    if (wide && g0 + g + kPrefetchGroups + 2 <= groups)
+                        PrefetchRows(in + static_cast<size_t>(kPrefetchGroups) * groupStride, 16, rowBytes, tileBytes);
                     for (int xt = 0; xt < wideBytes; xt += 16) TransposeBlock16(in + xt, rowBytes, tile, xt, g);
                     for (int xt = wideBytes; xt < tileBytes; ++xt) {
                         TransposeByte(in + xt, rowBytes, &tile.out[8 * xt][g], kTileGroups);
@@ -350,7 +380,7 @@ void TransposeWorker(const TransposeParams& p) {
                     // Copies of constant size are inlined; a library call per row would cost more than
                     // the copy.
                     if (tileGroups == kTileGroups) {
-                        std::memcpy(out, tile.out[t], kTileGroups);
+                        StoreTileRow(out, tile.out[t], p.streamed);
                     } else {
                         int k = 0;
                         for (; k + 16 <= tileGroups; k += 16) std::memcpy(out + k, tile.out[t] + k, 16);
@@ -360,4 +390,8 @@ void TransposeWorker(const TransposeParams& p) {
             }
         }
     }
+#ifdef ZORVIK_TRANSPOSE_SSE2
+    if (p.streamed)
+        _mm_sfence();  // the streamed rows are in memory before the worker is joined
+#endif
 }

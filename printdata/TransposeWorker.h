@@ -14,6 +14,8 @@ struct TransposeParams {
     int streamRowBytes = 0;
     int rowBytes = 0;                   // E'
     int direction = 0;                  // 0 forward, 1 reverse (mirrored pixels), others: nothing
+    bool streamed = false;              // whole tile rows go out with streaming stores (a stream far
+                                        // larger than the caches, read again only after the pass)
 };
 
 // Forward: stream row 8x + j, byte g, bit 7 - r = bit 7 - j of byte x of head row 8g + r.

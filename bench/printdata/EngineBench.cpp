@@ -12,6 +12,10 @@
 //   peak_MiB       peak resident memory during the job (VmHWM, reset before each job)
 //   owned_MiB      job-long buffers of the pass processor
 //   passes, workers  pass blocks of the job, band stage workers the engine chose
+//   cpu_s_pass     CPU-seconds (user + system, all threads of the process) per pass of the job
+//   cores_1x       cpu_s_pass / the seconds the links take to send one pass at 7 us a frame: the
+//                  cores the engine needs to keep the links just busy, were it to scale perfectly
+// The label names the SIMD level the stages ran at (--simd=avx2|sse2|portable forces a lower one).
 // The default run is a short subset (the 4x8 and 9x8 set-ups as short and long jobs, each as the
 // first job of an engine and as a later one that reuses the kept pass blocks); ZORVIK_BENCH_FULL=1
 // registers the whole matrix (densities 0/30/100 %, widths 10,000/36,000/60,000, 600/1200 dpi,
@@ -30,6 +34,8 @@
 
 #include "tests/printdata/Prn3Fixtures.h"
 
+#include "BenchLevel.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -42,6 +48,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -83,6 +91,13 @@ uint32_t BandThreads()
     const char* v = std::getenv("ZORVIK_BENCH_THREADS");
     const int n = v ? std::atoi(v) : 0;
     return n > 0 ? uint32_t(n) : 4u;
+}
+
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 void ResetHwm()
@@ -158,7 +173,7 @@ struct BenchHeads {
 
 struct JobResult {
     bool ok = false;
-    double seconds = 0, setupSeconds = 0;
+    double seconds = 0, setupSeconds = 0, cpuSeconds = 0;
     uint64_t blocks = 0, frames = 0, prnBytes = 0;
     PassProcessor::StageTimes times;
     int64_t peakKiB = 0;
@@ -189,6 +204,7 @@ JobResult RunJob(const PrnEngine& engine, const HeadSetUp& setUp, const std::str
     if (!processor)
         return r;
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ProcessCpuSeconds();
     r.setupSeconds = std::chrono::duration<double>(start - built).count();
     std::atomic<bool> done{false};
     std::thread reading([&] {
@@ -207,6 +223,7 @@ JobResult RunJob(const PrnEngine& engine, const HeadSetUp& setUp, const std::str
     }
     reading.join();
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.cpuSeconds = ProcessCpuSeconds() - cpuStart;
     r.times = processor->Times();
     r.prnBytes = reader->linesRead() * uint64_t(reader->lineBytes());
     r.owned = processor->OwnedBytes();
@@ -260,6 +277,7 @@ void BM_Engine(benchmark::State& state, std::vector<int64_t> c)
             break;
         }
         total.seconds += r.seconds;
+        total.cpuSeconds += r.cpuSeconds;
         total.setupSeconds += r.setupSeconds;
         total.blocks += r.blocks;
         total.frames += r.frames;
@@ -275,6 +293,7 @@ void BM_Engine(benchmark::State& state, std::vector<int64_t> c)
         return;
     const PassProcessor::StageTimes& times = total.times;
     const double fps = double(total.frames) / seconds;
+    state.SetLabel(ActiveLevelName());
     state.counters["passes"] = double(total.blocks) / double(state.iterations());
     state.counters["workers"] = total.workers;
     state.counters["PRN_MBps"] = double(total.prnBytes) / seconds / 1e6;
@@ -282,6 +301,13 @@ void BM_Engine(benchmark::State& state, std::vector<int64_t> c)
     state.counters["frames_per_s"] = fps;
     state.counters["link_7us"] = fps / (setUp.boards * 1e6 / 7.0);
     state.counters["link_15us"] = fps / (setUp.boards * 1e6 / 15.0);
+    if (total.blocks > 0) {
+        const double cpuPerPass = total.cpuSeconds / double(total.blocks);
+        // A board's link sends its share of a pass, one frame every 7 us.
+        const double linkSecondsPerPass = double(total.frames) / double(total.blocks) / setUp.boards * 7e-6;
+        state.counters["cpu_s_pass"] = cpuPerPass;
+        state.counters["cores_1x"] = cpuPerPass / linkSecondsPerPass;
+    }
     const double perJob = 1e-6 / double(state.iterations());
     state.counters["workers_ms"] = double(times.channelWorkers) * perJob;
     state.counters["band_ms"] = double(times.bandStage) * perJob;

@@ -10,6 +10,8 @@
 #include "printdata/ThresholdTable.h"
 #include "printdata/TransposeWorker.h"
 
+#include "BenchLevel.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -61,6 +63,7 @@ double MemcpyRate(size_t bytes) {
 void Report(benchmark::State& state, size_t bytesPerIteration) {
     const double total = static_cast<double>(bytesPerIteration) * state.iterations();
     state.SetBytesProcessed(static_cast<int64_t>(total));
+    state.SetLabel(ActiveLevelName());
     // Rate counter: (bytes / memcpy rate) / elapsed = our rate / memcpy rate.
     state.counters["x_memcpy"] = benchmark::Counter(total / MemcpyRate(bytesPerIteration), benchmark::Counter::kIsRate);
 }
@@ -181,6 +184,28 @@ void BM_Transpose(benchmark::State& state) {
 }
 BENCHMARK(BM_Transpose)->Arg(0)->Arg(1);
 
+// The shape of an engine pass, far past the caches: 10,000-pixel rows (2,500 bytes), 32,000 head
+// rows (80 MB), the stream written with streaming stores as the band stage does at this size.
+void BM_TransposePass(benchmark::State& state) {
+    constexpr int kPassRowBytes = 2500, kPassRows = 32000;
+    const auto head = RandomBytes(size_t{kPassRowBytes} * kPassRows);
+    std::vector<uint8_t> stream(head.size());
+    TransposeParams p;
+    p.headData = head.data();
+    p.rowCount = kPassRows;
+    p.stream = stream.data();
+    p.bitCount = kPassRowBytes * 8;
+    p.streamRowBytes = kPassRows / 8;
+    p.rowBytes = kPassRowBytes;
+    p.streamed = state.range(0) != 0;
+    for (auto _ : state) {
+        TransposeWorker(p);
+        benchmark::DoNotOptimize(stream.data());
+    }
+    Report(state, head.size());
+}
+BENCHMARK(BM_TransposePass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_BitCopy(benchmark::State& state) {
     const int srcBit = static_cast<int>(state.range(0));
     const auto src = RandomBytes(size_t{kRowBytes} + 1);
@@ -195,5 +220,3 @@ void BM_BitCopy(benchmark::State& state) {
 BENCHMARK(BM_BitCopy)->Arg(3)->Arg(5);
 
 }  // namespace
-
-BENCHMARK_MAIN();

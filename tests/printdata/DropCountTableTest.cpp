@@ -2,6 +2,8 @@
 
 #include "printdata/CpuFeatures.h"
 
+#include "TestSimdLevel.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -99,5 +101,5 @@ TEST(DropCountTable, WordCountMatchesTheTableWalkAtEveryLengthAndOffset)
             }
         }
     }
-    LimitSimdLevelForTest(SimdLevel::Avx512);
+    LimitSimdLevelForTest(TestBaseLevel());
 }

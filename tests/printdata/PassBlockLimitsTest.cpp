@@ -1,12 +1,16 @@
 // Jobs whose pass blocks the header cannot describe, or whose buffers the memory cannot hold, are
 // refused at Open with the reason and the sizes; the band workers follow the job and the machine.
+#include "printdata/BandComposite.h"
 #include "printdata/BandWorkers.h"
 
 #include "EngineJobFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+
+#include <sched.h>
 
 namespace {
 
@@ -119,6 +123,48 @@ TEST(BandWorkers, FollowTheHeadsWithinTheAllowedCountAndTheCores)
     for (const WorkerCase& c : cases)
         EXPECT_EQ(c.expected, ChooseBandWorkers(c.allowed, c.heads, c.cores))
             << c.allowed << " allowed, " << c.heads << " heads, " << c.cores << " cores";
+}
+
+// The band workers follow the cores the process may use (taskset, a control group's cpuset), not
+// the machine's: a 9 x 8 job allowed eight workers on a thread held to fewer cores gets that many.
+TEST(BandWorkers, FollowTheCoresTheProcessMayRunOn)
+{
+    cpu_set_t before;
+    CPU_ZERO(&before);
+    ASSERT_EQ(0, sched_getaffinity(0, sizeof before, &before));
+    const int held = std::min(2, CPU_COUNT(&before));
+    cpu_set_t narrow;
+    CPU_ZERO(&narrow);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < held; ++cpu)
+        if (CPU_ISSET(cpu, &before)) {
+            CPU_SET(cpu, &narrow);
+            ++taken;
+        }
+    ASSERT_EQ(0, sched_setaffinity(0, sizeof narrow, &narrow));
+
+    const unsigned cores = UsableCores();
+    EngineJobFixture f(72);
+    NineBoardsOfEight(f.h);
+    f.job.headCount = 72;
+    f.job.threadCount = 8;
+    f.shape.width = 64;
+    f.shape.height = 8;
+    int workers = -1;
+    SetPassProcessorFactory([&workers](const PrnEngine& e, HeadLayout& l, BandReader& r, BlockQueue& q,
+                                       PrnJobParams& j) {
+        auto sink = CreatePassProcessor(e, l, r, q, j);
+        if (auto* processor = dynamic_cast<PassProcessor*>(sink.get()))
+            workers = processor->Composite().Threads();
+        return sink;
+    });
+    std::vector<CopiedBlock> blocks;
+    const bool ran = f.Run(blocks);
+    sched_setaffinity(0, sizeof before, &before);
+
+    EXPECT_EQ(unsigned(held), cores);
+    ASSERT_TRUE(ran);
+    EXPECT_FALSE(blocks.empty());
+    EXPECT_EQ(held, workers);
 }
 
 } // namespace

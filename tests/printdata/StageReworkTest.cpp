@@ -1,6 +1,7 @@
 // The vectorised mask stages and bit copy give, on every path this machine runs (portable, SSE2,
 // AVX2, AVX-512), the bytes of the routines they replaced, kept here verbatim as references.
 #include "printdata/AndBytes.h"
+#include "printdata/BandFrame.h"
 #include "printdata/BitCopy.h"
 #include "printdata/CpuFeatures.h"
 #include "printdata/PrnHeader.h"
@@ -8,6 +9,7 @@
 #include "printdata/ShuffleMasks.h"
 #include "printdata/ThresholdTable.h"
 #include "printdata/TransposeWorker.h"
+#include "TestSimdLevel.h"
 #include "ThresholdTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -175,7 +177,7 @@ const char* LevelName(SimdLevel level) {
 }
 
 struct LevelGuard {
-    ~LevelGuard() { LimitSimdLevelForTest(SimdLevel::Avx512); }
+    ~LevelGuard() { LimitSimdLevelForTest(TestBaseLevel()); }
 };
 
 std::vector<uint8_t> RandomBytes(size_t n, std::mt19937& rng) {
@@ -300,19 +302,28 @@ TEST(ShuffleRework, ShuffleGivesTheFormerBytesOnEveryPath) {
                         for (auto& b : r)
                             for (int p = 0; p < 4; ++p)
                                 if (rng() % 100 < inkedPercent) b |= static_cast<uint8_t>((1 + rng() % 3) << (2 * p));
-                    auto expected = rows;
-                    std::vector<uint8_t*> a, e;
-                    for (int s = 0; s < n; ++s) {
-                        a.push_back(rows[static_cast<size_t>(s)].data());
-                        e.push_back(expected[static_cast<size_t>(s)].data());
-                    }
                     const int group = static_cast<int>(rng() % 2000), colour = trial;
-                    const int limit = trial == 3 ? 0 : n * 16 - static_cast<int>(rng() % 8);
-                    ShuffleScratch referenceScratch = scratch;
-                    former::ShufflePassRows(e.data(), referenceScratch, sets, n, colour, group, length, limit);
-                    ShufflePassRows(a.data(), scratch, sets, n, colour, group, length, limit);
-                    ASSERT_EQ(expected, rows) << LevelName(level) << ": " << n << " passes, length " << length
-                                              << " limit " << limit;
+                    // Every word kept, words below a counted number of drops kept, a limit no word
+                    // reaches, and only words inked in every pixel kept (the pass processor's limit,
+                    // on the solid rows where such words are common).
+                    const int counted = n * 16 - 1 - static_cast<int>(rng() % 7);
+                    const int beyond = n * 16 + 1 + static_cast<int>(rng() % 4);
+                    const std::vector<std::vector<int>> limitsOfTrial = {{0}, {counted}, {beyond, n * 16}, {n * 16, counted}};
+                    const auto original = rows;
+                    for (const int limit : limitsOfTrial[static_cast<size_t>(trial)]) {
+                        rows = original;
+                        auto expected = original;
+                        std::vector<uint8_t*> a, e;
+                        for (int s = 0; s < n; ++s) {
+                            a.push_back(rows[static_cast<size_t>(s)].data());
+                            e.push_back(expected[static_cast<size_t>(s)].data());
+                        }
+                        ShuffleScratch referenceScratch = scratch;
+                        former::ShufflePassRows(e.data(), referenceScratch, sets, n, colour, group, length, limit);
+                        ShufflePassRows(a.data(), scratch, sets, n, colour, group, length, limit);
+                        ASSERT_EQ(expected, rows) << LevelName(level) << ": " << n << " passes, length " << length
+                                                  << " limit " << limit;
+                    }
                 }
             }
         }
@@ -384,6 +395,80 @@ TEST(TransposeRework, EveryPathGivesTheSameStream) {
             for (size_t k = 1; k < streams.size(); ++k)
                 EXPECT_EQ(streams[0], streams[k]) << c.rowBytes << " bytes, " << c.rows << " rows, " << paths[k].name
                                                   << ", direction " << direction;
+        }
+    }
+}
+
+// Streaming stores for the stream rows change where the bytes go through, not the bytes: at every
+// level, on stream rows on the 16-byte grid (so the tile rows really stream) and off it.
+TEST(TransposeRework, StreamedRowsGiveTheSameStream) {
+    LevelGuard guard;
+    GfniGuard gfniGuard;
+    AllowGfniForTest(false);
+    std::mt19937 rng(23);
+    for (const int rowBytes : {64, 160, 333}) {
+        for (const int rows : {8 * 64, 8 * (128 + 40)}) {
+            for (const int pad : {0, 16, 5}) {
+                std::vector<uint8_t> head(static_cast<size_t>(rows) * rowBytes);
+                for (auto& b : head) b = rng() % 3 == 0 ? 0 : static_cast<uint8_t>(rng());
+                for (int direction : {0, 1}) {
+                    std::vector<uint8_t> expected;
+                    for (SimdLevel level : kLevels) {
+                        for (bool streamed : {false, true}) {
+                            LimitSimdLevelForTest(level);
+                            TransposeParams p;
+                            p.headData = head.data();
+                            p.rowCount = rows;
+                            p.bitCount = rowBytes * 8;
+                            p.streamRowBytes = rows / 8 + pad;
+                            p.rowBytes = rowBytes;
+                            p.direction = direction;
+                            p.streamed = streamed;
+                            std::vector<uint8_t> stream(static_cast<size_t>(p.bitCount) * p.streamRowBytes, 0x5A);
+                            p.stream = stream.data();
+                            TransposeWorker(p);
+                            if (expected.empty())
+                                expected = stream;
+                            else
+                                ASSERT_EQ(expected, stream) << LevelName(level) << (streamed ? " streamed" : "") << ", "
+                                                            << rowBytes << " bytes, " << rows << " rows, pad " << pad
+                                                            << ", direction " << direction;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The frame checksum (two's complement of the sum of the big-endian words before it) at every level
+// against the plain word loop, on frames of the wire's length and others, bytes near 0xFF included
+// (the vector paths sum the bytes of each place apart).
+TEST(StageRework, FrameChecksumGivesThePlainSumOnEveryPath) {
+    LevelGuard guard;
+    std::mt19937 rng(29);
+    for (const uint32_t length : {832u, 8u, 12u, 36u, 68u, 100u, 836u, 4112u, 4116u, 8000u}) {
+        for (int trial = 0; trial < 6; ++trial) {
+            std::vector<uint8_t> record(BandFrame::kHeaderBytes + length);
+            for (auto& b : record) b = trial == 0 ? 0xFF : trial == 1 ? 0 : static_cast<uint8_t>(rng());
+            uint32_t sum = 0;
+            const uint8_t* frame = record.data() + BandFrame::kHeaderBytes;
+            for (uint32_t i = 0; i + 1 < length / 4; ++i)
+                sum += (uint32_t{frame[4 * i]} << 24) | (uint32_t{frame[4 * i + 1]} << 16)
+                       | (uint32_t{frame[4 * i + 2]} << 8) | uint32_t{frame[4 * i + 3]};
+            auto expected = record;
+            const uint32_t check = 0u - sum;
+            const size_t at = BandFrame::kHeaderBytes + 4 * (length / 4 - 1);
+            expected[at] = static_cast<uint8_t>(check >> 24);
+            expected[at + 1] = static_cast<uint8_t>(check >> 16);
+            expected[at + 2] = static_cast<uint8_t>(check >> 8);
+            expected[at + 3] = static_cast<uint8_t>(check);
+            for (SimdLevel level : kLevels) {
+                LimitSimdLevelForTest(level);
+                auto got = record;
+                SetBandFrameChecksum(got.data(), length);
+                ASSERT_EQ(expected, got) << LevelName(level) << ": length " << length << ", trial " << trial;
+            }
         }
     }
 }
