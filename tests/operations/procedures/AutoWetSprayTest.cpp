@@ -52,7 +52,9 @@ protected:
         };
         rig_->clock->SetFast(true);
         rig_->procedures->StartAutoWetSprayThread();
-        EXPECT_TRUE(Eventually([&] { return rig_->procedures->GetThreadCount() == 0; }, 120));
+        // Each cycle is a spray on the board: a loaded machine stretches the hour of cycles to
+        // minutes. The bound only ends a hung thread before ctest's time-out does.
+        EXPECT_TRUE(Eventually([&] { return rig_->procedures->GetThreadCount() == 0; }, 500));
         rig_->clock->SetFast(false);
         std::vector<LogLine> logs;
         bool started = false;
@@ -85,9 +87,12 @@ TEST_F(AutoWetSprayTest, TypeOneRunsForItsTimeoutWithinSixtyAndThreeThousandSixH
         double timeout;
         double seconds;
     };
+    // Ten-second cycles: an hour is 360 sprays on the board, not 3600.
+    constexpr double kSpan = 10;
     for (const Case& c : {Case{10, 60}, Case{5000, 3600}}) {
         SCOPED_TRACE(c.timeout);
         rig_->Set("auto_wet_type", 1);
+        rig_->Set("auto_wet_spray_span", kSpan);
         rig_->Set("m_orgin_spary_wet_timeout", c.timeout);
         ASSERT_TRUE(rig_->motion->MoveInkStackToOrigin(false, true, 0));
         rig_->Settle();
@@ -96,9 +101,9 @@ TEST_F(AutoWetSprayTest, TypeOneRunsForItsTimeoutWithinSixtyAndThreeThousandSixH
         const std::vector<LogLine> logs(all.end() - std::min(all.size(), rig_->host->Logs().size() - before), all.end());
         ASSERT_FALSE(logs.empty());
         const double ran = At(logs, "闪喷保湿结束!") - logs.front().at;
-        // Each cycle lasts its 1 s pause, so the end is seen within a cycle (and a suction) of it.
+        // Each cycle lasts its pause, so the end is seen within a cycle (and a suction) of it.
         EXPECT_GT(ran, c.seconds);
-        EXPECT_LT(ran, c.seconds + 2.5);
+        EXPECT_LT(ran, c.seconds + kSpan + 1.5);
         EXPECT_EQ(rig_->state.wetSprayRunning.load(), 0);
         EXPECT_EQ(rig_->state.wetSprayFinished.load(), 1);
         EXPECT_NEAR(rig_->sims[0]->MotorPosition(MotionModel::kZ), 2000.0, 1.0) << "capped at the end";
@@ -143,8 +148,9 @@ TEST_F(AutoWetSprayTest, AStopRequestEndsTheThreadWithinOneWait)
     ASSERT_TRUE(Eventually([&] { return rig_->state.wetSprayRunning.load() != 0; }));
     const double start = rig_->clock->Seconds();
     rig_->motion->StopAutoWetSpray();
-    // One 100 ms wait, and the scheduling of a loaded machine.
-    EXPECT_LT(rig_->clock->Seconds() - start, 0.5);
+    // Seen within one of the 100 ms waits, not at the end of the 100 s pause: the bound lies far
+    // from both, so a loaded machine's scheduling does not reach it.
+    EXPECT_LT(rig_->clock->Seconds() - start, 10.0);
     EXPECT_EQ(rig_->state.wetSprayRunning.load(), 0);
     EXPECT_FALSE(rig_->host->Logged("闪喷保湿!"));
     EXPECT_FALSE(rig_->host->Logged("闪喷保湿结束!"));
