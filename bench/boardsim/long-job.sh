@@ -21,12 +21,13 @@ BUILD_DIR="$build_dir" ZORVIK_RUN_NO_SETUP=1 ZORVIK_RUN_DIR="$run_dir" ZORVIK_BO
   ZORVIK_RUN_JOB="$*" "$source_dir/scripts/run" --headless >"$run_dir/run.log" 2>&1 &
 run_pid=$!
 
-# The boardsim of board i: the process whose command line names its report.
+# The boardsim of board i: the process whose command line names its report (one grep over all).
 sim_pid() {
-  local p
-  for p in /proc/[0-9]*; do
-    { tr '\0' ' ' <"$p/cmdline"; } 2>/dev/null | grep -q -- "--report $run_dir/board$1.report " && { echo "${p#/proc/}"; return; }
-  done
+  local f
+  # The NUL between the option and its value is in a process's command line, not in grep's own.
+  f="$(grep -lsaP -- "--report\\x00\\Q$run_dir/board$1.report\\E\\x00" /proc/[0-9]*/cmdline 2>/dev/null | head -n 1)"
+  f="${f#/proc/}"
+  echo "${f%/cmdline}"
 }
 declare -A pids last
 while kill -0 "$run_pid" 2>/dev/null; do
