@@ -62,6 +62,7 @@ int BoardLinkSet::StartBoardLinks() {
         link->SetSharedLock(&logLock_);
         link->SetStateFlagPtr(&boardFlags_[i]);
         link->SetAdapterTable(&adapterUse_);
+        link->SetBoardSightings(&sightings_);
         link->SetSingleEepromMode(singleEepromMode_ ? 1 : 0);
         link->SetTimeout(networkTimeout_);
         link->SetCodec(codec_);

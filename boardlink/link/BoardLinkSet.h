@@ -103,6 +103,7 @@ private:
 
     CriticalSection logLock_;  // log files and the adapter use table
     AdapterUseMap adapterUse_;
+    BoardSightings sightings_;
     double networkTimeout_ = 5.0;
     bool singleEepromMode_ = false;
     Decode* codec_ = nullptr;

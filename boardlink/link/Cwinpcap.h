@@ -30,6 +30,13 @@ struct _Message;
 // Adapter name -> number of links holding it; one table for all links, guarded by the shared lock.
 using AdapterUseMap = std::map<std::string, int>;
 
+// Where the links have heard each board while searching (board index -> adapter name), so a link
+// goes to the adapter its board was heard on instead of trying every other board's adapter first.
+struct BoardSightings {
+    std::mutex lock;
+    std::map<int32_t, std::string> adapterOf;
+};
+
 class Cwinpcap {
 public:
     static constexpr size_t kImageSize = 65536;
@@ -66,6 +73,7 @@ public:
     void SetNetworkTimeout(double seconds) { SetTimeout(seconds); }
     void SetAdapterTable(AdapterUseMap* table);
     void SetAdapterUseMap(AdapterUseMap* table) { SetAdapterTable(table); }
+    void SetBoardSightings(BoardSightings* sightings) { sightings_ = sightings; }
     void SetCodec(Decode* codec);
 
     int32_t GetBoardIndex() const { return boardIndex_; }
@@ -425,6 +433,7 @@ private:
     uint8_t* stateFlag_ = nullptr;
     uint8_t singleEepromMode_ = 0;
     AdapterUseMap* adapterTable_ = nullptr;
+    BoardSightings* sightings_ = nullptr;
     Decode* codec_ = nullptr;
 
     // Link state.
@@ -501,6 +510,11 @@ private:
     bool DecodeStatusFrame(const uint8_t* f, size_t length);
     bool DecodeSubMessage(const uint8_t* f, size_t length);
     bool Bind(const uint8_t* f);
+    // Search: notes the board a frame for another link came from, on the adapter open now.
+    void NoteSighting(const uint8_t* f);
+    // Search: the adapter index where this link's board was heard by another link; -1 when none
+    // (or it is the adapter just left).
+    int32_t SightedAdapterIndex(const std::string& left);
     void NoteAcknowledgement(const uint8_t* f, size_t length);
     BoardNamedMutex boardMutex_;
     std::string boardMutexProblem_;  // the cause last logged (receive thread only)

@@ -36,6 +36,17 @@ bool Cwinpcap::Bind(const uint8_t* f) {
     return true;
 }
 
+void Cwinpcap::NoteSighting(const uint8_t* f) {
+    if (sightings_ == nullptr) return;
+    // The board byte is the board index, doubled when the PC byte is not 0x7B.
+    const int32_t board = f[0] == 0x7B ? f[6] : (f[6] % 2 == 0 ? f[6] / 2 : -1);
+    if (board < 0) return;
+    const std::string adapter = GetAdapterName();
+    if (adapter.empty()) return;
+    std::lock_guard<std::mutex> lock(sightings_->lock);
+    sightings_->adapterOf[board] = adapter;
+}
+
 uint8_t Cwinpcap::HandleReceivedFrame(const RawFrame& frame) {
     // Whatever the frame was, a sender or reader waiting for an answer looks again.
     ReceiveSignal::OnExit wake(received_);
@@ -56,7 +67,10 @@ uint8_t Cwinpcap::HandleReceivedFrame(const RawFrame& frame) {
         pcByte_ = f[0];
     }
     const bool anyBoard = bound < 0 && boardIndex_ == -1;
-    if (!anyBoard && int32_t(f[6]) != expected) return 0;
+    if (!anyBoard && int32_t(f[6]) != expected) {
+        if (bound < 0) NoteSighting(f);
+        return 0;
+    }
     if (bound < 0 && !Bind(f)) return 0;
 
     frameReceived_ = 1;

@@ -42,6 +42,9 @@ void Cwinpcap::BeginReceive() {
         std::lock_guard<std::mutex> lock(namesMutex_);
         adapterList_ = std::move(list);
     }
+    // Board k of several looks on the k-th adapter first: the boards are usually cabled in the
+    // order the adapters are named, and no link then waits out every other board's adapter.
+    if (boardIndex_ > 0) adapterIndex_ = boardIndex_;
     OpenAdapter(adapterIndex_.load());
     WriteLog(3218, "开始连接数据包");
     linkUp_ = 0;
@@ -54,7 +57,10 @@ bool Cwinpcap::ReceiveStep() {
     if (quiet > timeout_.load()) linkUp_ = 0;
     if (quiet > kAdapterSwitchSeconds && linkUp_.load() == 0 && IsSearching()) {
         WriteLog(3238, ":网络连接超时,切换网卡");
+        const std::string left = GetAdapterName();
         CloseAdapter();
+        const int32_t sighted = SightedAdapterIndex(left);
+        if (sighted >= 0) adapterIndex_ = sighted;
         OpenAdapter(adapterIndex_.load());
         receiveWatchdog_.Start();
         return !StopRequested();
@@ -68,6 +74,23 @@ bool Cwinpcap::ReceiveStep() {
         std::this_thread::sleep_for(std::chrono::milliseconds(kReadWaitMs));
     }
     return true;
+}
+
+int32_t Cwinpcap::SightedAdapterIndex(const std::string& left) {
+    if (sightings_ == nullptr || boardIndex_ < 0) return -1;
+    std::string adapter;
+    {
+        std::lock_guard<std::mutex> lock(sightings_->lock);
+        const auto it = sightings_->adapterOf.find(boardIndex_);
+        if (it == sightings_->adapterOf.end()) return -1;
+        adapter = it->second;
+    }
+    // Heard there but not by this link in its time there: walk on rather than stay.
+    if (adapter == left) return -1;
+    std::lock_guard<std::mutex> lock(namesMutex_);
+    for (size_t i = 0; i < adapterList_.size(); ++i)
+        if (adapterList_[i] == adapter) return int32_t(i);
+    return -1;
 }
 
 void Cwinpcap::NoteFrameAccepted() {

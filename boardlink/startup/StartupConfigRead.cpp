@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "boardlink/memory/BoardEepromAccess.h"
 #include "boardlink/link/BoardLinkSet.h"
@@ -145,11 +146,17 @@ void StartupConfig::GetEEPROMConfig() {
     ScopedLock hold(&readLock_);
     const std::vector<Cwinpcap*> boards = Boards();
     if (!PrintJobThreadRunning()) {
-        for (Cwinpcap* link : boards) {
+        auto start = [this](Cwinpcap* link) {
             link->SendStartPrintMessage();
             links_.SendPrintCommand(link);
             link->SendLockKeepAlive();
-        }
+        };
+        // Each board's start waits 100 ms after its start message; the boards take theirs side by
+        // side (each on its own link), so nine boards wait once, not nine times in a row.
+        std::vector<std::thread> starts;
+        for (size_t k = 1; k < boards.size(); ++k) starts.emplace_back(start, boards[k]);
+        if (!boards.empty()) start(boards[0]);
+        for (std::thread& t : starts) t.join();
     }
     if (toolbar_ != nullptr) toolbar_->DisableToolbar();
     Log(kLogEepromStart, "GetEEPROMConfig_Start");

@@ -4,6 +4,7 @@
 // same folder on the same boards (StartProgramAgain). When they are done the program is asked to
 // close as SIGTERM asks it, and the process ends with the cases' result.
 //   test_program [gtest flags] [--boards N] [--english] [--printer-type NAME] [--board-arg ARG]...
+//                [--network-timeout SECONDS]
 // (--board-arg: one more boardsim argument for every board, as the group's machine has it)
 // Exit code 77 (skipped) without root, network namespaces or a display.
 #include <gtest/gtest.h>
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--english") == 0) options.english = true;
         else if (std::strcmp(argv[i], "--printer-type") == 0 && i + 1 < argc) options.printerType = argv[++i];
         else if (std::strcmp(argv[i], "--board-arg") == 0 && i + 1 < argc) options.boardArgs.push_back(argv[++i]);
+        else if (std::strcmp(argv[i], "--network-timeout") == 0 && i + 1 < argc) options.networkTimeout = std::atoi(argv[++i]);
     }
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') {

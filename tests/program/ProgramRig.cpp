@@ -145,6 +145,8 @@ ProgramRig::ProgramRig(RigOptions options) : options_(options)
     WriteFile(exeDir_ + "printerdef.txt", (options_.printerType.empty() ? kPrinterType : options_.printerType) + "\n");
     WriteFile(exeDir_ + "Language.ini", options_.english ? std::string("\x09\x04\x00\x00", 4)
                                                          : std::string("\x04\x08\x00\x00", 4));
+    if (options_.networkTimeout > 0)
+        WriteFile(exeDir_ + "NetWorkTimeOut(s).txt", std::to_string(options_.networkTimeout) + "\n");
     ripPort_ = FreeTcpPort();
     WriteFile(exeDir_ + "rip_ip_config.txt", "127.0.0.1," + std::to_string(ripPort_) + "\n");
     tag_ = "zpg" + std::to_string(getpid());

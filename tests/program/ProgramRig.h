@@ -16,6 +16,7 @@ struct RigOptions {
     bool english = false;
     std::vector<std::string> boardArgs;  // more boardsim options of this group's machine
     std::string printerType;             // "printerdef.txt" (empty: PrinterType())
+    int networkTimeout = 0;              // "NetWorkTimeOut(s).txt" in seconds (0: no file)
 };
 
 class ProgramRig {

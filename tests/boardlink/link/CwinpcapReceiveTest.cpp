@@ -186,3 +186,73 @@ TEST_F(AdapterSearchLog, AdaptersAreNamedOnceInTheDayLogAndNeverOnTheConsole) {
     EXPECT_EQ(Count(log, ": 918 Adapter Name : eth1"), 1u) << log;
     EXPECT_GE(Count(log, ": 3238 "), 19u);  // the search itself went on
 }
+
+namespace {
+// Nine links of one machine searching nine adapters, stepped together on a fake clock; the
+// board of link k sits on adapter place[k].
+struct NineLinks {
+    static constexpr int kBoards = 9;
+    explicit NineLinks(const std::vector<int>& place) {
+        for (int a = 0; a < kBoards; ++a) names.push_back("eth" + std::to_string(a));
+        for (int k = 0; k < kBoards; ++k) boards.push_back(net.Attach(names[size_t(place[size_t(k)])]));
+        for (int k = 0; k < kBoards; ++k) {
+            auto link = std::make_unique<Cwinpcap>();
+            link->SetPortFactory(net.Factory());
+            link->SetAdapterSource([this] { return names; });
+            link->SetLinkSpeedSource([](const std::string&) { return 1e10; });
+            link->SetAdapterTable(&uses);
+            link->SetBoardSightings(&sightings);
+            link->SetBoardIndex(k);
+            link->SetTimeout(5.0);
+            links.push_back(std::move(link));
+        }
+        for (auto& link : links) link->BeginReceive();
+    }
+    // Every board sends one frame and every link reads what reached it.
+    void Round() {
+        for (int k = 0; k < kBoards; ++k) {
+            auto f = BoardFrame(uint8_t(k));
+            boards[size_t(k)]->Send(f.data(), f.size());
+        }
+        for (int step = 0; step < 3; ++step)
+            for (auto& link : links) link->ReceiveStep();
+    }
+    int Connected() const {
+        int n = 0;
+        for (const auto& link : links) n += link->IsConnected() != 0;
+        return n;
+    }
+
+    platform::FakeClock clock{1000000};
+    platform::ScopedClock useClock{clock};
+    MemoryNetwork net;
+    std::vector<std::string> names;
+    std::vector<std::unique_ptr<MemoryPort>> boards;
+    AdapterUseMap uses;
+    BoardSightings sightings;
+    std::vector<std::unique_ptr<Cwinpcap>> links;
+};
+}  // namespace
+
+// Boards cabled in the order of the adapters: every link opens its own board's adapter first and
+// none waits out another board's.
+TEST(AdapterSearch, NineLinksOnAdaptersInBoardOrderFindTheirBoardsWithoutASwitch) {
+    NineLinks nine({0, 1, 2, 3, 4, 5, 6, 7, 8});
+    for (int k = 0; k < NineLinks::kBoards; ++k) EXPECT_EQ(nine.links[size_t(k)]->GetAdapterName(), nine.names[size_t(k)]);
+    nine.Round();
+    EXPECT_EQ(nine.Connected(), NineLinks::kBoards);
+}
+
+// Boards cabled in the reverse order: a link goes from its first adapter straight to the one where
+// another link heard its board, one switch each, not k switches for link k.
+TEST(AdapterSearch, NineLinksOnAdaptersInReverseOrderSwitchOnceToWhereTheirBoardWasHeard) {
+    NineLinks nine({8, 7, 6, 5, 4, 3, 2, 1, 0});
+    nine.Round();
+    EXPECT_EQ(nine.Connected(), 1);  // the middle board sits on the middle adapter
+    nine.clock.Advance(101);
+    for (auto& link : nine.links) link->ReceiveStep();  // one switch each
+    nine.Round();
+    EXPECT_EQ(nine.Connected(), NineLinks::kBoards);
+    for (int k = 0; k < NineLinks::kBoards; ++k)
+        EXPECT_EQ(nine.links[size_t(k)]->GetGoodAdapterName(), nine.names[size_t(8 - k)]) << "link " << k;
+}
