@@ -20,11 +20,17 @@ public:
     int TabOf(int page) const;
     // The page of the sheet's current tab; -1 when no page has it.
     int PageOfCurrentTab() const;
-    // The page's tab becomes current and its title goes into the owner's control titleId.
+    // The page's tab becomes current and its title goes into the owner's control titleId. The
+    // owner takes the size of its template, larger where the page's shown controls need more.
     void Select(int page, platform::ui::Dialog& owner, int titleId);
 
 private:
+    void FitPage(platform::ui::Dialog& page, platform::ui::Dialog& owner, int titleId);
+
     CTabSheet sheet_;
+    // The owner's window, sheet and title as its template made them; set on the first fit.
+    bool based_ = false;
+    platform::ui::UiRect baseWindow_{}, baseSheet_{}, baseTitle_{}, basePage_{};
     std::vector<std::u16string> titles_;
     std::map<int, int> tabOf_;
 };

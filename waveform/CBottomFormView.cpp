@@ -41,6 +41,8 @@ void CBottomFormView::SetClientSize(int width, int height) {
 }
 
 bool CBottomFormView::OnInitDialog() {
+    // The segment information static holds the template's placeholder until a curve is drawn.
+    SetDlgItemText(-1, u"");
     if (auto* surface = GetDlgItemAs<ButtonControl>(IDC_SURFACE)) {
         surface->SetOwnerInput([this](const OwnerInputEvent& event) { OnSurfaceInput(event); });
         surface->SetOwnerDrawer([this](const OwnerDrawState& state) {

@@ -75,6 +75,50 @@ bool CTopFormView::OnInitDialog() {
     return true;
 }
 
+int CTopFormView::ArrangeRows(int width) {
+    using platform::ui::UiRect;
+    if (templatePlaces_.empty())
+        for (DialogControl* control : GetControls()) templatePlaces_.push_back({control->GetDlgCtrlID(), control, control->GetRect()});
+    const UiRect dlu = MapDialogRect(UiRect{0, 0, 4, 16});
+    const int margin = dlu.right, lineStep = dlu.bottom;
+    const UiRect form = MapDialogRect(UiRect{0, 0, 0, 51});
+    const UiRect tabs = MapDialogRect(UiRect{137, 36, 0, 0});
+    // The first row is what lies above the head tabs' row, left to right.
+    std::vector<const Placed*> first, second;
+    for (const Placed& p : templatePlaces_) (p.rect.top < tabs.top - lineStep / 4 ? first : second).push_back(&p);
+    std::sort(first.begin(), first.end(), [](const Placed* a, const Placed* b) { return a->rect.left < b->rect.left; });
+    // Runs that stay together on one line.
+    std::vector<std::vector<const Placed*>> runs;
+    for (size_t k = 0; k < first.size(); ++k) {
+        const bool joins = k > 0 && (first[k - 1]->control->GetKind() == platform::ui::ControlKind::Static ||
+                                     first[k]->control->GetWindowText() == u"...");
+        if (!joins) runs.emplace_back();
+        runs.back().push_back(first[k]);
+    }
+    int lines = 1, x = first.empty() ? 0 : first.front()->rect.left, previousRight = x;
+    for (const auto& run : runs) {
+        const int gap = run.front()->rect.left - previousRight;
+        const int span = run.back()->rect.right - run.front()->rect.left;
+        int at = x + std::max(gap, 0);
+        if (at != first.front()->rect.left && at + span > width - margin) {
+            ++lines;
+            at = first.front()->rect.left;
+        }
+        const int dx = at - run.front()->rect.left, dy = (lines - 1) * lineStep;
+        for (const Placed* p : run)
+            p->control->MoveWindow(UiRect{p->rect.left + dx, p->rect.top + dy, p->rect.right + dx, p->rect.bottom + dy});
+        x = at + span;
+        previousRight = run.back()->rect.right;
+    }
+    const int dy = (lines - 1) * lineStep;
+    for (const Placed* p : second) {
+        UiRect r{p->rect.left, p->rect.top + dy, p->rect.right, p->rect.bottom + dy};
+        if (p->id == IDC_HEAD_TABS) r.right = std::max(r.left + 4 * margin, width - margin);
+        p->control->MoveWindow(r);
+    }
+    return form.bottom + dy;
+}
+
 bool CTopFormView::LoadSpTable() {
     sp_.assign(kSpValues, 0);
     int length = 0;

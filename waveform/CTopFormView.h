@@ -57,6 +57,10 @@ public:
     void SetParentDialog(platform::ui::WindowHandle dialog) { parentDialog_ = dialog; }
     void SetSegmentEditor(CBottomFormView::SegmentEditor editor) { editor_ = std::move(editor); }
     bool OnInitDialog() override;
+    // Places the controls for a pane `width` pixels wide: the first row wraps where it would
+    // leave the pane (a label stays with its field, a "..." with what it belongs to) and the
+    // head tabs take the rest of their row. Returns the height the pane needs.
+    int ArrangeRows(int width);
 
     // Command handlers.
     void OnAddNode();
@@ -108,6 +112,13 @@ public:
     static std::string HistoryFolder();
 
 private:
+    struct Placed {
+        int id;
+        platform::ui::DialogControl* control;
+        platform::ui::UiRect rect;  // as the form's template places it
+    };
+    std::vector<Placed> templatePlaces_;
+
     void Warn(const std::string& text);
     bool NeedSpTable();
     std::string EditText(int id) const;

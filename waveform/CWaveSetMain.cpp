@@ -51,7 +51,8 @@ bool CWaveSetMain::OnInitDialog() {
 void CWaveSetMain::OnCancel() { ShowWindow(SW_HIDE); }
 
 void CWaveSetMain::OnSize(int width, int height) {
-    const int top = std::max(kTopRowHeight, kMinRowHeight);
+    // The file view's row wraps on a narrow window and needs more height then.
+    const int top = std::max({kTopRowHeight, kMinRowHeight, top_->ArrangeRows(width)});
     const int rest = std::max(height - top, kMinRowHeight);
     topPane_ = UiRect{0, 0, width, top};
     curvePane_ = UiRect{0, top, width, top + rest};

@@ -1,5 +1,7 @@
 #include "platform/qt/QtDialogHost.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
@@ -60,6 +62,7 @@ class DialogWindow : public QObject {
 
  private:
   bool IsChild() const { return (dialog_.GetStyle() & WS_CHILD) != 0; }
+  UiRect KeptOnScreen(const UiRect& rect) const;
   void ScheduleSync();
   void MakeWidget(DialogControl& control);
   void TellSkinnedRects();
@@ -116,6 +119,22 @@ void DialogWindow::Build() {
   Sync();
 }
 
+UiRect DialogWindow::KeptOnScreen(const UiRect& rect) const {
+  QScreen* screen = window_->screen() != nullptr ? window_->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return rect;
+  const QRect area = screen->availableGeometry();
+  // The window manager's frame around the client area, as far as it is known yet.
+  const QRect frame = window_->frameGeometry(), client = window_->geometry();
+  const int left = std::max(0, client.left() - frame.left()), top = std::max(0, client.top() - frame.top());
+  const int right = std::max(0, frame.right() - client.right()), bottom = std::max(0, frame.bottom() - client.bottom());
+  int dx = 0, dy = 0;
+  if (rect.right + right > area.right() + 1) dx = area.right() + 1 - right - rect.right;
+  if (rect.left + dx - left < area.left()) dx = area.left() + left - rect.left;
+  if (rect.bottom + bottom > area.bottom() + 1) dy = area.bottom() + 1 - bottom - rect.bottom;
+  if (rect.top + dy - top < area.top()) dy = area.top() + top - rect.top;
+  return UiRect{rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
+}
+
 void DialogWindow::MakeWidget(DialogControl& control) {
   QWidget* widget = MakeDialogWidget(context_, control, window_);
   widget->setGeometry(ToQRect(control.GetRect()));
@@ -153,8 +172,17 @@ void DialogWindow::Sync() {
   const QString caption = QString::fromStdU16String(dialog_.GetWindowText());
   if (window_->windowTitle() != caption) window_->setWindowTitle(caption);
   if (window_->isEnabled() != dialog_.IsWindowEnabled()) window_->setEnabled(dialog_.IsWindowEnabled());
-  const UiRect rect = dialog_.GetWindowRect();
+  UiRect rect = dialog_.GetWindowRect();
   if (rect != shownRect_) {
+    // A window that grew (a wizard fitting a larger page) stays on the screen with its frame.
+    if (!IsChild() && shownRect_.Width() != 0 &&
+        (rect.Width() != shownRect_.Width() || rect.Height() != shownRect_.Height())) {
+      const UiRect kept = KeptOnScreen(rect);
+      if (kept != rect) {
+        rect = kept;
+        dialog_.MoveWindow(rect);
+      }
+    }
     shownRect_ = rect;
     window_->setGeometry(ToQRect(rect));
   }

@@ -86,7 +86,9 @@ TEST_P(WizardShot, OtherOptionsAndSensorPagesShowAsTheModelHasThem) {
     EXPECT_TRUE(window->isVisible());
     const QSize expected = english ? QSize(713, 380) : QSize(699, 392);
     const UiRect size = w.MapDialogRect(UiRect{0, 0, expected.width(), expected.height()});
-    EXPECT_EQ(window->size(), QSize(size.Width(), size.Height()));
+    // The template's size at least; larger where a page's shown controls need more room.
+    EXPECT_GE(window->width(), size.Width());
+    EXPECT_GE(window->height(), size.Height());
     QTabBar* bar = Bar(w);
     ASSERT_NE(bar, nullptr);
     ASSERT_EQ(bar->count(), 2);
