@@ -15,6 +15,7 @@
 #include "common/Paths.h"
 #include "mainwindow/CQuenlo.h"
 #include "platform/os/Folders.h"
+#include "platform/os/ReplaceFile.h"
 #include "platform/os/ThreadLanguage.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/UiThread.h"
@@ -49,6 +50,9 @@ ApplicationStartup::Result ApplicationStartup::Prepare() {
     language_ = ReadLanguage();
     for (const char* folder : {"temp", "preview", "Log"}) platform::MakeDir(GetExeDir() + folder);
     if (ExitIfAlreadyRunning()) return Result::AlreadyRunning;
+    // Files replaced whole (job list, error log, ink day files) leave a temporary behind when a
+    // kill cuts a save short; the program folder's go with the upgrade's recovery below.
+    for (const std::string& folder : {GetLogDir(), GetSystemDrive() + "temp/"}) platform::RemoveStaleTemporaries(folder);
     upgradeOutcome_ = TakeUpgradeOutcomeAtStart(GetExeDir());
     if (upgradeOutcome_) {
         AppendLogLine(upgradeOutcome_->installed ? "Upgrade installed" : "Upgrade failed: " + upgradeOutcome_->reason,

@@ -137,6 +137,12 @@ void CQuenlo::InitWindow()
 
 void CQuenlo::LoadJobListView()
 {
+    // A job list file that could not be read whole was kept aside at the load: the operator hears
+    // of it (a box, and its line in the day log).
+    if (const JobListDamage& damage = jobView_.LoadDamage()) {
+        const auto [chinese, english] = JobListView::DamageMessage(damage);
+        ShowMessage(chinese, english, -1, true);
+    }
     DropUnreadableJobs(jobList_);
     std::lock_guard<CriticalSection> hold(jobList_.Lock());
     for (int i = 0; i < jobList_.GetCount(); ++i) {

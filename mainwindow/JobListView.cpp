@@ -104,7 +104,7 @@ JobListView::JobListView(CQuenlo& window)
         context_.currentJob = 0;
         SaveJobListNow();
     });
-    LoadJobList(jobs);
+    LoadJobList(jobs, std::string(), {}, &loadDamage_);
 
     StartupConfig::Hooks& hooks = window.Config().GetHooks();
     hooks.showSelectedTask = [this] { details_.ShowSelectedTask(); };
@@ -125,6 +125,23 @@ JobListView::~JobListView()
     SaveJobListNow();
     window_.Jobs().SetRemovedHook({});
     window_.Jobs().SetClearedHook({});
+}
+
+std::pair<std::string, std::string> JobListView::DamageMessage(const JobListDamage& damage)
+{
+    std::string zh = damage.unreadable ? "任务列表文件读不出，任务列表未载入。"
+                                       : "任务列表文件已损坏，读不出的" + std::to_string(damage.lines) + "行已略过。";
+    std::string en = damage.unreadable ? "The job list file cannot be read; no job was loaded. "
+                                       : "The job list file is damaged; " + std::to_string(damage.lines) +
+                                             " line(s) that could not be read were skipped. ";
+    if (damage.kept) {
+        zh += "原文件已保存为" + damage.copy;
+        en += "The file was kept as " + damage.copy;
+    } else {
+        zh += "原文件无法另存：" + damage.copy;
+        en += "The file could not be kept as " + damage.copy;
+    }
+    return {zh, en};
 }
 
 bool JobListView::SaveJobListNow()

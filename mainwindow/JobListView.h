@@ -7,10 +7,12 @@
 // record is freed, and deletes its first preview image.
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "mainwindow/joblist/JobAdder.h"
 #include "mainwindow/joblist/JobCommands.h"
 #include "mainwindow/joblist/JobDetailsPanel.h"
+#include "mainwindow/joblist/JobListFile.h"
 #include "mainwindow/joblist/JobPreviewFiles.h"
 #include "mainwindow/joblist/JobRows.h"
 #include "mainwindow/joblist/PreviewControl.h"
@@ -36,6 +38,10 @@ public:
 
     // Saves "prn_files.txt" now; a failure is logged and returned.
     bool SaveJobListNow();
+    // What the load of "prn_files.txt" found damaged (nothing when it was read whole), and the
+    // operator's message about it in Chinese and English.
+    const JobListDamage& LoadDamage() const { return loadDamage_; }
+    static std::pair<std::string, std::string> DamageMessage(const JobListDamage& damage);
 
 private:
     CQuenlo& window_;
@@ -45,4 +51,5 @@ private:
     JobDetailsPanel details_;
     JobAdder adder_;
     JobCommands commands_;
+    JobListDamage loadDamage_;
 };

@@ -73,6 +73,8 @@ public:
     void SetHeaderError() { badHeader_ = 1; }
     bool HasHeaderError() const { return badHeader_.load() != 0; }
     bool TakeStreamBroken() { return streamBroken_.exchange(0) != 0; }
+    // The broken-stream report is raised and not taken yet.
+    bool HasStreamBroken() const { return streamBroken_.load() != 0; }
     void SetStreamBroken() { streamBroken_ = 1; }
     // A stream refused because its declared job is larger than the job file's disk can take.
     bool TakeOversizedStream() { return oversizedStream_.exchange(0) != 0; }

@@ -41,6 +41,25 @@ void StoreLe64(uint8_t* p, uint64_t v)
         p[i] = uint8_t(v >> (8 * i));
 }
 
+void CountsFromBytes(const uint8_t* p, uint64_t& boardId, uint64_t counts[4][3])
+{
+    boardId = LoadLe64(p);
+    for (int k = 0; k < 4; ++k)
+        for (int s = 0; s < 3; ++s)
+            counts[k][s] = LoadLe64(p + 8 + 8 * (3 * k + s));
+}
+
+// The day file's twelve counts; false when there is no file of exactly 104 bytes.
+bool ReadDayCounts(const std::string& path, uint64_t& boardId, uint64_t counts[4][3])
+{
+    int32_t length = 0;
+    const auto bytes = ReadBinaryFile(path, length);
+    if (!bytes || length != int32_t(sizeof(InkDayRecord)))
+        return false;
+    CountsFromBytes(reinterpret_cast<const uint8_t*>(bytes.get()), boardId, counts);
+    return true;
+}
+
 } // namespace
 
 InkDayCounter::InkDayCounter()
@@ -74,11 +93,13 @@ void InkDayCounter::Load(uint32_t boardId)
     }
     if (length != int32_t(sizeof(InkDayRecord)))
         return;
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.get());
-    StoreCount(m_record.boardId, LoadLe64(p));
+    uint64_t boardIdRead = 0;
+    uint64_t counts[4][3];
+    CountsFromBytes(reinterpret_cast<const uint8_t*>(bytes.get()), boardIdRead, counts);
+    StoreCount(m_record.boardId, boardIdRead);
     for (int k = 0; k < 4; ++k)
         for (int s = 0; s < 3; ++s)
-            StoreCount(m_record.counts[k][s], LoadLe64(p + 8 + 8 * (3 * k + s)));
+            StoreCount(m_record.counts[k][s], counts[k][s]);
 }
 
 void InkDayCounter::ZeroRecord()
@@ -109,7 +130,9 @@ bool InkDayCounter::CloseDayIfChanged()
 {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     const uint32_t today = uint32_t(platform::LocalNow().day);
-    if (today == m_day)
+    // The whole date counts: a clock stepped by a month lands on the same day of the month.
+    const std::string todayFile = DayFilePath();
+    if (m_dayFile.empty() ? today == m_day : todayFile == m_dayFile)
         return false;
     // The counts so far belong to the day that ended: its file gets them. They are taken out of
     // the record rather than zeroed, so drops the engine adds meanwhile count for the new day.
@@ -119,17 +142,24 @@ bool InkDayCounter::CloseDayIfChanged()
             taken[k][s] = LoadCount(m_record.counts[k][s]);
     if (!m_dayFile.empty())
         WriteCounts(m_dayFile, taken);
-    // The job keeps what it counted since its baseline; the new day's record starts from zero.
+    // The new day may have its record already (the clock was stepped back to it, or the program
+    // ran on it before a restart with a wrong clock): the day's drops are added to it, never
+    // written over it. Without one it starts from zero.
+    m_folder = TempFolder();
+    m_dayFile = DayFilePath();
+    uint64_t fileBoardId = 0;
+    uint64_t existing[4][3] = {};
+    if (!ReadDayCounts(m_dayFile, fileBoardId, existing))
+        std::memset(existing, 0, sizeof existing);
+    // The job keeps what it counted since its baseline; the new baseline is where the day starts.
     uint64_t* carried[3] = {&m_carriedBig, &m_carriedMiddle, &m_carriedSmall};
     for (int k = 0; k < 4; ++k)
         for (int s = 0; s < 3; ++s) {
             *carried[s] += taken[k][s] - LoadCount(m_baseline.counts[k][s]);
-            std::atomic_ref<uint64_t>(m_record.counts[k][s]).fetch_sub(taken[k][s], std::memory_order_relaxed);
-            StoreCount(m_baseline.counts[k][s], 0);
+            std::atomic_ref<uint64_t>(m_record.counts[k][s]).fetch_add(existing[k][s] - taken[k][s], std::memory_order_relaxed);
+            StoreCount(m_baseline.counts[k][s], existing[k][s]);
         }
     m_day = today;
-    m_folder = TempFolder();
-    m_dayFile = DayFilePath();
     return true;
 }
 

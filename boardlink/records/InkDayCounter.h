@@ -34,11 +34,12 @@ public:
     // board id and the record to today's file through a temporary file renamed over it, so a
     // crash during the save leaves the previous file whole; a failed write is not reported.
     void Save();
-    // On a change of day since the last load or save: writes the record to the file of the day
-    // that ended, adds the counts since the baseline to the carried counts, and starts the new
-    // day's record and baseline at zero (drops added meanwhile stay for the new day). The main
-    // window calls it every second, so the counts of each day go to that day's file. True when
-    // the day changed.
+    // On a change of date since the last load or save (midnight, or the clock stepped either
+    // way): writes the record to the file of the day that ended, adds the counts since the
+    // baseline to the carried counts, and starts the new day's record and baseline from that
+    // day's file when it has one (a day returned to keeps its drops), else from zero; drops added
+    // meanwhile stay for the new day. The main window calls it every second, so the counts of
+    // each day go to that day's file. True when the day changed.
     bool CloseDayIfChanged();
 
     // Adds big, middle and small drops to a channel (0..3: Y, M, C, K) of the day record.

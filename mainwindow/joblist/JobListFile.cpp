@@ -118,15 +118,18 @@ std::string FormatJobListLine(const TaskInfo& task)
     return line;
 }
 
-std::optional<TaskInfo> ParseJobListLine(const std::string& line)
+namespace {
+
+enum class LineKind { Record, Refused, Damaged };
+
+LineKind ParseLine(const std::string& line, TaskInfo& task)
 {
     const std::vector<std::string> f = SplitLine(line, '*');
     if (f.size() < 2)
-        return std::nullopt;
-    TaskInfo task;
+        return LineKind::Damaged;
     task.file_path = f[0];
     if (!ParseHeader(f[1], task.header))
-        return std::nullopt;
+        return LineKind::Damaged;
     auto has = [&](size_t i) { return f.size() > i; };
     auto real = [&](size_t i) { return std::atof(f[i].c_str()); };
     auto whole = [&](size_t i) { return WholeNumber(f[i]); };
@@ -145,7 +148,7 @@ std::optional<TaskInfo> ParseJobListLine(const std::string& line)
     if (has(14)) {
         task.pass_setting = whole(14);
         if (uint32_t(task.pass_setting) > 8)
-            return std::nullopt;
+            return LineKind::Refused;
     }
     if (has(15)) {
         task.feather = double(whole(15));
@@ -155,6 +158,16 @@ std::optional<TaskInfo> ParseJobListLine(const std::string& line)
     if (has(16)) task.spare_int = whole(16);
     if (has(17)) task.completed = whole(17);
     if (has(18)) task.job_value = std::strtoull(f[18].c_str(), nullptr, 10);
+    return LineKind::Record;
+}
+
+} // namespace
+
+std::optional<TaskInfo> ParseJobListLine(const std::string& line)
+{
+    TaskInfo task;
+    if (ParseLine(line, task) != LineKind::Record)
+        return std::nullopt;
     return task;
 }
 
@@ -181,29 +194,48 @@ std::vector<TaskInfo> ParseJobListText(std::string_view text, size_t* damaged)
             end = text.size();
         const std::string line(text.substr(at, end - at));
         at = end + 1;
+        if (line.find_first_not_of('\r') == std::string::npos)
+            continue;
         if (line.find('\0') != std::string::npos) {
             ++bad;
             continue;
         }
-        std::optional<TaskInfo> task = ParseJobListLine(line);
-        if (task)
-            tasks.push_back(std::move(*task));
+        TaskInfo task;
+        switch (ParseLine(line, task)) {
+        case LineKind::Record: tasks.push_back(std::move(task)); break;
+        case LineKind::Refused: break;
+        case LineKind::Damaged: ++bad; break;
+        }
     }
     if (damaged)
         *damaged = bad;
     return tasks;
 }
 
-bool LoadJobList(JobList& jobs, const std::string& path, const std::function<void(TaskInfo&)>& bind)
+bool LoadJobList(JobList& jobs, const std::string& path, const std::function<void(TaskInfo&)>& bind,
+                 JobListDamage* damage)
 {
     const std::string file = path.empty() ? DefaultJobListPath() : path;
+    JobListDamage found;
+    found.copy = file + kDamagedJobListSuffix;
     std::string whole;
-    if (!platform::ReadFile(file, whole) || whole.empty() || whole[0] == '\0')
+    if (!platform::ReadFile(file, whole)) {
+        // There but unreadable: the list stays as it is, and the next save must not be the end of it.
+        if (platform::FileSize(file) > 0) {
+            found.unreadable = true;
+            found.kept = platform::KeepFileAs(file, found.copy);
+        }
+        if (damage)
+            *damage = found;
         return false;
-    size_t damaged = 0;
-    std::vector<TaskInfo> tasks = ParseJobListText(whole, &damaged);
-    if (damaged != 0)
-        platform::ReplaceFileAtomically(file + ".damaged", whole.data(), whole.size());
+    }
+    if (whole.empty())
+        return false;
+    std::vector<TaskInfo> tasks = ParseJobListText(whole, &found.lines);
+    if (found.lines != 0)
+        found.kept = platform::KeepFileAs(file, found.copy);
+    if (damage)
+        *damage = found;
     for (TaskInfo& task : tasks) {
         if (bind)
             bind(task);

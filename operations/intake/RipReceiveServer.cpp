@@ -1,5 +1,8 @@
 #include "operations/intake/RipReceiveServer.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "platform/net/TcpListener.h"
 #include "printdata/RipDataQueue.h"
 
@@ -7,20 +10,36 @@ namespace {
 
 constexpr int kBacklog = 20;
 
+using Clock = std::chrono::steady_clock;
+
 class TcpByteSource : public RipByteSource {
 public:
-    TcpByteSource(TcpConnection& connection, int timeoutMs, const WorkerThread::SleepFn& sleep)
-        : connection_(connection), timeoutMs_(timeoutMs), sleep_(sleep)
+    TcpByteSource(TcpConnection& connection, int timeoutMs, int headerTimeoutMs, const WorkerThread::SleepFn& sleep)
+        : connection_(connection), timeoutMs_(timeoutMs), headerDeadline_(Clock::now() + std::chrono::milliseconds(headerTimeoutMs)),
+          sleep_(sleep)
     {
     }
 
     long Receive(void* buffer, size_t size) override
     {
-        const long n = connection_.Receive(buffer, size, timeoutMs_);
+        int waitMs = timeoutMs_;
+        if (!headerIn_) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(headerDeadline_ - Clock::now()).count();
+            if (left <= 0) {
+                headerLate_ = true;
+                return -1;
+            }
+            waitMs = int(std::min<long long>(waitMs, left));
+        }
+        const long n = connection_.Receive(buffer, size, waitMs);
         if (n == kTcpStopped)
             stopping_ = true;
+        if (n == kTcpTimedOut && !headerIn_ && Clock::now() >= headerDeadline_)
+            headerLate_ = true;
         return n >= 0 ? n : -1;
     }
+    void HeaderReceived() override { headerIn_ = true; }
+    bool HeaderLate() const override { return headerLate_; }
     bool Pause(int ms) override
     {
         if (!sleep_(ms))
@@ -32,8 +51,11 @@ public:
 private:
     TcpConnection& connection_;
     int timeoutMs_;
+    Clock::time_point headerDeadline_;
     const WorkerThread::SleepFn& sleep_;
     bool stopping_ = false;
+    bool headerIn_ = false;
+    bool headerLate_ = false;
 };
 
 bool FlagSet(const uint8_t* flag) { return flag != nullptr && __atomic_load_n(flag, __ATOMIC_ACQUIRE) != 0; }
@@ -85,6 +107,9 @@ bool RipReceiveServer::ReadyForSender() const
 {
     if (queue_.HasHeaderError() || queue_.IsReceiverHeld())
         return false;
+    // The last stream's break is not taken up yet: its stop must meet its own job, not the next one.
+    if (queue_.HasStreamBroken())
+        return false;
     const RipDataQueue::ReceiverConfig config = queue_.GetConfig();
     if (config.patternFlag == nullptr || FlagSet(config.printingFlag))
         return false;
@@ -119,10 +144,13 @@ void RipReceiveServer::Serve(const WorkerThread::SleepFn& sleep)
             options_.log("Warning: RIP job stream from " + connection.Peer());
         queue_.Clear();
         inStream_ = true;
-        TcpByteSource source(connection, options_.receiveTimeoutMs, sleep);
+        TcpByteSource source(connection, options_.receiveTimeoutMs, options_.headerTimeoutMs, sleep);
         const RipStreamResult result = ReceiveRipStream(source, queue_, options_.log);
         connection.Close();
         inStream_ = false;
+        if (result.end == RipStreamEnd::HeaderLate && options_.log)
+            options_.log("RIP stream from " + connection.Peer() + ": no whole header within " +
+                         std::to_string(options_.headerTimeoutMs) + " ms; connection closed");
         if (options_.streamEnded)
             options_.streamEnded(result);
     }

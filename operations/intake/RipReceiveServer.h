@@ -18,6 +18,9 @@ public:
     struct Options {
         // A sender silent for this long in the middle of a stream has broken it.
         int receiveTimeoutMs = 60000;
+        // The whole header must come within this time of the accept: a sender that trickles it (or
+        // sends nothing) would hold the one stream slot for as long as it liked.
+        int headerTimeoutMs = 5000;
         // How often an idle server looks at the queue's flags again while it waits for a sender.
         int acceptPollMs = 50;
         std::function<void(const std::string&)> log;

@@ -113,6 +113,7 @@ const char* RipStreamEndName(RipStreamEnd end)
 {
     switch (end) {
     case RipStreamEnd::ShortHeader: return "short header";
+    case RipStreamEnd::HeaderLate: return "header too late";
     case RipStreamEnd::BadHeader: return "bad header";
     case RipStreamEnd::FileFailed: return "job file failed";
     case RipStreamEnd::TooLarge: return "too large for the disk";
@@ -141,17 +142,23 @@ RipStreamResult ReceiveRipStream(RipByteSource& source, RipDataQueue& queue, con
 
     // Header: the tag, then the rest of the layout it names, however TCP cuts it up.
     uint8_t raw[kPrnHeaderSize] = {};
+    auto headerCut = [&] {
+        return source.Stopping() ? RipStreamEnd::Stopping
+                                 : source.HeaderLate() ? RipStreamEnd::HeaderLate : RipStreamEnd::ShortHeader;
+    };
     if (ReceiveUpTo(source, raw, 4) != 4) {
-        result.end = source.Stopping() ? RipStreamEnd::Stopping : RipStreamEnd::ShortHeader;
+        result.end = headerCut();
         return result;
     }
     const bool legacy = IsLegacyTag(PrnLoadLe32(raw));
     const size_t headerSize = legacy ? 48 : kPrnHeaderSize;
     if (ReceiveUpTo(source, raw + 4, headerSize - 4) != headerSize - 4) {
-        result.end = source.Stopping() ? RipStreamEnd::Stopping : RipStreamEnd::ShortHeader;
-        Say(log, "RIP stream: short header");
+        result.end = headerCut();
+        if (result.end == RipStreamEnd::ShortHeader)
+            Say(log, "RIP stream: short header");
         return result;
     }
+    source.HeaderReceived();
     if (legacy) {
         result.header = MapLegacyRipHeader(raw);
     } else {
@@ -239,7 +246,10 @@ RipStreamResult ReceiveRipStream(RipByteSource& source, RipDataQueue& queue, con
     }
     if (result.rows == total)
         result.end = RipStreamEnd::Complete;
-    else if (result.end == RipStreamEnd::Broken || result.end == RipStreamEnd::FileFailed)
+    else if ((result.end == RipStreamEnd::Broken || result.end == RipStreamEnd::FileFailed) &&
+             (result.toFile || result.rows != 0))
+        // The broken-stream report stops the job of this stream. A stream that put no row into the
+        // ring starts no job: a stop raised for it would stop the next sender's job instead.
         queue.SetStreamBroken();
     if (result.end == RipStreamEnd::Broken)
         Say(log, "RIP stream broken after " + std::to_string(result.rows) + " of " + std::to_string(total) + " rows");

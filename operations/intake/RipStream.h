@@ -29,15 +29,22 @@ public:
     virtual bool Pause(int ms) = 0;
     // True when the program is ending (the stream ends without a report).
     virtual bool Stopping() const { return false; }
+    // The whole header is in: a time limit on the header no longer applies.
+    virtual void HeaderReceived() {}
+    // True when the header did not come whole within its time limit (the source gave up on it).
+    virtual bool HeaderLate() const { return false; }
 };
 
 enum class RipStreamEnd {
     ShortHeader,  // fewer than 48 or 84 header bytes: nothing recorded
+    HeaderLate,   // the header did not come whole in time: nothing recorded, the connection ends
     BadHeader,    // unknown tag or a line length the row buffer cannot take: bad-header flag set
     FileFailed,   // the job file could not be made or written
     TooLarge,     // the declared job does not fit the job file's disk: refused, oversized flag set
     Complete,     // every row arrived
     Broken,       // the sender closed early, went silent or the connection broke: broken-stream flag
+                  // (when anything of the job was taken in: with nothing taken in, no job starts
+                  // that a stop would be for)
     Ended,        // the queue's stream was ended by the job side (stop or reset)
     Stopping,     // the program is ending
 };

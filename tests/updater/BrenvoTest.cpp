@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "common/FileIO.h"
@@ -173,6 +174,90 @@ TEST_F(KilledBrenvoTest, NextUpdateToolRunRollsBackThenInstallsWhole)
     const auto outcome = TakeUpgradeOutcomeAtStart(Exe(""));
     ASSERT_TRUE(outcome.has_value());
     EXPECT_TRUE(outcome->installed);
+}
+
+// The update tool as a process, killed by strace before its n-th call of one kind (each rename,
+// link, sync, unlink and mkdir in turn), for every n until a run ends whole. After every kill the
+// program file is there, old or new; the next start of the program leaves the folder wholly old
+// or wholly new, says "upgrade success" when it is new, and no temporary file stays behind.
+class KilledAtEveryCallTest : public BrenvoTest {
+protected:
+    void Stage()
+    {
+        platform::RemoveTree(Exe("new"));
+        platform::RemoveTree(Exe("sub"));
+        for (const std::string& p : Tree(Exe("")))
+            if (p.back() != '/' && p != "Brenvo" && p.rfind("Log/", 0) != 0) platform::RemoveFile(Exe(p));
+        ASSERT_TRUE(platform::MakeDirs(Exe("new/sub")));
+        Write("Zorvik", MarkerProgram("old"), 0755);
+        Write("a.txt", "old a");
+        Write("new/Zorvik", MarkerProgram("new"), 0755);
+        Write("new/a.txt", "new a");
+        Write("new/sub/c.txt", "new c");
+    }
+    // The program folder without the tool, the logs, the staging folder and the marker.
+    std::map<std::string, std::string> Installed()
+    {
+        std::map<std::string, std::string> files;
+        for (const std::string& p : Tree(Exe(""))) {
+            if (p == "Brenvo" || p == "started.txt" || p.rfind("Log/", 0) == 0 || p.rfind("new/", 0) == 0) continue;
+            files[p] = p.back() == '/' ? "" : ReadTextFile(Exe(p));
+        }
+        return files;
+    }
+};
+
+TEST_F(KilledAtEveryCallTest, TheProgramIsAlwaysThereAndTheNextStartTellsTheOutcome)
+{
+    const pid_t probe = SpawnWith({"strace", "-V"}, {});
+    if (probe < 0 || WaitExit(probe) != 0) GTEST_SKIP() << "strace is not installed";
+    Stage();
+    const auto oldTree = Installed();
+    ASSERT_EQ(RunBrenvo(EndedProcessId()), 0);
+    ASSERT_TRUE(TakeUpgradeOutcomeAtStart(Exe("")).has_value());
+    const auto newTree = Installed();
+    ASSERT_NE(oldTree, newTree);
+
+    int kills = 0, installed = 0, rolledBack = 0;
+    for (const char* call : {"rename", "renameat", "renameat2", "link", "linkat", "fsync", "fdatasync", "unlink",
+                             "unlinkat", "mkdir", "mkdirat"}) {
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(std::string(call) + " #" + std::to_string(n));
+            ASSERT_LT(n, 200);
+            Stage();
+            const std::string inject = std::string("inject=") + call + ":signal=KILL:when=" + std::to_string(n);
+            const pid_t tool = SpawnWith({"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + std::string(call),
+                                          "-e", inject, Exe("Brenvo")},
+                                         {"BRENVO_WAIT_PID=" + std::to_string(EndedProcessId())});
+            ASSERT_GT(tool, 0);
+            const int status = WaitExit(tool);
+            if (status != 128 + SIGKILL) {
+                EXPECT_EQ(status, 0);
+                break;  // the run ended whole: no n-th call of this kind
+            }
+            ++kills;
+            struct stat program{};
+            ASSERT_EQ(::stat(Exe("Zorvik").c_str(), &program), 0) << "no program left to start";
+            EXPECT_EQ(program.st_mode & 0777, 0755u);
+            const std::string text = ReadTextFile(Exe("Zorvik"));
+            ASSERT_TRUE(text == MarkerProgram("old") || text == MarkerProgram("new"));
+
+            const std::optional<UpgradeOutcome> outcome = TakeUpgradeOutcomeAtStart(Exe(""));
+            const auto now = Installed();
+            ASSERT_TRUE(now == oldTree || now == newTree) << "a mixed program folder";
+            if (now == newTree) {
+                ASSERT_TRUE(outcome.has_value()) << "an install that is done, told as nothing";
+                EXPECT_EQ(UpgradeOutcomeText(*outcome), UpgradeSuccessText());
+                ++installed;
+            } else if (outcome) {
+                EXPECT_FALSE(outcome->installed);
+                ++rolledBack;
+            }
+        }
+    }
+    EXPECT_GT(kills, 10);
+    EXPECT_GT(installed, 0);
+    EXPECT_GT(rolledBack, 0);
 }
 
 TEST_F(BrenvoTest, NothingStagedStillStartsTheProgram)

@@ -53,6 +53,8 @@ TEST_F(InstallJournalTest, KilledAtAnyStepTheStartLeavesItWhollyOldOrWhollyNew)
     const auto oldTree = Snapshot();
     std::string why;
     ASSERT_TRUE(InstallStagedTree(Exe(""), Exe("new/"), why)) << why;
+    // The install leaves its outcome for the next start, which takes it.
+    ASSERT_TRUE(TakeUpgradeOutcomeAtStart(Exe("")).has_value());
     const auto newTree = Snapshot();
     ASSERT_NE(oldTree, newTree);
 

@@ -9,6 +9,7 @@
 #include "common/LogFile.h"
 #include "common/Paths.h"
 #include "platform/os/Folders.h"
+#include "platform/os/ReplaceFile.h"
 #include "updater/brenvo/BrenvoSteps.h"
 #include "updater/brenvo/InstallJournal.h"
 #include "updater/brenvo/StagedInstall.h"
@@ -42,6 +43,8 @@ int Run()
     const std::string folder = GetExeDir();
     const std::string staging = folder + "new/";
     platform::MakeDir(GetLogDir());
+    // Temporaries of replaced files that a killed run of this tool left behind.
+    platform::RemoveStaleTemporaries(folder);
     switch (WaitForProgramEnd(kProgramEndLimit)) {
         case WaitResult::StillRunning:
             Log("the program did not end; nothing installed");
@@ -73,10 +76,8 @@ int Run()
     std::string why;
     if (!InstallStagedTree(folder, staging, why)) {
         Log("install failed, old files restored: " + why);
-        WriteUpgradeOutcome(folder, {false, why});
         return StartAgain(folder, 1);
     }
-    WriteUpgradeOutcome(folder, {true, ""});
     DeleteFolderTree(staging);
     Log("upgrade installed");
     return StartAgain(folder, 0);

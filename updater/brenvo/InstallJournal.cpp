@@ -126,8 +126,13 @@ void UndoEntries(const std::string& folder, const std::vector<Entry>& entries)
                 break;
             case InstallJournal::Step::Replaced:
                 ::unlink((target + kNewSuffix).c_str());
-                // Without the kept copy the target was never set aside: it is still the old file.
-                if (Exists(target + kOldSuffix)) std::rename((target + kOldSuffix).c_str(), target.c_str());
+                // Without the kept copy the target was never replaced: it is still the old file.
+                // The copy is a second link: before the replace it is the target itself, which a
+                // rename leaves as it is, so the link is removed after it.
+                if (Exists(target + kOldSuffix)) {
+                    std::rename((target + kOldSuffix).c_str(), target.c_str());
+                    ::unlink((target + kOldSuffix).c_str());
+                }
                 break;
         }
     }
@@ -193,22 +198,25 @@ bool InstallJournal::Note(Step step, const std::string& path)
     return Append(std::string(StepName(step)) + " " + Escape(path.substr(folder_.size())));
 }
 
-void InstallJournal::RollBack()
+void InstallJournal::RollBack(const std::function<void()>& undone)
 {
     if (fd_ < 0) return;
     bool committed = false;
     UndoEntries(folder_, ReadEntries(fd_, committed));
+    if (undone) undone();
     ::unlink((folder_ + kInstallJournalName).c_str());
     ::close(fd_);
     fd_ = -1;
 }
 
-bool InstallJournal::Commit()
+bool InstallJournal::Commit(const std::function<void()>& committedStep, const std::function<void()>& undone)
 {
     if (!Append(kCommitted)) {
-        RollBack();
+        RollBack(undone);
         return false;
     }
+    // A kill from here on is finished by the next start, which tells the install as done.
+    if (committedStep) committedStep();
     bool committed = false;
     FinishEntries(folder_, ReadEntries(fd_, committed));
     ::unlink((folder_ + kInstallJournalName).c_str());

@@ -4,6 +4,7 @@
 // kill or a power loss is rolled back - or, once it was committed, finished - at the next start of
 // the update tool or of the program. While an install runs, its journal is locked: a recovery
 // never touches an install that is still running.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,11 +26,12 @@ public:
     // Records a change before it is made (path inside the program folder); false when the record
     // could not be made durable: the change must then not be made.
     bool Note(Step step, const std::string& path);
-    // Undoes every recorded change, newest first, and removes the journal.
-    void RollBack();
-    // Records the commit, removes the kept old files and then the journal. False when the commit
-    // could not be recorded; the install is then rolled back.
-    bool Commit();
+    // Undoes every recorded change, newest first, runs `undone` and removes the journal: what
+    // `undone` leaves (the outcome) is there before the journal goes.
+    void RollBack(const std::function<void()>& undone = {});
+    // Records the commit, runs `committed`, removes the kept old files and then the journal. False
+    // when the commit could not be recorded; the install is then rolled back (with `undone`).
+    bool Commit(const std::function<void()>& committed = {}, const std::function<void()>& undone = {});
 
 private:
     bool Append(const std::string& line);

@@ -11,6 +11,7 @@
 
 #include "platform/os/Folders.h"
 #include "updater/brenvo/InstallJournal.h"
+#include "updater/brenvo/UpgradeOutcome.h"
 
 namespace {
 
@@ -84,8 +85,12 @@ bool InstallFile(const std::string& source, const std::string& target, InstallJo
         why = Reason("cannot copy to", temporary);
         return false;
     }
-    if (exists && std::rename(target.c_str(), (target + kOldSuffix).c_str()) != 0) {
-        why = Reason("cannot set aside", target);
+    // The old file is kept for a roll-back by a second link (a copy where the file system has
+    // none), and the new one replaces it in one rename: the target is never missing, so a kill
+    // here never leaves the program folder without its program.
+    const std::string kept = target + kOldSuffix;
+    if (exists && ::link(target.c_str(), kept.c_str()) != 0 && !CopyToTemporary(target, kept)) {
+        why = Reason("cannot keep the old", target);
         return false;
     }
     if (std::rename(temporary.c_str(), target.c_str()) != 0) {
@@ -132,13 +137,21 @@ bool InstallFolder(const std::string& target, const std::string& source, Install
 bool InstallStagedTree(const std::string& programFolder, const std::string& staging, std::string& why)
 {
     InstallJournal journal(programFolder);
-    if (!journal.Begin(why)) return false;
-    if (!InstallFolder(programFolder, staging, journal, why)) {
-        journal.RollBack();
+    auto failed = [&] { WriteUpgradeOutcome(programFolder, {false, why}); };
+    if (!journal.Begin(why)) {
+        failed();
         return false;
     }
-    if (!journal.Commit()) {
-        why = Reason("cannot commit the journal in", programFolder);
+    if (!InstallFolder(programFolder, staging, journal, why)) {
+        journal.RollBack(failed);
+        return false;
+    }
+    const std::string commitFailed = Reason("cannot commit the journal in", programFolder);
+    if (!journal.Commit([&] { WriteUpgradeOutcome(programFolder, {true, ""}); }, [&] {
+            why = commitFailed;
+            failed();
+        })) {
+        why = commitFailed;
         return false;
     }
     return true;

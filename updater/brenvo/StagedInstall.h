@@ -6,5 +6,6 @@
 #include <string>
 
 // True when every file of staging is in programFolder (both with a trailing '/'); else false with
-// the reason, and the program folder as it was.
+// the reason, and the program folder as it was. The outcome ("Brenvo.outcome") is written before
+// the journal is removed, so a kill never leaves an install that the next start cannot tell.
 bool InstallStagedTree(const std::string& programFolder, const std::string& staging, std::string& why);

@@ -20,6 +20,7 @@ bool WriteUpgradeOutcome(const std::string& programFolder, const UpgradeOutcome&
 
 std::optional<UpgradeOutcome> TakeUpgradeOutcomeAtStart(const std::string& programFolder)
 {
+    platform::RemoveStaleTemporaries(programFolder);
     switch (RecoverInterruptedInstall(programFolder)) {
         case RecoveryResult::Running:
             return std::nullopt;

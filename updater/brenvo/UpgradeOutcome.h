@@ -14,7 +14,8 @@ struct UpgradeOutcome {
 // Written aside and renamed, so the program never reads half of it.
 bool WriteUpgradeOutcome(const std::string& programFolder, const UpgradeOutcome& outcome);
 
-// At the program's start: recovers an install that a kill or a power loss cut short (its outcome
+// At the program's start: removes the temporaries of replaced files that killed processes left
+// in the program folder, recovers an install that a kill or a power loss cut short (its outcome
 // is written), then takes the outcome file. Nothing when no upgrade ran since the last start, or
 // while an update tool still installs.
 std::optional<UpgradeOutcome> TakeUpgradeOutcomeAtStart(const std::string& programFolder);

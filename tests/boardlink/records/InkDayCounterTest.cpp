@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -161,6 +162,61 @@ TEST_F(InkDayTest, DropsAcrossMidnightGoToTheirOwnDaysFile)
         EXPECT_EQ(Le64(ReadAll(Data("temp/20260305")), 8), ended);
         EXPECT_EQ(Le64(ReadAll(Data("temp/20260306")), 8), next + 20);
         EXPECT_EQ(ink.GetBigDropsSinceBaseline(), 200u);
+    }
+}
+
+// The clock stepped across days (time sync, an operator's correction, a restart with a wrong
+// clock): a day that already has its file keeps its drops and gets the new ones added, and each
+// day's file holds the drops fired while the clock showed that day.
+TEST_F(InkDayTest, AClockSteppedToADayWithCountsAddsToThem)
+{
+    constexpr int64_t kMar6 = kMar5 + kDay;
+    constexpr int64_t kApr5 = kMar5 + 31 * kDay;
+    struct Step {
+        int64_t wall;  // the clock from here on
+        uint64_t drops;  // yellow big drops fired, then a save
+    };
+    struct Case {
+        const char* label;
+        uint64_t mar6Before;  // on disk from an earlier run
+        std::vector<Step> steps;
+        uint64_t mar5, mar6, apr5;
+    };
+    const Case cases[] = {
+        {"set back to a day already counted", 0, {{kMar5, 150}, {kMar6, 7}, {kMar5, 4}}, 154, 7, 0},
+        {"restarted a day behind, then corrected", 30, {{kMar5, 5}, {kMar6, 7}}, 5, 37, 0},
+        {"stepped forward a month to the same day", 0, {{kMar5, 150}, {kApr5, 9}}, 150, 0, 9},
+        {"forward, back and forward again", 0, {{kMar5, 10}, {kMar6, 20}, {kMar5, 30}, {kMar6, 40}}, 40, 60, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(Data("temp"));
+        std::filesystem::create_directories(Data("temp"));
+        if (c.mar6Before != 0) {
+            std::vector<uint8_t> file(104, 0);
+            file[8] = uint8_t(c.mar6Before);
+            WriteBytes(Data("temp/20260306"), file);
+        }
+        clock_.SetWall(c.steps.front().wall);
+        InkDayCounter ink;
+        ink.Load(2);
+        uint64_t* counts = ink.StartBaseline();
+        uint64_t fired = 0;
+        for (const Step& step : c.steps) {
+            clock_.SetWall(step.wall);
+            ink.CloseDayIfChanged();  // the window's timer
+            counts[0] += step.drops;
+            fired += step.drops;
+            ink.Save();
+        }
+        auto day = [&](const char* name) {
+            const auto bytes = ReadAll(Data(std::string("temp/") + name));
+            return bytes.size() == 104 ? Le64(bytes, 8) : 0;
+        };
+        EXPECT_EQ(day("20260305"), c.mar5);
+        EXPECT_EQ(day("20260306"), c.mar6);
+        EXPECT_EQ(day("20260405"), c.apr5);
+        EXPECT_EQ(ink.GetBigDropsSinceBaseline(), fired) << "the job keeps every drop it fired";
     }
 }
 

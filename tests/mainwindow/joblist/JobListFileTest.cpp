@@ -13,6 +13,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tests/mainwindow/JobViewFixture.h"
 #include "common/FileIO.h"
@@ -170,6 +171,104 @@ TEST_F(JobListFile, ANulByteSkipsOnlyItsLineAndTheFileIsKept)
     ASSERT_TRUE(LoadJobList(loaded, path, [](TaskInfo&) {}));
     EXPECT_EQ(loaded.GetCount(), 3);
     EXPECT_FALSE(platform::ReadFile(path + ".damaged", kept));
+}
+
+// A file damaged by a crash or a bad disk, zero-filled from its first byte, in the middle or at
+// its end: every line still readable loads, the file as it was is kept as "prn_files.txt.damaged"
+// before the list is saved again, and the save after the load (the close) leaves that copy alone.
+TEST_F(JobListFile, ADamagedFileIsKeptAndItsReadableLinesLoadWhereverTheDamageLies)
+{
+    struct Case {
+        const char* where;
+        int line;       // the line the zeros start in (-1: after the last one)
+        int offset;     // byte of that line (negative: from the line's end, its CR LF included)
+        size_t count;   // zeroed bytes, which may run on into the next line
+        std::vector<std::string> loaded;
+        size_t damaged;
+    };
+    const Case cases[] = {
+        {"first byte", 0, 0, 1, {"job1", "job2", "job3"}, 1},
+        // Line 0 and 10 bytes more: its line end zeroed too, the two read as one damaged line.
+        {"into the second line", 0, 0, 0, {"job2", "job3"}, 1},
+        {"middle", 1, 40, 10, {"job0", "job2", "job3"}, 1},
+        {"end", 3, -12, 12, {"job0", "job1", "job2"}, 1},
+        {"zeros after the end", -1, 0, 64, {"job0", "job1", "job2", "job3"}, 1},
+    };
+    const std::string path = Exe("prn_files.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        JobList original;
+        for (int i = 0; i < 4; ++i)
+            original.Append(Job("job" + std::to_string(i) + ".prn", "/jobs/job" + std::to_string(i) + ".prn"));
+        ASSERT_TRUE(SaveJobList(original, path));
+        std::string text = ReadTextFile(path);
+        std::vector<size_t> starts{0};
+        for (size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '\n')
+                starts.push_back(i + 1);
+        ASSERT_EQ(starts.size(), 5u);
+        size_t at = 0, count = c.count;
+        if (c.line < 0) {
+            at = text.size();
+            text.append(c.count, 'x');  // the file grew but its last write never reached the disk
+        } else {
+            at = c.offset >= 0 ? starts[size_t(c.line)] + size_t(c.offset) : starts[size_t(c.line) + 1] - size_t(-c.offset);
+        }
+        if (count == 0)
+            count = starts[1] + 10;
+        for (size_t i = at; i < at + count && i < text.size(); ++i)
+            text[i] = '\0';
+        WriteList(path, text);
+        std::remove((path + ".damaged").c_str());
+
+        JobList loaded;
+        JobListDamage damage;
+        ASSERT_TRUE(LoadJobList(loaded, path, [](TaskInfo&) {}, &damage));
+        EXPECT_TRUE(bool(damage));
+        EXPECT_EQ(damage.lines, c.damaged);
+        EXPECT_TRUE(damage.kept);
+        EXPECT_EQ(damage.copy, path + ".damaged");
+        std::vector<std::string> names;
+        for (const TaskInfo* job : loaded.GetTasks())
+            names.push_back(job->name.substr(0, job->name.size() - 4));
+        EXPECT_EQ(names, c.loaded);
+
+        ASSERT_TRUE(SaveJobList(loaded, path));
+        std::string kept;
+        ASSERT_TRUE(platform::ReadFile(path + ".damaged", kept));
+        EXPECT_EQ(kept, text) << "the copy is the file as it was, not the list saved since";
+        JobList again;
+        ASSERT_TRUE(LoadJobList(again, path, [](TaskInfo&) {}, &damage));
+        EXPECT_FALSE(bool(damage));
+        EXPECT_EQ(again.GetCount(), int(c.loaded.size()));
+    }
+}
+
+// Lines that are not records at all count as damage too; the pass-setting rule and blank lines
+// do not.
+TEST_F(JobListFile, OnlyUnreadableLinesCountAsDamage)
+{
+    const std::string h = PlainHex(Header(7200, 6000, 720, 600));
+    const std::string pass = "*0*1.000000*1.000000*0*0*0*0*0*0*";
+    struct Case {
+        const char* label;
+        std::string line;
+        size_t damaged;
+    };
+    const Case cases[] = {
+        {"a record", "/j/a.prn*" + h + pass + "a.prn", 0},
+        {"blank", "\r", 0},
+        {"pass setting 9", "/j/p.prn*" + h + pass + "p.prn*0*0*9", 0},
+        {"one field", "only-one-field", 1},
+        {"a cut header", "/j/s.prn*" + h.substr(0, 100), 1},
+        {"not hex", "/j/x.prn*" + std::string(168, 'G'), 1},
+        {"a NUL", "/j/n.prn*" + h + std::string(1, '\0'), 1},
+    };
+    for (const Case& c : cases) {
+        size_t damaged = 99;
+        ParseJobListText(c.line + "\r\n", &damaged);
+        EXPECT_EQ(damaged, c.damaged) << c.label;
+    }
 }
 
 TEST_F(JobListFile, AnEmptyListWritesAnEmptyFileThatLoadsNothing)

@@ -1,6 +1,7 @@
 // The RIP receive server against real TCP senders on loopback.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -97,12 +98,13 @@ protected:
         std::filesystem::remove_all(dir_);
     }
 
-    void StartServer(const std::string& address = "127.0.0.1", int receiveTimeoutMs = 60000)
+    void StartServer(const std::string& address = "127.0.0.1", int receiveTimeoutMs = 60000, int headerTimeoutMs = 5000)
     {
         queue_ = std::make_unique<RipDataQueue>(address, 0);
         queue_->Configure(config_);
         RipReceiveServer::Options options;
         options.receiveTimeoutMs = receiveTimeoutMs;
+        options.headerTimeoutMs = headerTimeoutMs;
         options.acceptPollMs = 10;
         options.log = [this](const std::string& line) {
             std::lock_guard<std::mutex> hold(mutex_);
@@ -380,6 +382,100 @@ TEST_F(RipServerTest, ASenderThatClosesEarlyOrGoesSilentBreaksTheStreamAndItsRow
         EXPECT_EQ(queue_->GetPendingCount(), int(job.Rows() / 2));
         EXPECT_TRUE(ServerClosed(sender));
         // The job side takes the rows up and resets the queue.
+        queue_->ResetAfterJob();
+    }
+}
+
+// A sender that closes right after its header put nothing into the ring, so no job starts for it:
+// it raises no stop, which the window would otherwise take as the stop of the next sender's job.
+// The next job, sent at once, is taken in whole.
+TEST_F(RipServerTest, AStreamEndingAfterItsHeaderStopsNothingAndTheNextJobArrivesWhole)
+{
+    StartServer();
+    const Job cut{kPrnMagicVKDR, 100, 50, 4, 25};
+    const Job good{kPrnMagicVKDR, 100, 3, 4, 25};
+    TcpConnection first = Connect();
+    Send(first, cut.Header());
+    first.ShutdownSend();
+    TcpConnection second = Connect();
+    Send(second, good.Stream(good.Rows()));
+
+    auto result = NextResult();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->end, RipStreamEnd::Broken);
+    EXPECT_EQ(result->rows, 0u);
+    EXPECT_TRUE(LogHas("RIP stream broken after 0 of 200 rows"));
+    result = NextResult();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->end, RipStreamEnd::Complete);
+    EXPECT_FALSE(queue_->TakeStreamBroken()) << "a stop the second job would take for its own";
+    const auto rows = PopAll(25);
+    ASSERT_EQ(rows.size(), good.Rows());
+    for (uint64_t r = 0; r < good.Rows(); ++r)
+        EXPECT_EQ(rows[r], good.Row(r)) << r;
+}
+
+// A stream broken after some rows raises the stop of its job. Until the window has taken it, the
+// next sender waits, even when the broken job has already ended: the stop meets its own job.
+TEST_F(RipServerTest, TheNextSenderWaitsUntilABrokenStreamsStopIsTaken)
+{
+    StartServer();
+    const Job job{kPrnMagicVKDR, 100, 4, 4, 25};
+    TcpConnection first = Connect();
+    Send(first, job.Stream(job.Rows() / 2));
+    first.ShutdownSend();
+    auto result = NextResult();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->end, RipStreamEnd::Broken);
+    EXPECT_EQ(PopAll(25).size(), job.Rows() / 2);
+    queue_->ResetAfterJob();  // the broken job ran out of rows and ended
+
+    TcpConnection second = Connect();
+    Send(second, job.Stream(job.Rows()));
+    EXPECT_FALSE(NextResult(300));
+    EXPECT_EQ(queue_->GetPendingCount(), 0);
+    EXPECT_TRUE(queue_->TakeStreamBroken());  // the window's timer
+    result = NextResult();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->end, RipStreamEnd::Complete);
+    EXPECT_EQ(PopAll(25).size(), job.Rows());
+}
+
+// A sender that trickles its header (or sends nothing) loses the connection once the header's
+// time is up, and the next sender is served.
+TEST_F(RipServerTest, AHeaderThatDoesNotComeInTimeEndsTheConnection)
+{
+    StartServer("127.0.0.1", 60000, 300);
+    const Job job{kPrnMagicVKDR, 100, 2, 4, 25};
+    for (const bool trickles : {true, false}) {
+        SCOPED_TRACE(trickles ? "a byte every 20 ms" : "nothing");
+        TcpConnection slow = Connect();
+        std::atomic<bool> over{false};
+        std::thread trickle([&] {
+            if (!trickles)
+                return;
+            const Bytes header = job.Stream(job.Rows());
+            for (size_t i = 0; i < header.size() && !over.load(); ++i) {
+                if (slow.SendAll(&header[i], 1, 1000) <= 0)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        const auto result = NextResult(10000);
+        over = true;
+        trickle.join();
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->end, RipStreamEnd::HeaderLate);
+        EXPECT_EQ(queue_->GetPendingCount(), 0);
+        EXPECT_TRUE(ServerClosed(slow));
+        EXPECT_TRUE(LogHas("no whole header within 300 ms; connection closed"));
+
+        TcpConnection next = Connect();
+        Send(next, job.Stream(job.Rows()));
+        const auto served = NextResult();
+        ASSERT_TRUE(served);
+        EXPECT_EQ(served->end, RipStreamEnd::Complete);
+        EXPECT_EQ(PopAll(25).size(), job.Rows());
         queue_->ResetAfterJob();
     }
 }
