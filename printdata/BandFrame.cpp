@@ -131,18 +131,20 @@ void SetBandFrameChecksum(uint8_t* record, uint32_t length)
         return;
     uint8_t* frame = record + BandFrame::kHeaderBytes;
     const uint32_t words = length / 4;
-    // A 16-bit half holds the sum of at most 257 bytes: longer frames take the word loop.
-    const bool wide = words - 1 <= 257 * 4;
     uint32_t sum = 0, i = 0;
+    // A 16-bit half holds the sum of at most 257 bytes: longer frames take the word loop.
+    if (words - 1 <= 257 * 4) {
+        const SimdLevel level = ActiveSimdLevel();
+        (void)level;
 #ifdef ZORVIK_X86_DISPATCH
-    if (wide && ActiveSimdLevel() >= SimdLevel::Avx2)
-        i = SumWordsAvx2(frame, words - 1, &sum);
-    else
+        if (level >= SimdLevel::Avx2)
+            i = SumWordsAvx2(frame, words - 1, &sum);
 #endif
 #ifdef ZORVIK_HAVE_SSE2
-    if (wide && ActiveSimdLevel() >= SimdLevel::Sse2)
-        i = SumWordsSse2(frame, words - 1, &sum);
+        if (i == 0 && level >= SimdLevel::Sse2)
+            i = SumWordsSse2(frame, words - 1, &sum);
 #endif
+    }
     for (; i + 1 < words; ++i)
         sum += GetBe32(frame + 4 * i);
     PutBe32(frame + 4 * (words - 1), 0u - sum);
