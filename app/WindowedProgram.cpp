@@ -33,6 +33,7 @@
 #include "platform/qt/QtUiLoop.h"
 #include "platform/ui/DialogConstants.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/UiWatch.h"
 #include "shell/CQuenloDialogServices.h"
 #include "shell/CQuenloMFCDlg.h"
 #include "shell/MainDialogRequests.h"
@@ -198,11 +199,9 @@ int WindowedProgram::Run()
     dialogs_ = std::make_unique<platform::qt::QtDialogHost>();
     inhibit_ = std::make_unique<SleepInhibit>();
 
+    // The main window is built in steps before the dialog takes it (BuildMainWindow).
     dialog_ = std::make_unique<CQuenloMFCDlg>(*loop_, *prompts_, startup_->GetLanguage(),
-                                              [this](CQuenloMFCDlg& dialog) -> MainDialogServices* {
-                                                  CreateMainWindow(dialog);
-                                                  return services_.get();
-                                              });
+                                              [this](CQuenloMFCDlg&) -> MainDialogServices* { return services_.get(); });
     if (!dialog_->Create()) {
         Print("Zorvik: the main dialog cannot be made: " + dialog_->GetLastError());
         return 1;
@@ -249,53 +248,85 @@ int WindowedProgram::Run()
     return 0;
 }
 
-void WindowedProgram::BuildMainWindow()
+// The main window is built in steps, each a UI task of its own named by what it builds: in one
+// piece it held the UI thread for several tenths of a second, and the start-up dialog stood still.
+namespace {
+const char* const kBuildSteps[] = {"main window: machine model", "main window: skin model", "main window: board links",
+                                   "main window: requests and dialogs", "main window: widgets",
+                                   "main window: frame",  "main window: handed to the dialog"};
+constexpr int kBuildStepCount = int(sizeof kBuildSteps / sizeof kBuildSteps[0]);
+}  // namespace
+
+void WindowedProgram::BuildMainWindow() { PostBuildStep(0); }
+
+void WindowedProgram::PostBuildStep(int step)
 {
-    dialog_->CreateMainWindow();
-    // What the update tool did since the last start, once the dialog shows.
-    if (const auto& outcome = startup_->GetUpgradeOutcome()) {
-        const uint32_t icon = outcome->installed ? platform::ui::MB_ICONINFORMATION : platform::ui::MB_ICONERROR;
-        loop_->Post([this, outcome = *outcome, icon] {
-            prompts_->MessageBox(platform::Utf8ToUtf16(UpgradeOutcomeText(outcome)),
-                                 platform::Utf8ToUtf16(UpgradeOutcomeCaption(outcome)),
-                                 platform::ui::MB_OK | icon | platform::ui::MB_TOPMOST);
-        });
-    }
+    if (step >= kBuildStepCount) return;
+    loop_->Post(platform::ui::WatchedCall(kBuildSteps[step], [this, step] {
+        BuildStep(step);
+        PostBuildStep(step + 1);
+    }));
 }
 
-void WindowedProgram::CreateMainWindow(CQuenloMFCDlg& dialog)
+void WindowedProgram::BuildStep(int step)
 {
-    startup_->BuildMainWindowParts(dialog.GetSafeHwnd());
+    CQuenloMFCDlg& dialog = *dialog_;
     CQuenlo* window = startup_->Window();
-    std::string error;
-    if (!window->CreateMainWindow(&error)) Print(error);
-    // The window's own close question is asked; the dialog then closes without asking again.
-    window->SetCloseProcedure([this](int) { loop_->Post([this] { dialog_->CloseSoftware(true); }); });
-    startup_->StartBoardLinks();
-    window->WriteLogText(inhibit_->IsHeld() ? "sleep inhibited while running"
-                                            : "no sleep inhibit: " + inhibit_->GetError());
-    services_ = std::make_unique<CQuenloDialogServices>(*window, [this](bool show) { ShowMainWindow(show); });
-    MainDialogRequests::DialogSide side;
-    side.dialog = dialog.GetSafeHwnd();
-    // 1159 carries the settings any page changed (the shared codec keeps the list) through this base.
-    side.ownBase = &dialog.ParameterBase();
-    side.updatePrinterTypeText = [&dialog] { dialog.UpdatePrinterTypeText(); };
-    requests_ = std::make_unique<MainDialogRequests>(*window, std::move(side));
-    dialog.AddRequestTable(requests_->Map());
-    parts_ = std::make_unique<ProgramDialogs>(*window, *loop_, dialog, *requests_, prompts_.get());
-    kit_ = std::make_unique<platform::qt::QtKitWindow>(window->Window());
-    // The dialog's menu bar above the kit window, as the dialog shows both once the start-up ends.
-    frame_ = std::make_unique<MainFrame>(kit_->Window(), *loop_, dialog.GetSafeHwnd(),
-                                         startup_->GetLanguage() == ApplicationStartup::kEnglish);
-    QWidget& shown = frame_->Window();
-    shown.installEventFilter(new CloseToDialog(*loop_, dialog.GetSafeHwnd(), &shown));
-    // Ctrl+Down while any window of the program has the focus (no portable desktop-wide hot key).
-    auto* hotKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down), &shown);
-    hotKey->setContext(Qt::ApplicationShortcut);
-    const platform::ui::WindowHandle target = dialog.GetSafeHwnd();
-    QObject::connect(hotKey, &QShortcut::activated, &shown, [this, target] {
-        loop_->PostMessage(target, CQuenloMFCDlg::kWmHotKey, CQuenloMFCDlg::kHotKeyId);
-    });
+    switch (step) {
+    case 0: startup_->BuildMainWindowParts(dialog.GetSafeHwnd()); break;
+    case 1: {
+        std::string error;
+        if (!window->CreateMainWindow(&error)) Print(error);
+        // The window's own close question is asked; the dialog then closes without asking again.
+        window->SetCloseProcedure([this](int) { loop_->Post([this] { dialog_->CloseSoftware(true); }); });
+        break;
+    }
+    case 2:
+        startup_->StartBoardLinks();
+        window->WriteLogText(inhibit_->IsHeld() ? "sleep inhibited while running"
+                                                : "no sleep inhibit: " + inhibit_->GetError());
+        break;
+    case 3: {
+        services_ = std::make_unique<CQuenloDialogServices>(*window, [this](bool show) { ShowMainWindow(show); });
+        MainDialogRequests::DialogSide side;
+        side.dialog = dialog.GetSafeHwnd();
+        // 1159 carries the settings any page changed (the shared codec keeps the list) through this base.
+        side.ownBase = &dialog.ParameterBase();
+        side.updatePrinterTypeText = [&dialog] { dialog.UpdatePrinterTypeText(); };
+        requests_ = std::make_unique<MainDialogRequests>(*window, std::move(side));
+        dialog.AddRequestTable(requests_->Map());
+        parts_ = std::make_unique<ProgramDialogs>(*window, *loop_, dialog, *requests_, prompts_.get());
+        break;
+    }
+    case 4: kit_ = std::make_unique<platform::qt::QtKitWindow>(window->Window()); break;
+    case 5: {
+        // The dialog's menu bar above the kit window, as the dialog shows both once the start-up ends.
+        frame_ = std::make_unique<MainFrame>(kit_->Window(), *loop_, dialog.GetSafeHwnd(),
+                                             startup_->GetLanguage() == ApplicationStartup::kEnglish);
+        QWidget& shown = frame_->Window();
+        shown.installEventFilter(new CloseToDialog(*loop_, dialog.GetSafeHwnd(), &shown));
+        // Ctrl+Down while any window of the program has the focus (no portable desktop-wide hot key).
+        auto* hotKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down), &shown);
+        hotKey->setContext(Qt::ApplicationShortcut);
+        const platform::ui::WindowHandle target = dialog.GetSafeHwnd();
+        QObject::connect(hotKey, &QShortcut::activated, &shown, [this, target] {
+            loop_->PostMessage(target, CQuenloMFCDlg::kWmHotKey, CQuenloMFCDlg::kHotKeyId);
+        });
+        break;
+    }
+    default:
+        dialog.CreateMainWindow();
+        // What the update tool did since the last start, once the dialog shows.
+        if (const auto& outcome = startup_->GetUpgradeOutcome()) {
+            const uint32_t icon = outcome->installed ? platform::ui::MB_ICONINFORMATION : platform::ui::MB_ICONERROR;
+            loop_->Post([this, outcome = *outcome, icon] {
+                prompts_->MessageBox(platform::Utf8ToUtf16(UpgradeOutcomeText(outcome)),
+                                     platform::Utf8ToUtf16(UpgradeOutcomeCaption(outcome)),
+                                     platform::ui::MB_OK | icon | platform::ui::MB_TOPMOST);
+            });
+        }
+        break;
+    }
 }
 
 void WindowedProgram::ShowMainWindow(bool show)

@@ -59,9 +59,11 @@ public:
     QWidget* MainFrameWidget() const;
 
 private:
-    // Once the start-up dialog has been painted: the dialog builds the main window.
+    // Once the start-up dialog has been painted: the main window is built, step by step, and
+    // handed to the dialog.
     void BuildMainWindow();
-    void CreateMainWindow(CQuenloMFCDlg& dialog);
+    void PostBuildStep(int step);
+    void BuildStep(int step);
     void ShowMainWindow(bool show);
     void Print(const std::string& line);
 

@@ -1,8 +1,9 @@
 // The longest hold of the UI thread, as the program's UI-thread watch measures it, in three runs of
 // the real program (built and run as main() does, under X, on boardsim boards over veth):
 //   offline  - its one board silent; the offline question answered Yes; 15 s with the window up
-//   boards   - three boards; 15 s with the window up (the configuration read and the status)
-//   job      - three boards; a RIP job streamed by ripsend and printed to its end
+//   boards   - nine boards of eight heads; 15 s with the window up (the configuration read and
+//              the status)
+//   job      - nine boards of eight heads; a RIP job streamed by ripsend and printed to its end
 // Each run ends with the close procedure (as SIGTERM asks it). Every run is a process of its own
 // (the watch's longest hold is the process's): without arguments the bench runs itself once per
 // run and prints a table; `--run NAME` does one run. Needs root, network namespaces and a display:
@@ -83,7 +84,12 @@ int RunOne(const std::string& name) {
         return 77;
     }
     progtest::RigOptions options;
-    options.boards = name == "offline" ? 1 : 3;
+    options.boards = name == "offline" ? 1 : 9;
+    if (options.boards == 9) {
+        // The largest machine: nine boards of eight heads, the table long enough for the job.
+        options.printerType = "Sim_S1_72H_1G_Y_M_C_K";
+        options.boardArgs = {"--setting", "terminal_position=170000"};
+    }
     progtest::ProgramRig rig(options);
     if (!rig.ok()) {
         std::printf("the machine could not be set up: %s\n", rig.error().c_str());

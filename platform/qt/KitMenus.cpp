@@ -1,4 +1,5 @@
 #include "platform/qt/KitMenus.h"
+#include "platform/ui/UiWatch.h"
 
 #include <functional>
 #include <set>
@@ -56,12 +57,13 @@ QMenu* KitMenus::Build(UiControl& control) {
     // After the chosen item's "itemclick": the menu control turns invisible.
     QMetaObject::invokeMethod(
         menu,
-        [this, id, menu] {
-          if (UiControl* gone = context_.Model().FindControlById(id)) gone->SetVisible(false);
-          auto it = open_.find(id);
-          if (it != open_.end() && it->second == menu) open_.erase(it);
-          menu->deleteLater();
-        },
+        platform::ui::WatchedCall("menu closed",
+                                  [this, id, menu] {
+                                    if (UiControl* gone = context_.Model().FindControlById(id)) gone->SetVisible(false);
+                                    auto it = open_.find(id);
+                                    if (it != open_.end() && it->second == menu) open_.erase(it);
+                                    menu->deleteLater();
+                                  }),
         Qt::QueuedConnection);
   });
   return menu;

@@ -18,6 +18,7 @@
 #include "platform/ui/DialogControls.h"
 #include "platform/ui/DialogInput.h"
 #include "platform/ui/PointerPosition.h"
+#include "platform/ui/UiWatch.h"
 
 namespace platform::qt {
 
@@ -158,9 +159,9 @@ void DialogWindow::ScheduleSync() {
   if (syncQueued_ || !window_) return;
   syncQueued_ = true;
   QMetaObject::invokeMethod(
-      this, [this] {
+      this, platform::ui::WatchedCall("dialog sync", [this] {
         if (syncQueued_) Sync();
-      },
+      }),
       Qt::QueuedConnection);
 }
 

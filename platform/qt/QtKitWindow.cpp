@@ -10,6 +10,7 @@
 #include "platform/qt/KitControlWidget.h"
 #include "platform/qt/KitLayout.h"
 #include "platform/qt/KitWidgets.h"
+#include "platform/ui/UiWatch.h"
 
 namespace platform::qt {
 namespace {
@@ -87,9 +88,9 @@ void QtKitWindow::ScheduleSync() {
   if (syncQueued_) return;
   syncQueued_ = true;
   QMetaObject::invokeMethod(
-      window_, [this] {
+      window_, platform::ui::WatchedCall("kit window sync", [this] {
         if (syncQueued_) Sync();
-      },
+      }),
       Qt::QueuedConnection);
 }
 

@@ -71,7 +71,13 @@ void QtUiLoop::OnGuiThread(std::function<void()> fn) {
   if (IsUiThread()) {
     fn();
   } else {
-    QMetaObject::invokeMethod(context_, std::move(fn), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context_,
+        [fn = std::move(fn)] {
+          platform::ui::UiWatchScope watched(platform::ui::TaskLabel(fn));
+          fn();
+        },
+        Qt::QueuedConnection);
   }
 }
 

@@ -58,4 +58,23 @@ inline UiWatchLabel TaskLabel(const std::function<void()>& task, UiWatchLabel::K
   return label;
 }
 
+// A callable that runs `fn` as a watched task named by its type and `what`: a call queued to the
+// display backend is otherwise known to the watch only as a queued-call event to some object.
+template <class F>
+const std::type_info& CallableType(const F&) {
+  return typeid(F);
+}
+inline const std::type_info& CallableType(const std::function<void()>& fn) { return fn.target_type(); }
+
+template <class F>
+auto WatchedCall(const char* what, F fn) {
+  return [what, fn = std::move(fn)]() mutable {
+    UiWatchLabel label;
+    label.type = &CallableType(fn);
+    if (what != nullptr) label.detail = what;
+    UiWatchScope watched(label);
+    fn();
+  };
+}
+
 }  // namespace platform::ui

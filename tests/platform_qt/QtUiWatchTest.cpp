@@ -77,6 +77,28 @@ TEST(QtUiWatch, APostedTaskAndAnEventThatHoldTheThreadAreReportedShortOnesNot) {
   EXPECT_GE(paints[0].ms, 300u);
 }
 
+// A call queued to Qt through WatchedCall (as the backend queues its syncs and the loop its calls
+// from other threads) is reported as the task it ran, by its callable and what it does, not as a
+// queued-call event to some object.
+TEST(QtUiWatch, AQueuedCallIsNamedByWhatItRan) {
+  HoldRecorder recorder;
+  platform::qt::QtUiLoop loop;
+  ASSERT_TRUE(loop.IsValid());
+  QObject target;
+  QMetaObject::invokeMethod(&target, WatchedCall("slow call", SlowQtTask(300)), Qt::QueuedConnection);
+  loop.Post([&loop] { loop.Quit(); });
+  loop.Run();
+  std::vector<std::string> named, queuedEvents;
+  for (const UiHold& hold : recorder.Holds()) {
+    if (hold.what.find("(slow call)") != std::string::npos) named.push_back(hold.what);
+    if (hold.what.rfind("event 43 ", 0) == 0) queuedEvents.push_back(hold.what);
+  }
+  ASSERT_EQ(named.size(), 1u);
+  EXPECT_EQ(named[0].rfind("task ", 0), 0u) << named[0];
+  EXPECT_NE(named[0].find("SlowQtTask"), std::string::npos) << named[0];
+  EXPECT_TRUE(queuedEvents.empty()) << queuedEvents.front();
+}
+
 TEST(QtUiWatch, ADialogOpenInQtsOwnModalLoopDoesNotHoldTheThread) {
   HoldRecorder recorder;
   platform::qt::QtUiLoop loop;
