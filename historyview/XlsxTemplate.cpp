@@ -3,6 +3,7 @@
 #include <minizip/unzip.h>
 #include <tinyxml.h>
 
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <map>
@@ -64,10 +65,6 @@ const char* Attribute(const TiXmlElement* e, const char* localName) {
     return nullptr;
 }
 
-// The parts of a workbook nest a handful of elements deep; the parser recurses once per level,
-// so a damaged or hostile part nested far deeper would exhaust the stack.
-constexpr int kMaxElementDepth = 100;
-
 // Skips from `at` past the first `end`; false when the text ends first.
 bool SkipPast(const std::string& text, size_t& at, const char* end) {
     const size_t found = text.find(end, at);
@@ -76,27 +73,42 @@ bool SkipPast(const std::string& text, size_t& at, const char* end) {
     return true;
 }
 
-// The deepest element nesting of the text is at most kMaxElementDepth. Comments, CDATA,
-// declarations and quoted attribute values are skipped as the parser skips them; anything this
-// scan cannot follow is refused.
-bool NestingWithinLimit(const std::string& text) {
-    int depth = 0;
+} // namespace
+
+int XmlNestingDepth(const std::string& text, int cap) {
+    int depth = 0, deepest = 0;
+    // The element that a tag opens counts where it stands, an empty one ("<a/>") too: the parser
+    // recurses into each.
+    auto reach = [&](int d) {
+        if (d > deepest) deepest = d;
+        return deepest <= cap;
+    };
     size_t at = 0;
     while ((at = text.find('<', at)) != std::string::npos) {
         if (text.compare(at, 4, "<!--") == 0) {
-            if (!SkipPast(text, at, "-->")) return true;  // the parser refuses the open comment
+            if (!SkipPast(text, at, "-->")) return deepest;  // the parser refuses the open comment
             continue;
         }
         if (text.compare(at, 9, "<![CDATA[") == 0) {
-            if (!SkipPast(text, at, "]]>")) return true;
+            if (!SkipPast(text, at, "]]>")) return deepest;
             continue;
         }
-        const char next = at + 1 < text.size() ? text[at + 1] : '\0';
-        if (next == '?' || next == '!') {
-            if (!SkipPast(text, at, ">")) return true;
+        const auto next = static_cast<unsigned char>(at + 1 < text.size() ? text[at + 1] : '\0');
+        if (next == '/' && depth > 0) {
+            // The open element's end tag: a name and '>' (the parser stops at anything else).
+            if (!SkipPast(text, at, ">")) return deepest;
+            --depth;
             continue;
         }
-        const bool closing = next == '/';
+        // The parser takes a tag for an element only by its first letter; anything else (a
+        // declaration, "<!...", an end tag outside every element, "<1") it skips to the first '>',
+        // quotes or not: quotes must not hide from this scan the elements that follow that '>'.
+        const bool element = next >= 128 || std::isalpha(next) != 0 || next == '_';
+        if (!element) {
+            if (!SkipPast(text, at, ">")) return deepest;
+            continue;
+        }
+        if (!reach(depth + 1)) return deepest;
         // The tag runs to the first '>' outside a quoted value.
         size_t i = at + 1;
         char quote = 0;
@@ -110,17 +122,14 @@ bool NestingWithinLimit(const std::string& text) {
                 break;
             }
         }
-        if (i >= text.size()) return true;  // a cut tag: the parser refuses it
-        if (closing) {
-            // A stray end tag outside every element is skipped by the parser, not matched.
-            if (depth > 0) --depth;
-        } else if (text[i - 1] != '/' && ++depth > kMaxElementDepth) {
-            return false;
-        }
+        if (i >= text.size()) return deepest;  // a cut tag: the parser refuses it
+        if (text[i - 1] != '/') ++depth;
         at = i + 1;
     }
-    return true;
+    return deepest;
 }
+
+namespace {
 
 // The XML parser steps over a UTF-8 sequence by its lead byte alone, so a lead byte without its
 // continuation bytes near the end of the text makes it read past the text: such a part is
@@ -144,7 +153,9 @@ bool IsWholeUtf8(const std::string& text) {
 }
 
 bool Parse(const std::string& text, TiXmlDocument& doc) {
-    if (!NestingWithinLimit(text) || !IsWholeUtf8(text)) return false;
+    // The parser recurses once per level: a part nested far deeper than a workbook ever is would
+    // exhaust the stack, so it is refused before it is parsed.
+    if (XmlNestingDepth(text, kXlsxMaxElementDepth) > kXlsxMaxElementDepth || !IsWholeUtf8(text)) return false;
     doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     return !doc.Error() && doc.RootElement() != nullptr;
 }

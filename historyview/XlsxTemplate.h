@@ -19,3 +19,13 @@ struct XlsxSheetContent {
 
 // False when the file is missing or is no readable workbook.
 bool ReadXlsxFirstSheet(const std::string& path, XlsxSheetContent& sheet);
+
+// The parts of a workbook nest a handful of elements deep; a part nested deeper than this is
+// refused before the XML parser sees it.
+constexpr int kXlsxMaxElementDepth = 100;
+
+// The deepest element nesting of the text, as a scan before the parse finds it: comments, CDATA,
+// declarations and quoted attribute values are skipped as the parser skips them, and a text the
+// scan cannot follow to its end gives the depth reached (the parser refuses such text). The scan
+// stops once the depth passes `cap` and gives that depth.
+int XmlNestingDepth(const std::string& text, int cap);

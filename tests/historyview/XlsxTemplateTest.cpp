@@ -81,6 +81,10 @@ TEST_F(XlsxTemplateTest, DeeplyNestedPartsAreRefused)
         {"shared strings", "xl/sharedStrings.xml", "<sst>" + deep + "</sst>"},
         {"after stray end tags", "xl/worksheets/sheet1.xml", Nested("", "</x>", 20000) + deep},
         {"unclosed", "xl/worksheets/sheet1.xml", Nested("<x a='/>'>", "", 200000)},
+        // The parser skips a tag that does not start with a letter to its first '>', quote or not.
+        {"behind a quote in a tag the parser skips", "xl/worksheets/sheet1.xml",
+         "<worksheet><sheetData><1 '>" + Nested("<x>", "</x>", 200000, "'") + "</sheetData></worksheet>"},
+        {"behind a quote in a stray end tag", "xl/worksheets/sheet1.xml", "</y \">" + Nested("<x>", "</x>", 200000, "\"")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
