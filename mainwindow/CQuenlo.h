@@ -556,6 +556,8 @@ public:
     void LoadLogo() { jobView_.Details().LoadLogo(); }
     // Deletes the request's job's first preview image (a missing one is no error).
     void DeleteJobPreview(const PreviewRequest& request) { ::DeleteJobPreview(request.name); }
+    // The selected job's folder in the file manager. Nothing (true) without a selected job; false
+    // when the file manager did not start.
     bool OpenJobFolder();
     // Sets completed of the last queued job to 0 (right after a job is queued).
     void ClearLastJobFlag();

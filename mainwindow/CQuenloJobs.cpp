@@ -11,7 +11,7 @@ bool CQuenlo::OpenJobFolder()
         TaskInfo* current = nullptr;
         const TaskInfo* job = uiQueue_.GetSelectedTask(jobList_, current);
         if (job == nullptr)
-            return false;
+            return true;
         copy = *job;
     }
     return jobView_.Commands().OpenJobFolder(&copy);

@@ -64,10 +64,10 @@ double CPaperWidthDlg::GetMediaWidthMm() const {
 
 void CPaperWidthDlg::SaveMediaWidth() {
     const std::string text = platform::Utf16ToUtf8(widthEdit_.GetWindowText());
-    // Text that is not a number reads 0, and 0 means the default width.
-    double mm = shell::ParseLeadingNumber(text).value_or(0.0);
-    if (mm == 0.0) mm = kDefaultWidthMm;
-    const double dots = mm / 25.4 * GetXResolutionDpi();
+    // Text that is not a number reads 0; a width of 0 dots is stored as the default count of dots.
+    const double mm = shell::ParseLeadingNumber(text).value_or(0.0);
+    double dots = mm / 25.4 * GetXResolutionDpi();
+    if (dots == 0.0) dots = kDefaultWidthDots;
     SetParameterValue(kWidth, dots + 0.5, kEepromMessage);
 }
 

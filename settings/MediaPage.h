@@ -12,7 +12,8 @@
 class CPaperWidthDlg : public platform::ui::Dialog, public CMessageInfoBase {
 public:
     static constexpr int kTemplateId = 188;
-    static constexpr double kDefaultWidthMm = 1800.0;
+    static constexpr double kDefaultWidthMm = 1800.0;    // shown for a stored width of 0
+    static constexpr double kDefaultWidthDots = 1800.0;  // stored for an entered width of 0
     enum : int {
         IDC_SENSOR_TYPE = 1042,
         IDC_WIDTH = 1043, IDC_WIDTH_SPIN = 1011,

@@ -107,7 +107,11 @@ void MainDialogCommands::RegisterHandlers()
         if (openers_.jobSettings) openers_.jobSettings();
         w.RefreshSelectedJobItem();
     });
-    Register(kJobOpenFolder, [&w] { w.OpenJobFolder(); });
+    Register(kJobOpenFolder, [this, &w] {
+        // Without a file manager ("xdg-open") the command would do nothing without a word.
+        if (!w.OpenJobFolder())
+            Box("无法打开文件夹(xdg-open)", "Cannot open the folder (xdg-open)", "打开文件夹", "Open fold", platform::ui::MB_OK);
+    });
 
     // Setup wizard pages.
     Register(kMovementTest, [page] { page(5); });

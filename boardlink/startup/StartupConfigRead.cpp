@@ -1,5 +1,6 @@
 // The EEPROM part of the start-up read: blocks into the parameter images, the board information
 // messages and "EEPROM设置" filled from them, and what depends on the settings right away.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -281,7 +282,17 @@ void StartupConfig::FillBoardInformation() {
 
 void StartupConfig::FillSettings() {
     _Message* settings = Settings();
-    if (settings != nullptr) FillFromImage(settings, 0, true);
+    if (settings == nullptr) return;
+    FillFromImage(settings, 0, true);
+    // The raw buffer is the board's memory byte for byte, also where no parameter is defined
+    // (the cleaning procedures, reserved bytes): parameter files are written from it and
+    // imported back through it, so a byte left at 0 here would be written to the board.
+    ScopedLock hold(&settings->lock);
+    const uint32_t size = std::min<uint32_t>(BoardEepromAccess::kParameterImageSize, uint32_t(sizeof settings->rawbuf));
+    for (uint32_t at = 0; at < size; ++at) {
+        const int32_t value = eeprom_.ReadEepromByte(at, 0);
+        if (value >= 0) settings->rawbuf[at] = uint8_t(value);
+    }
 }
 
 void StartupConfig::CheckInkCountPerLitre() {

@@ -48,10 +48,10 @@ double CParamStore::GetPrinterTestNozzleCount()
 
 double CParamStore::PrinterTestWidthMm(double stored)
 {
-    // 0, 255 and every larger value (a blank field holds 65535) give the default: a wider check
-    // would be a canvas of millions of pixels per head.
+    // 0 and 255 give the default, and so does the 16-bit field's own blank value (65535): a
+    // check that wide would be a canvas of millions of pixels per head. Other widths are taken.
     const double value = std::trunc(stored);
-    return !(value > 0 && value < 255) ? 50 : value;
+    return value == 0 || value == 255 || value == 65535 || !(value > 0) ? 50 : value;
 }
 
 double CParamStore::GetPrinterTestWidth() { return PrinterTestWidthMm(GetValue("m_printer_test_width")); }

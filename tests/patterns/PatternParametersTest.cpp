@@ -52,7 +52,8 @@ TEST_F(PatternParameters, SettingsGiveTheirDefaults)
         {"m_printer_test_width", 0, 50, &CParamStore::GetPrinterTestWidth},
         {"m_printer_test_width", 80, 80, &CParamStore::GetPrinterTestWidth},
         {"m_printer_test_width", 254, 254, &CParamStore::GetPrinterTestWidth},
-        {"m_printer_test_width", 256, 50, &CParamStore::GetPrinterTestWidth},
+        {"m_printer_test_width", 256, 256, &CParamStore::GetPrinterTestWidth},
+        {"m_printer_test_width", 300, 300, &CParamStore::GetPrinterTestWidth},  // wider than 254 mm stays wider
         {"m_printer_test_width", 65535, 50, &CParamStore::GetPrinterTestWidth},  // a blank field
     };
     for (const Case& c : cases) {

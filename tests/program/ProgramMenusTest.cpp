@@ -21,9 +21,11 @@
 
 #include <minizip/unzip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -384,8 +386,40 @@ TEST_F(ProgramMenus, PrintHistoryExportsACsvAndAWorkbook)
     EXPECT_TRUE(WaitUntil(MainWindowAlone, 20)) << ShownTitles().toStdString();
 }
 
-// Parameters go from the board to a file and back: the import runs to its end, and the board's
-// values are what they were (a second export is the same file, the window still shows them).
+// The board's parameter memory (9728 bytes) as its last report holds it, once a report has it.
+std::string BoardMemory()
+{
+    std::string image;
+    WaitUntil([&] {
+        const std::vector<int> bytes = Rig().BoardEeprom(0, 0, 9728);
+        if (std::count(bytes.begin(), bytes.end(), -1) != 0) return false;
+        image.assign(bytes.begin(), bytes.end());
+        return true;
+    }, 20);
+    return image;
+}
+
+// The bytes from `from` on where two images differ, "address:a->b", the first few; bytes
+// `skip` returns true for are not compared.
+std::string Differences(const std::string& a, const std::string& b, size_t from = 0,
+                        const std::function<bool(size_t)>& skip = {}, size_t atMost = 40)
+{
+    std::string out;
+    size_t n = 0;
+    for (size_t i = from; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i] && !(skip && skip(i)) && n++ < atMost)
+            out += std::to_string(i) + ":" + std::to_string(uint8_t(a[i])) + "->" + std::to_string(uint8_t(b[i])) + " ";
+    if (a.size() != b.size()) out += "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+    if (n > atMost) out += "(" + std::to_string(n) + " bytes)";
+    return out;
+}
+
+// Parameters go from the board to a file and back: the exported file is the board's memory byte
+// for byte from 845 on (the further settings, the cleaning procedures and the rest of the image,
+// which no parameter the program sets at start-up covers), the import runs to its end and leaves
+// those bytes of the board as they were, and a second export is the same file (the window still
+// shows the values). Below 845 the program's image holds the values it gives blank fields at
+// start-up, which the boards get with the next write of settings.
 TEST_F(ProgramMenus, ParametersExportAndImportLeaveTheBoardAsItWas)
 {
     const std::string first = InExeDir("params-a.bin");
@@ -404,9 +438,13 @@ TEST_F(ProgramMenus, ParametersExportAndImportLeaveTheBoardAsItWas)
             CloseSeen(said);
         }
     };
+    const std::string board = BoardMemory();
+    ASSERT_EQ(board.size(), 9728u) << "no report of the board's memory";
     exportTo(first);
     const std::string exported = ReadFile(first);
     std::printf("exported %zu bytes\n", exported.size());
+    constexpr size_t kBeyondStartupDefaults = 845;
+    EXPECT_EQ(Differences(board, exported, kBeyondStartupDefaults), "") << "the file is not the board's memory";
 
     ASSERT_TRUE(WaitUntil(MainWindowAlone, 30)) << "open before: " << ShownTitles().toStdString();
     ASSERT_TRUE(OpenKitMenu("option_menu"));
@@ -428,16 +466,14 @@ TEST_F(ProgramMenus, ParametersExportAndImportLeaveTheBoardAsItWas)
     }
     ASSERT_TRUE(WaitUntil(MainWindowAlone, 20)) << ShownTitles().toStdString();
     EXPECT_TRUE(WaitUntil([] { return ShownText(MainControl(QStringLiteral("x_orgin"))) == QStringLiteral("100"); }, 20));
+    // A report written after the import's writes.
+    Sleep(2.5);
+    EXPECT_EQ(Differences(board, BoardMemory(), kBeyondStartupDefaults), "") << "the import changed the board's memory";
     exportTo(second);
-    const std::string again = ReadFile(second);
-    ASSERT_EQ(again.size(), exported.size());
-    std::string differ;
     // The machine's own statistics (bytes 899-1099: printed area, length, time) are never taken
     // from a file and go on counting; byte 62 is the board's error status, which the board reports.
-    for (size_t i = 0; i < again.size(); ++i)
-        if (again[i] != exported[i] && (i < 899 || i > 1099) && i != 62)
-            differ += std::to_string(i) + ":" + std::to_string(uint8_t(exported[i])) + "->" + std::to_string(uint8_t(again[i])) + " ";
-    EXPECT_TRUE(differ.empty()) << "the board's parameters changed through their own import at " << differ;
+    EXPECT_EQ(Differences(exported, ReadFile(second), 0, [](size_t i) { return (i >= 899 && i <= 1099) || i == 62; }), "")
+        << "the second export differs from the first";
 }
 
 struct ButtonWindow {

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -231,6 +232,20 @@ long ProgramRig::BoardFigure(int board, const std::string& key) const
     while (in >> name >> value)
         if (name == key) return value;
     return 0;
+}
+
+std::vector<int> ProgramRig::BoardEeprom(int board, int from, int count) const
+{
+    std::vector<int> bytes(size_t(std::max(count, 0)), -1);
+    std::ifstream in(root_ + "/board" + std::to_string(board) + ".report");
+    std::string name;
+    long value = 0;
+    while (in >> name >> value) {
+        if (name.rfind("eeprom", 0) != 0) continue;
+        const long at = std::strtol(name.c_str() + 6, nullptr, 10) - from;
+        if (at >= 0 && at < count) bytes[size_t(at)] = int(value);
+    }
+    return bytes;
 }
 
 bool ProgramRig::SignalBoard(int board, int number) const

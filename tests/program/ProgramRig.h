@@ -43,6 +43,9 @@ public:
     // A figure of board k's report ("passes", "fired_frames", "dots"); 0 before the first report.
     long BoardFigure(int board, const std::string& key) const;
     long TotalFigure(const std::string& key) const;
+    // Board k's EEPROM bytes from..from+count-1 as its report holds them (the group's
+    // --report-eeprom must cover them); -1 for a byte the report lacks.
+    std::vector<int> BoardEeprom(int board, int from, int count) const;
     // Streams a made-up job (width x height pixels, 4 channels) to the RIP port with ripsend, as a
     // RIP would; false (with its output in `output`) when it could not be sent.
     bool SendJob(int width, int height, std::string& output) const;

@@ -42,8 +42,9 @@ TEST_F(MediaPageTest, WidthIsShownInMmAndStoredInDotsAtTheXResolution) {
     const Case cases[] = {
         {3, 20000, "100", "100", 20000},  // 5080 dpi
         {0, 6000, "254", "254", 6000},    // 600 dpi
-        {1, 0, "1800", "", 51024},        // 720 dpi: blank means 1800 mm, not 1800 dots
-        {1, 2835, "100.01", "0", 51024},  // 0 typed means 1800 mm too
+        {1, 0, "1800", "", 1800},         // 720 dpi: a stored 0 shows 1800 mm; an empty edit stores 1800 dots
+        {1, 2835, "100.01", "0", 1800},   // 0 typed stores 1800 dots too
+        {1, 0, "1800", "1800", 51024},    // the shown default, kept, is 1800 mm
         {2, 4724, "99.99", "10.004", 473},  // nearest whole dot at 1200 dpi
     };
     for (const Case& c : cases) {
