@@ -62,13 +62,24 @@ TEST_F(WaveEditorFrameTest, ClosingHidesAndShowingAgainKeepsEverything) {
     EXPECT_EQ(Top().CurrentPath(), Exe("wave.wfm"));
 }
 
-TEST_F(WaveEditorFrameTest, ResizingKeepsTheUpperRowAt100Pixels) {
-    for (auto [w, h] : {std::pair{1200, 500}, std::pair{800, 900}, std::pair{640, 105}}) {
+// The upper row is at least 100 pixels high; on a window narrower than its form its controls
+// wrap, and the row grows so that every one of them lies inside it. The curve takes the rest.
+TEST_F(WaveEditorFrameTest, ResizingKeepsTheUpperRowWholeAndAtLeast100Pixels) {
+    for (auto [w, h] : {std::pair{2000, 500}, std::pair{1200, 500}, std::pair{800, 900}, std::pair{640, 105}}) {
         frame_->OnSize(w, h);
-        EXPECT_EQ(frame_->TopPane(), (UiRect{0, 0, w, 100}));
-        EXPECT_EQ(frame_->CurvePane(), (UiRect{0, 100, w, 100 + std::max(h - 100, 10)}));
+        const UiRect top = frame_->TopPane();
+        EXPECT_EQ(top.left, 0);
+        EXPECT_EQ(top.top, 0);
+        EXPECT_EQ(top.right, w);
+        EXPECT_GE(top.bottom, 100);
+        for (DialogControl* control : Top().GetControls()) {
+            const UiRect r = control->GetRect();
+            EXPECT_TRUE(r.left >= 0 && r.right <= w && r.bottom <= top.Height())
+                << w << ": control " << control->GetDlgCtrlID() << " at " << r.left << "," << r.top;
+        }
+        EXPECT_EQ(frame_->CurvePane(), (UiRect{0, top.bottom, w, top.bottom + std::max(h - top.bottom, 10)}));
         EXPECT_EQ(Curve().ClientWidth(), w);
-        EXPECT_EQ(Curve().ClientHeight(), std::max(h - 100, 10));
+        EXPECT_EQ(Curve().ClientHeight(), std::max(h - top.bottom, 10));
     }
 }
 
