@@ -28,6 +28,17 @@ std::string OnOff(bool on, const char* zh, const char* en, const char* zhOff, co
 
 }  // namespace
 
+namespace {
+
+// The lock's own words when another holder has it; any other failure is a folder or file that
+// cannot be used.
+bool HeldByAnotherCopy(const std::string& problem) {
+    static const std::string held = " is held by another program";
+    return problem.size() >= held.size() && problem.compare(problem.size() - held.size(), held.size(), held) == 0;
+}
+
+}  // namespace
+
 ApplicationStartup::ApplicationStartup(Options options) : options_(std::move(options)) {}
 
 ApplicationStartup::~ApplicationStartup() { Shutdown(); }
@@ -49,7 +60,14 @@ void ApplicationStartup::Print(const std::string& chinese, const std::string& en
 ApplicationStartup::Result ApplicationStartup::Prepare() {
     language_ = ReadLanguage();
     for (const char* folder : {"temp", "preview", "Log"}) platform::MakeDir(GetExeDir() + folder);
-    if (ExitIfAlreadyRunning()) return Result::AlreadyRunning;
+    if (ExitIfAlreadyRunning()) {
+        if (HeldByAnotherCopy(instanceMutex_.Problem())) return Result::AlreadyRunning;
+        // Not another copy: a folder or file that cannot be used must not pass for one.
+        AppendLogLine(PickLangString("单实例锁文件夹不可用: ", "single-copy lock folder unusable: ") +
+                          BoardNamedMutex::RuntimeFolder() + " (" + instanceMutex_.Problem() + ")",
+                      nullptr);
+        return Result::LockUnusable;
+    }
     // Files replaced whole (job list, error log, ink day files) leave a temporary behind when a
     // kill cuts a save short; the program folder's go with the upgrade's recovery below.
     for (const std::string& folder : {GetLogDir(), GetSystemDrive() + "temp/"}) platform::RemoveStaleTemporaries(folder);
@@ -61,10 +79,20 @@ ApplicationStartup::Result ApplicationStartup::Prepare() {
     return Result::Ready;
 }
 
+std::string ApplicationStartup::LockProblemText() const {
+    return PickLangString("无法使用单实例锁文件夹 ", "The single-copy lock folder cannot be used: ") +
+           BoardNamedMutex::RuntimeFolder() + "\n" + instanceMutex_.Problem();
+}
+
 ApplicationStartup::Result ApplicationStartup::Run(const std::atomic<bool>& stop) {
-    if (Prepare() == Result::AlreadyRunning) {
+    const Result prepared = Prepare();
+    if (prepared == Result::AlreadyRunning) {
         Print("软件已经打开!", "The software is already open!");
         return Result::AlreadyRunning;
+    }
+    if (prepared == Result::LockUnusable) {
+        if (options_.print) options_.print(LockProblemText());
+        return Result::LockUnusable;
     }
     if (upgradeOutcome_) Print(UpgradeOutcomeText(*upgradeOutcome_), UpgradeOutcomeText(*upgradeOutcome_));
     BuildMainWindowParts();

@@ -40,7 +40,8 @@ public:
     static constexpr int kEnglish = 1033;
     static constexpr const char* kInstanceMutexName = "Zorvik";
 
-    enum class Result { Ready, Offline, AlreadyRunning, Stopped, Ended };
+    // LockUnusable: the single-copy lock's folder or file cannot be used (LockProblemText says why).
+    enum class Result { Ready, Offline, AlreadyRunning, LockUnusable, Stopped, Ended };
 
     struct Options {
         // Seams of the links for tests and the in-process simulator (port factory, adapters).
@@ -72,8 +73,11 @@ public:
 
     // The steps before any link or thread: the language, the folders and the single-copy test;
     // then the outcome of an upgrade since the last start (an install cut short is recovered
-    // first). Ready, or AlreadyRunning when another copy holds the program's lock.
+    // first). Ready, AlreadyRunning when another copy holds the program's lock, or LockUnusable
+    // (written to the day log) when the lock cannot be taken for another reason.
     Result Prepare();
+    // The operator's text for LockUnusable: the folder and the reason.
+    std::string LockProblemText() const;
     // That outcome, for the operator; nothing when no upgrade ran.
     const std::optional<UpgradeOutcome>& GetUpgradeOutcome() const { return upgradeOutcome_; }
 

@@ -184,17 +184,22 @@ int WindowedProgram::Run()
     options.settleWaits = options_.settleWaits;
     startup_ = std::make_unique<ApplicationStartup>(options);
     // The lock comes before any link or thread, so a second copy never reaches the boards.
-    if (startup_->Prepare() == ApplicationStartup::Result::AlreadyRunning) {
-        Print(PickLangString("软件已经打开!", "The software is already open!"));
+    const ApplicationStartup::Result prepared = startup_->Prepare();
+    if (prepared == ApplicationStartup::Result::AlreadyRunning || prepared == ApplicationStartup::Result::LockUnusable) {
+        const bool another = prepared == ApplicationStartup::Result::AlreadyRunning;
+        const std::string text =
+            another ? PickLangString("软件已经打开!", "The software is already open!") : startup_->LockProblemText();
+        Print(text);
         // SIGINT and SIGTERM end the box too, so an unattended start never waits for a click.
         const uint64_t watch = loop_->StartTimer(kStopPollMs, [this] {
             if (stop_.load()) CloseMessageBoxes();
         });
-        prompts_->MessageBox(platform::Utf8ToUtf16(PickLangString("软件已经打开!", "The software is already open!")),
-                             u"", platform::ui::MB_OKCANCEL | platform::ui::MB_ICONERROR | platform::ui::MB_TOPMOST);
+        prompts_->MessageBox(platform::Utf8ToUtf16(text), u"",
+                             platform::ui::MB_OKCANCEL | platform::ui::MB_ICONERROR | platform::ui::MB_TOPMOST);
         loop_->StopTimer(watch);
-        platform::ExitProcess(0);
-        return 0;
+        const int code = another ? 0 : 1;
+        platform::ExitProcess(code);
+        return code;
     }
     dialogs_ = std::make_unique<platform::qt::QtDialogHost>();
     inhibit_ = std::make_unique<SleepInhibit>();

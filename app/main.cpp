@@ -66,6 +66,11 @@ int main() {
         platform::ExitProcess(0);
         return 0;
     }
+    if (result == ApplicationStartup::Result::LockUnusable) {
+        app.Shutdown();
+        platform::ExitProcess(1);
+        return 1;
+    }
     while (!g_stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     options.print(PickLangString("正在关闭", "Shutting down"));
     app.Shutdown();

@@ -19,6 +19,7 @@
 #include "common/LangText.h"
 #include "common/ScopedLock.h"
 #include "mainwindow/CQuenlo.h"
+#include "operations/supervision/PassCommandLoop.h"
 #include "operations/supervision/BoardStatusLoop.h"
 #include "operations/supervision/MachineMonitors.h"
 #include "platform/os/TextCodec.h"
@@ -274,6 +275,7 @@ public:
     bool HasFullFlag() override { return w_.HasFullFlag(); }
     void QueuePassCommands(const std::vector<PRINTCMDINFO>& commands) override { ::QueuePassCommands(w_, commands); }
     int PendingCommandCount() override { return static_cast<int>(w_.GetPassCommandQueue().Size()); }
+    bool PassCommandsDrain() override { return w_.PassLoop().Draining(); }
     void ClearPendingCommands() override { w_.GetPassCommandQueue().Clear(); }
     double Board0Status(const std::string& field) override { return w_.BoardStatus(0, field); }
     double EndPoseSetting() override { return w_.Store().GetValue("m_end_pose", "EEPROM设置"); }

@@ -34,6 +34,12 @@ bool CQuenloDialogServices::IsLinkLost() { return window_.IsLinkLost(); }
 
 bool CQuenloDialogServices::IsNozzleCleaning() { return window_.State().cleaningRunning.load() != 0; }
 
+bool CQuenloDialogServices::IsJobRunning() { return window_.State().printJobRunning.load() != 0; }
+
+// The toolbar's cancel without its question: its stop request also keeps the print-job thread
+// from taking the next queued job.
+void CQuenloDialogServices::CancelJobsForClose() { window_.CancelPrint(); }
+
 void CQuenloDialogServices::ParkBeforeShutdown() { window_.ParkBeforeShutdown(); }
 
 void CQuenloDialogServices::DecodeEepromSettings(bool backup)

@@ -27,6 +27,8 @@ public:
     bool IsBlockWriteActive() override;
     bool IsLinkLost() override;
     bool IsNozzleCleaning() override;
+    bool IsJobRunning() override;
+    void CancelJobsForClose() override;
     void ParkBeforeShutdown() override;
     void DecodeEepromSettings(bool backup) override;
     void WriteLogText(const std::string& text) override;

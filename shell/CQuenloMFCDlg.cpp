@@ -45,6 +45,11 @@ platform::ui::MessageMap CQuenloMFCDlg::OwnMessages()
     return {
         ON_WM_TIMER(&CQuenloMFCDlg::OnTimer),
         ON_WM_CLOSE(&CQuenloMFCDlg::OnClose),
+        // The main window's close button asks as the close box does.
+        ON_MESSAGE(kWmSysCommand, [this](uintptr_t command, intptr_t) -> intptr_t {
+            if ((command & 0xFFF0) == kScClose) OnClose();
+            return 0;
+        }),
         ON_WM_DESTROY(&CQuenloMFCDlg::OnDestroy),
         ON_COMMAND(kExitCommand, &CQuenloMFCDlg::OnClose),
         ON_COMMAND(kCloseSoftwareCommand, [this] { CloseSoftware(false); }),
@@ -109,6 +114,7 @@ void CQuenloMFCDlg::OnTimer(uintptr_t id)
     case kProgressTimer: SharedProgressTick(); break;
     case kSaveTimer: SaveProgressTick(); break;
     case kSignalTimer: SignalTick(); break;
+    case kJobEndTimer: JobEndTick(); break;
     default: break;
     }
 }
@@ -366,7 +372,7 @@ void CQuenloMFCDlg::OnClose() { CloseSoftware(false); }
 
 void CQuenloMFCDlg::SignalTick()
 {
-    if (!unattendedClose_.load() || closing_) return;
+    if (!unattendedClose_.load() || closing_ || jobEndWait_) return;
     if (window_ != nullptr && window_->IsNozzleCleaning()) {
         if (!cleaningRefusalLogged_) window_->WriteLogText("喷头清洗中,清洗结束后关闭软件");
         cleaningRefusalLogged_ = true;
@@ -378,7 +384,7 @@ void CQuenloMFCDlg::SignalTick()
 
 void CQuenloMFCDlg::CloseSoftware(bool confirmed)
 {
-    if (closing_) return;
+    if (closing_ || jobEndWait_) return;
     if (window_ != nullptr && window_->IsNozzleCleaning()) {
         Ask("喷头清洗中,禁止关闭软件!", "It is forbidden to close the software during nozzle cleaning!",
             MB_OKCANCEL | MB_ICONQUESTION | MB_TOPMOST);
@@ -387,11 +393,38 @@ void CQuenloMFCDlg::CloseSoftware(bool confirmed)
     if (!confirmed &&
         Ask("是否要退出打印程序", "Do you want to exit the print program?", MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) != IDYES)
         return;
+    // The question may have waited while a close came another way.
+    if (closing_ || jobEndWait_) return;
     WriteLanguageFiles();
     if (window_ == nullptr) {
         platform::ExitProcess(0);
         return;
     }
+    if (window_->IsJobRunning()) {
+        // The job ends as a cancel ends it, so the carriage is home before it is parked; the
+        // close goes on when it has ended, or after the limit whatever the job does.
+        window_->WriteLogText("退出打印软件前取消打印");
+        window_->CancelJobsForClose();
+        jobEndWait_ = true;
+        jobEndWatch_.Start();
+        SetTimer(kJobEndTimer, kJobEndPeriodMs);
+        return;
+    }
+    FinishClose();
+}
+
+void CQuenloMFCDlg::JobEndTick()
+{
+    if (!jobEndWait_) return;
+    const bool ended = !window_->IsJobRunning();
+    if (!ended && jobEndWatch_.Elapsed() < kJobEndLimitSeconds) return;
+    KillTimer(kJobEndTimer);
+    if (!ended) window_->WriteLogText("打印任务未能及时结束,直接退出");
+    FinishClose();
+}
+
+void CQuenloMFCDlg::FinishClose()
+{
     window_->WriteDayLogFile();
     window_->ParkBeforeShutdown();
     window_->WriteLogText("退出打印软件");

@@ -46,6 +46,12 @@ public:
     static constexpr uintptr_t kProgressTimer = 1;
     static constexpr uintptr_t kSaveTimer = 2134;
     static constexpr uintptr_t kSignalTimer = 2135;
+    static constexpr uintptr_t kJobEndTimer = 2136;
+    static constexpr uint32_t kJobEndPeriodMs = 100;
+    // How long a close waits for a cancelled job to end before it goes on.
+    static constexpr double kJobEndLimitSeconds = 6.0;
+    static constexpr uint32_t kWmSysCommand = 0x0112;
+    static constexpr uintptr_t kScClose = 0xF060;
     static constexpr uint32_t kStartupPeriodMs = 10;
     static constexpr uint32_t kProgressPeriodMs = 100;
     static constexpr uint32_t kSavePeriodMs = 100;
@@ -107,7 +113,7 @@ public:
     // Asks for the close procedure as the close box does, its question answered Yes; during
     // nozzle cleaning it waits and asks again when the cleaning ends. Any thread (signals).
     void RequestUnattendedClose() { unattendedClose_.store(true); }
-    bool IsClosing() const { return closing_; }
+    bool IsClosing() const { return closing_ || jobEndWait_; }
     COperationProgress* SharedProgressWindow() const { return sharedSlot_.get(); }
     COperationProgress* SaveProgressWindow() const { return saveSlot_.get(); }
     COperationProgress* WorkerProgressWindow() const { return workerSlot_.get(); }
@@ -133,6 +139,9 @@ private:
     void SharedProgressTick();
     void SaveProgressTick();
     void SignalTick();
+    void JobEndTick();
+    // The close after the question and the job's end: day log, parking, settings written.
+    void FinishClose();
     void OnClose();
     void OnDestroy();
     intptr_t OnHotKey(uintptr_t id, intptr_t);
@@ -173,6 +182,8 @@ private:
     bool mainWindowShown_ = false;
 
     bool closing_ = false;
+    bool jobEndWait_ = false;  // a close waits for the cancelled job to end
+    StopWatch jobEndWatch_;
     long long queueStartSize_ = 0;
     size_t lastQueueSize_ = 0;
     StopWatch drainWatch_;

@@ -29,6 +29,10 @@ public:
     virtual bool IsBlockWriteActive() = 0;
     virtual bool IsLinkLost() = 0;
     virtual bool IsNozzleCleaning() = 0;
+    // A job is printing or paused, or a pattern prints (the print-job thread runs).
+    virtual bool IsJobRunning() = 0;
+    // Ends the running job as the cancel does, without asking; no queued job starts after it.
+    virtual void CancelJobsForClose() = 0;
     virtual void ParkBeforeShutdown() = 0;
     virtual void DecodeEepromSettings(bool backup) = 0;
     virtual void WriteLogText(const std::string& text) = 0;

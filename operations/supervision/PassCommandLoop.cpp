@@ -32,6 +32,7 @@ PassCommandLoop::PassCommandLoop(PassLoopServices& window, MotionClock* clock)
 
 void PassCommandLoop::Start()
 {
+    draining_ = true;
     passThread_.Start([this](const WorkerThread::SleepFn& sleep) {
         passWatch_.Restart();
         do {
@@ -47,6 +48,7 @@ void PassCommandLoop::Start()
 
 void PassCommandLoop::Stop()
 {
+    draining_ = false;
     passThread_.Stop();
     plcThread_.Stop();
 }

@@ -73,6 +73,9 @@ public:
     // The pass thread and the PLC sync thread; both end on Stop (joined).
     void Start();
     void Stop();
+    // The pass thread runs and takes queued commands: false before Start and from Stop on, when
+    // nothing empties the queue any more.
+    bool Draining() const { return draining_.load(); }
 
     // Deferred requests (FullFlag flow control): run by the next step, each cleared after it ran.
     void RequestCancel() { cancelRequest_ = 1; }
@@ -117,6 +120,7 @@ private:
     MotionClock* clock_;
     std::mutex stepLock_;  // the pass loop lock: one whole step
     std::atomic<uint8_t> cancelRequest_{0}, pauseRequest_{0}, bufferWaitRequest_{0};
+    std::atomic<bool> draining_{false};
     SharedWatch passWatch_;
     SharedWatch readyWatch_;
     std::atomic<double> bufferReadyInterval_{0};

@@ -35,8 +35,9 @@ bool RunJobEnd(JobRunServices& window, PassBlockSource& blocks, PassLoopState& s
     if (window.HasFullFlag())
         window.EnableControl("Toolbar_Pause", false);
     while (window.PendingCommandCount() != 0) {
-        // A lost link sends nothing more: the queue would never drain.
-        if (window.IsLinkLost()) {
+        // A lost link sends nothing more, an ended pass thread takes nothing more: the queue
+        // would never drain.
+        if (window.IsLinkLost() || !window.PassCommandsDrain()) {
             window.ClearPendingCommands();
             break;
         }

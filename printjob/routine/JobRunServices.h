@@ -108,6 +108,8 @@ public:
     virtual bool HasFullFlag() = 0;
     virtual void QueuePassCommands(const std::vector<PRINTCMDINFO>& commands) = 0;
     virtual int PendingCommandCount() = 0;
+    // The pass-command thread still takes queued commands: once it has ended, nothing drains them.
+    virtual bool PassCommandsDrain() = 0;
     // Drops the pass commands still queued: a job that has ended fires none of them later.
     virtual void ClearPendingCommands() = 0;
     // Board 0's "板卡状态": "BufferFlag", "InitStatus", "Pose" as values, "ConnectStatus" as result.

@@ -160,6 +160,11 @@ JobStep WaitForPassThread(JobRunServices& window, PassLoopState& s)
     while (window.PendingCommandCount() > 1) {
         if (window.IsLinkLost())
             return JobStep::LinkFailure;
+        // Nothing sends the queued passes any more (the program is closing): the job ends.
+        if (!window.PassCommandsDrain()) {
+            window.RequestCancel();
+            return JobStep::LeaveLoop;
+        }
         if (!s.inputs.ripWhilePrinting)
             window.CheckPaperDuringPrint();
         const JobStep checked = FromPauseCheck(window.SendTimeCheck());

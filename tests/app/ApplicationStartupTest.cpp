@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <sys/stat.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -191,6 +192,37 @@ TEST_F(AppStartup, ASecondCopyEndsWhileTheFirstRunsOn) {
     app_.reset();
     std::unique_ptr<ApplicationStartup> third = MakeApp(0.05);
     EXPECT_EQ(third->Run(stop_), ApplicationStartup::Result::Offline);
+}
+
+// A lock folder that cannot be used is no other copy: the start ends with the folder and the
+// reason on the output and in the day log, and never with "already open".
+TEST_F(AppStartup, UnusableLockFolderIsNamedAndNotTakenForAnotherCopy) {
+    English();
+    WriteFile("board.txt", "1");
+    const std::string missing = runtime_ + "/missing";
+    const std::string open = runtime_ + "/open";
+    const std::string file = runtime_ + "/file";
+    ASSERT_TRUE(platform::MakeDir(open));
+    ::chmod(open.c_str(), 0777);
+    std::ofstream(file) << "not a folder";
+    for (const std::string& folder : {missing, open, file}) {
+        SCOPED_TRACE(folder);
+        ::setenv("ZORVIK_RUNTIME_DIR", folder.c_str(), 1);
+        printed_.clear();
+        app_ = MakeApp(0.05);
+        EXPECT_EQ(app_->Run(stop_), ApplicationStartup::Result::LockUnusable);
+        EXPECT_FALSE(Printed("The software is already open!"));
+        const std::string text = app_->LockProblemText();
+        EXPECT_NE(text.find(folder), std::string::npos) << text;
+        EXPECT_TRUE(Printed(text));
+        EXPECT_EQ(app_->Links(), nullptr);
+        const std::string log = ReadTextFile(GetDayLogPath());
+        EXPECT_NE(log.find("single-copy lock folder unusable: " + folder), std::string::npos) << log;
+        app_.reset();
+    }
+    ::setenv("ZORVIK_RUNTIME_DIR", runtime_.c_str(), 1);
+    app_ = MakeApp(0.05);
+    EXPECT_EQ(app_->Run(stop_), ApplicationStartup::Result::Offline);
 }
 
 // An update tool killed mid-install left its journal: the start puts the old file back and says

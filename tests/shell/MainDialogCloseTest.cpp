@@ -190,5 +190,62 @@ TEST_F(MainDialogFixture, UnattendedCloseWaitsForTheCleaningToEnd)
     EXPECT_TRUE(BoxTexts().empty());
 }
 
+// The main window's close button (SC_CLOSE) asks the close question as the close box does.
+TEST_F(MainDialogFixture, CloseButtonAsksTheCloseQuestion)
+{
+    StartReady();
+    backend.AnswerMessageBox(IDNO);
+    dialog->SendMessage(CQuenloMFCDlg::kWmSysCommand, CQuenloMFCDlg::kScClose, 0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{u"Do you want to exit the print program?"});
+    EXPECT_FALSE(exitCode.has_value());
+    window.cleaning = true;
+    dialog->SendMessage(CQuenloMFCDlg::kWmSysCommand, CQuenloMFCDlg::kScClose, 0);
+    ASSERT_EQ(BoxTexts().size(), 2u);
+    EXPECT_EQ(BoxTexts()[1], u"It is forbidden to close the software during nozzle cleaning!");
+}
+
+// A close during a job ends the job first, as a cancel, and parks only once it has ended; a job
+// that does not end holds the close no longer than the limit.
+struct CloseDuringJobCase {
+    const char* name;
+    bool unattended;
+    bool endsOnCancel;
+};
+
+class CloseDuringJob : public MainDialogFixture, public ::testing::WithParamInterface<CloseDuringJobCase> {};
+
+TEST_P(CloseDuringJob, CancelsTheJobAndParksOnceItEnded)
+{
+    const CloseDuringJobCase& c = GetParam();
+    StartReady();
+    window.jobRunning = true;
+    window.jobEndsOnCancel = false;
+    if (c.unattended) {
+        dialog->RequestUnattendedClose();
+    } else {
+        backend.AnswerMessageBox(IDYES);
+        dialog->HandleMessage(WM_CLOSE, 0, 0);
+    }
+    Run(300);
+    EXPECT_EQ(window.jobCancels, 1);
+    EXPECT_EQ(window.parks, 0) << "parked while the job still ran";
+    EXPECT_FALSE(exitCode.has_value());
+    EXPECT_TRUE(dialog->IsClosing());
+    // A second close meanwhile neither asks nor cancels again.
+    dialog->HandleMessage(WM_CLOSE, 0, 0);
+    EXPECT_EQ(window.jobCancels, 1);
+    if (c.endsOnCancel) window.jobRunning = false;
+    Run(c.endsOnCancel ? 200 : static_cast<uint64_t>(CQuenloMFCDlg::kJobEndLimitSeconds * 1000));
+    EXPECT_EQ(window.parks, 1);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(BoxTexts().size(), c.unattended ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CloseDuringJob,
+                         ::testing::Values(CloseDuringJobCase{"Asked", false, true},
+                                           CloseDuringJobCase{"Signal", true, true},
+                                           CloseDuringJobCase{"JobNeverEnds", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace main_dialog_test

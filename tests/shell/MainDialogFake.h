@@ -41,6 +41,9 @@ struct FakeMainWindow : MainDialogServices {
     bool blockWrite = false;
     bool linkLost = false;
     bool cleaning = false;
+    std::atomic<bool> jobRunning{false};
+    bool jobEndsOnCancel = true;
+    int jobCancels = 0;
     int parks = 0;
     int decodes = 0;
     int dayLogFiles = 0;
@@ -70,6 +73,12 @@ struct FakeMainWindow : MainDialogServices {
     bool IsBlockWriteActive() override { return blockWrite; }
     bool IsLinkLost() override { return linkLost; }
     bool IsNozzleCleaning() override { return cleaning; }
+    bool IsJobRunning() override { return jobRunning.load(); }
+    void CancelJobsForClose() override
+    {
+        ++jobCancels;
+        if (jobEndsOnCancel) jobRunning = false;
+    }
     void ParkBeforeShutdown() override
     {
         ++parks;

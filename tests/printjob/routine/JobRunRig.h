@@ -117,6 +117,7 @@ public:
     }
     // Nothing drains the rig's queue: the job end does not wait for it.
     int PendingCommandCount() override { return 0; }
+    bool PassCommandsDrain() override { return true; }
     void ClearPendingCommands() override { pending.clear(); }
     std::vector<std::vector<PRINTCMDINFO>> pending;  // queued and not cleared
     double Board0Status(const std::string& field) override;
