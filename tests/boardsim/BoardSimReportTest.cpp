@@ -56,6 +56,7 @@ TEST(BoardSimReport, CountsTheDotsOfFiredFramesOnly)
     EXPECT_EQ(report.firedFrames, 8u);
     EXPECT_EQ(report.dots, 8u);
     EXPECT_EQ(report.repeatedPasses, 3u);
+    EXPECT_EQ(report.passDots, (std::vector<uint64_t>{4, 0, 4}));
 }
 
 TEST(BoardSimReport, FileHoldsKeyValueLines)
@@ -66,6 +67,7 @@ TEST(BoardSimReport, FileHoldsKeyValueLines)
     report.sprays = 3;
     report.voltages[1] = 77;
     report.eeprom = {{627, 0}, {628, 255}};
+    report.passDots = {400, 0};
     const std::string path = "/tmp/boardsim-report-" + std::to_string(::getpid()) + ".txt";
     ASSERT_TRUE(WriteBoardSimReport(report, path));
     std::ifstream in(path);
@@ -76,6 +78,7 @@ TEST(BoardSimReport, FileHoldsKeyValueLines)
     EXPECT_NE(text.str().find("sprays 3\n"), std::string::npos);
     EXPECT_NE(text.str().find("voltage0 0\nvoltage1 77\n"), std::string::npos);
     EXPECT_NE(text.str().find("eeprom627 0\neeprom628 255\n"), std::string::npos);
+    EXPECT_NE(text.str().find("pass_dots0 400\npass_dots1 0\n"), std::string::npos);
     std::remove(path.c_str());
     EXPECT_FALSE(WriteBoardSimReport(report, "/nonexistent-folder/report.txt"));
 }

@@ -18,6 +18,7 @@ BoardSimReport MakeBoardSimReport(const BandBufferState& state)
         const uint64_t before = report.dots;
         ForEachDot(pass, [&report](uint32_t, int) { ++report.dots; });
         report.inkedPasses += report.dots > before;
+        report.passDots.push_back(report.dots - before);
     }
     return report;
 }
@@ -39,6 +40,8 @@ std::string FormatBoardSimReport(const BoardSimReport& r)
            std::to_string(static_cast<long long>(r.mediaPulses)) + "\nsprays " + std::to_string(r.sprays) + "\n";
     for (size_t head = 0; head < r.voltages.size(); ++head)
         text += "voltage" + std::to_string(head) + " " + std::to_string(r.voltages[head]) + "\n";
+    for (size_t k = 0; k < r.passDots.size(); ++k)
+        text += "pass_dots" + std::to_string(k) + " " + std::to_string(r.passDots[k]) + "\n";
     for (const auto& [address, value] : r.eeprom)
         text += "eeprom" + std::to_string(address) + " " + std::to_string(value) + "\n";
     return text;

@@ -16,6 +16,7 @@ struct BoardSimReport {
     uint64_t firedFrames = 0;
     uint64_t dots = 0;
     uint64_t inkedPasses = 0;      // fired passes with at least one dot
+    std::vector<uint64_t> passDots;  // the dots of each fired pass, in firing order
     uint64_t badChecksums = 0;
     double mediaPulses = 0;
     uint64_t sprays = 0;                     // flash-spray commands taken
@@ -26,7 +27,7 @@ struct BoardSimReport {
 BoardSimReport MakeBoardSimReport(const BandBufferState& state);
 // The whole board: what it printed, its sprays and its heads' voltage codes.
 BoardSimReport MakeBoardSimReport(const BoardSim& board);
-// "key value" lines.
+// "key value" lines; a pass's dots as "pass_dots<k>" (k from 0).
 std::string FormatBoardSimReport(const BoardSimReport& report);
 // Writes the report to a temporary file beside `path` and renames it over `path`, so a reader
 // never sees half a report. False when it cannot be written.
