@@ -52,9 +52,6 @@ public:
     virtual bool IsPaperPresent() = 0;
     virtual bool IsStoragePendulumOverLimit() = 0;
     virtual void EnableProgressOverlay(bool on) = 0;  // the job preview's progress overlay
-    // The job preview draws the printing progress (its printing flag) until the print-job
-    // thread's run ends.
-    virtual void ShowPreviewProgress() = 0;
     virtual void CommitXOriginEdit() = 0;             // the panel's x origin field stored
     virtual void ClearBandBitmaps() = 0;
     // The nozzle discard table of `headCount` heads: per colour ("Y", "M", "C", "K") 800 flags a

@@ -77,7 +77,6 @@ public:
     bool IsPaperPresent() override { return paperPresent; }
     bool IsStoragePendulumOverLimit() override { return pendulumOverLimit; }
     void EnableProgressOverlay(bool) override {}
-    void ShowPreviewProgress() override {}
     void CommitXOriginEdit() override {}
     void ClearBandBitmaps() override {}
     int GetHeadStackMode() override { return stackMode; }
