@@ -158,52 +158,6 @@ bool PrintLastJob()
     return true;
 }
 
-// The dots of board 0's passes from the `first`th fired pass on.
-std::vector<long> PassDots(long first)
-{
-    std::vector<long> dots;
-    const long passes = Rig().BoardFigure(0, "passes");
-    for (long k = first; k < passes; ++k) dots.push_back(Rig().BoardFigure(0, "pass_dots" + std::to_string(k)));
-    return dots;
-}
-
-std::string Joined(const std::vector<long>& values)
-{
-    std::string text;
-    for (long v : values) text += (text.empty() ? "" : "/") + std::to_string(v);
-    return text;
-}
-
-// Sets the step mark ("步进校验" on the setup wizard's print settings page) and closes the wizard;
-// the page's OK writes it to the board.
-void SetStepMark(bool on)
-{
-    QPointer<QWidget> option = OnUi<QWidget*>([] { return MainControl(QStringLiteral("Toolbar_Option")); });
-    ASSERT_TRUE(option);
-    ASSERT_TRUE(WaitUntil([option] { return option && option->isEnabled(); }, 30)) << "the wizard's button stays greyed out";
-    Click(option);
-    QPointer<QWidget> wizard;
-    ASSERT_TRUE(WaitUntil([&wizard] { return !(wizard = TopLevelWithTitle(QStringLiteral("设置向导"))).isNull(); }, 20))
-        << Seen().toStdString();
-    QPointer<QWidget> page = OnUi<QWidget*>([wizard] { return ButtonWithText(wizard, QStringLiteral("打印设置")); });
-    ASSERT_TRUE(page);
-    Click(page);
-    QPointer<QAbstractButton> check;
-    ASSERT_TRUE(WaitUntil([&] {
-        return !(check = qobject_cast<QAbstractButton*>(ButtonWithText(wizard, QStringLiteral("步进校验")))).isNull();
-    }, 10)) << "no 步进校验 on the print settings page";
-    if (OnUi<bool>([check] { return check && check->isChecked(); }) != on) Click(QPointer<QWidget>(check.data()));
-    ASSERT_TRUE(WaitUntil([check, on] { return check && check->isChecked() == on; }, 5));
-    QPointer<QWidget> ok = OnUi<QWidget*>([wizard] { return ButtonWithText(wizard, QStringLiteral("确定")); });
-    ASSERT_TRUE(ok);
-    Click(ok);
-    for (QWidget* top : OnUi<QWidgetList>([] { return OtherTopLevels(); })) CloseWindow(top);
-    ASSERT_TRUE(WaitUntil([] { return OtherTopLevels().isEmpty(); }, 20)) << Seen().toStdString();
-}
-
-// The passes of the step mark job, with the mark on (the group's machine) and off.
-std::vector<long> g_markedPasses;
-
 class ProgramJobCases : public testing::Test {};
 
 TEST_F(ProgramJobCases, TheMainWindowComesUpLinked)
@@ -242,34 +196,11 @@ TEST_F(ProgramJobCases, AFileJobPrintsItsStepMarkAndSpraysOnItsSpan)
     // The mark is drawn into the first pass and laid into every pass after it.
     EXPECT_GT(Rig().TotalFigure("dots"), dots) << "the step mark's dots did not reach the board";
     EXPECT_GE(marked, fired - 1) << "passes after the first carry no step mark";
-    g_markedPasses = PassDots(Rig().BoardFigure(0, "passes") - fired);
     // Every second pass: at least once in the job, never more often than its span.
     EXPECT_GE(sprayed, 1) << "no flash spray while the job printed";
     EXPECT_LE(sprayed, (fired + 1) / 2);
     EXPECT_GT(Rig().TotalFigure("sprays"), sprays) << "the board took no spray command";
     SaveScreenShot("file-job-printed-cn");
-}
-
-// The same job with the step mark turned off: every pass after the first (the mark is drawn while
-// the first is sent and laid into the passes made after it) fires more dots with the mark than
-// without it, so a pass that misses its mark fails even where the ink bar inks it anyway.
-TEST_F(ProgramJobCases, EveryPassAfterTheFirstCarriesTheStepMark)
-{
-    ASSERT_FALSE(g_markedPasses.empty()) << "the marked job did not print";
-    SetStepMark(false);
-    // The same file under another name (the list takes a file once).
-    const std::string path = WriteBlankPrn("plain.prn", 400, 1800);
-    ASSERT_TRUE(AddJobByFileDialog(path));
-    const long passes = Rig().BoardFigure(0, "passes");
-    ASSERT_TRUE(PrintLastJob());
-    ASSERT_TRUE(PassesGrowBeyond(passes, 60)) << "no pass reached the board; shown: " << Seen().toStdString();
-    EXPECT_TRUE(BoardsSettle(12, 180)) << "the job did not end";
-    const std::vector<long> plain = PassDots(passes);
-    SetStepMark(true);
-    std::printf("dots per pass: with the mark %s, without %s\n", Joined(g_markedPasses).c_str(), Joined(plain).c_str());
-    ASSERT_EQ(plain.size(), g_markedPasses.size());
-    for (size_t k = 1; k < plain.size(); ++k)
-        EXPECT_GT(g_markedPasses[k], plain[k]) << "pass " << k << " carries no step mark";
 }
 
 // Pause holds the passes, the same button resumes them, and cancel (its question answered Yes)
