@@ -642,7 +642,7 @@ public:
     // then answers Yes, the job sequence is 0).
     struct JobRoutineSeams {
         std::function<bool()> inkStackPrompt;
-        std::function<void(bool codeLogging)> resumeSpray;
+        std::function<bool(bool codeLogging)> resumeSpray;
         std::function<void()> resumeJobClock;
         std::function<void(bool busy)> procedureBusy;
         std::function<int()> jobSequence;

@@ -458,34 +458,6 @@ std::unique_ptr<JobRunServices> MakeQuenloJobRun(CQuenlo& window) { return std::
 
 void SendJobMotorProfiles(JobRunServices& run) { static_cast<QuenloJobRun&>(run).SendMotorProfiles(); }
 
-void RunResumeSpray(JobRunServices& run, CQuenlo& window, bool codeLogging)
-{
-    const JobRunSettings s = run.Settings();
-    if (!s.autoClean || !s.autoSpay) return;
-    auto note = [&](int code, const std::string& text) {
-        if (codeLogging)
-            run.WriteLog(code, text);
-        else
-            run.WriteLogText(text);
-    };
-    run.StopAutoWetSpray();
-    run.DisableToolbar();
-    note(6100, "打印前自动闪喷");
-    if (run.IsMMotorUsed()) {
-        run.MoveMotor(1, static_cast<int>(s.sparyXMoveN), 1, 1200, 50, 0.4);
-        run.WaitMotionComplete(0);
-    }
-    run.FlashSpray(static_cast<unsigned>(static_cast<int>(s.autoSprayTime)), static_cast<int>(s.autoSpayMoveN),
-                   static_cast<int>(s.autoSpayFrequency), s.autoSpayCount, true);
-    note(6108, "打印前自动闪喷结束");
-    if (!run.MoveInkStackToOrigin(true) || !run.IsInkStackAtOrigin()) {
-        // No here ends the job at the next check: the boards get no further pass.
-        if (!run.InkStackPrompt()) window.State().cancelRequest = 1;
-    }
-    run.SuckInk(s.autoSpraySpan);
-    run.RefreshToolbar();
-}
-
 int32_t SendQuenloPassCommand(CQuenlo& window, Cwinpcap* board, const PRINTCMDINFO& command, int32_t step)
 {
     QuenloPassCommand pass(window);

@@ -13,10 +13,6 @@ struct PrnLabel;
 
 std::unique_ptr<JobRunServices> MakeQuenloJobRun(CQuenlo& window);
 
-// The spray after a resume (automatic clean and spray on): code logging at send time, text
-// logging at fetch time.
-void RunResumeSpray(JobRunServices& run, CQuenlo& window, bool codeLogging);
-
 // The print path's pass command to one board (the supervision's pass-command seam).
 int32_t SendQuenloPassCommand(CQuenlo& window, Cwinpcap* board, const PRINTCMDINFO& command, int32_t step);
 

@@ -208,7 +208,7 @@ struct CQuenlo::PanelParts {
               [&window] { return window.panel_.GetPublishedPanelText(); },
               [&window] { return window.config_.GetLedLineCount(); },
               [&window] { return window.state_.ready.load() != 0; },
-              [&window] { return window.state_.printJobRunning.load() != 0 && window.state_.alarmPause.load() == 0; },
+              [&window] { return window.state_.printJobRunning.load() != 0 && window.state_.operatorPause.load() == 0; },
               [&window](uint16_t address, const std::string& text) {
                   if (Cwinpcap* board = window.MainBoard()) board->SendPanelText(0, address, text);
               }}),

@@ -21,6 +21,7 @@
 #include "platform/os/Clock.h"
 #include "platform/os/TextCodec.h"
 #include "printjob/monitor/JobPauseChecks.h"
+#include "printjob/routine/JobRun.h"
 #include "printjob/routine/JobRunServices.h"
 #include "printjob/transmit/PassCommand.h"
 #include "printjob/transmit/PrintBusyGuard.h"
@@ -289,9 +290,10 @@ struct CQuenlo::Supervision : PassLoopServices, PauseCancelServices, BoardStatus
         auto seam = Seams().inkStackPrompt;
         return seam ? seam() : true;
     }
-    void ResumeSpray(bool codeLogging) override
+    bool ResumeSpray(bool codeLogging) override
     {
-        if (auto seam = Seams().resumeSpray) seam(codeLogging);
+        auto seam = Seams().resumeSpray;
+        return seam ? seam(codeLogging) : true;
     }
     double BufferFlag() override { return w.BoardStatus(0, "BufferFlag"); }
     void SetProcedureBusy(bool busy) override
@@ -368,7 +370,7 @@ std::shared_ptr<CQuenlo::Supervision> CQuenlo::MakeSupervision()
     };
     s->jobSeams.resumeSpray = [this](bool codeLogging) {
         auto run = MakeQuenloJobRun(*this);
-        RunResumeSpray(*run, *this, codeLogging);
+        return ::ResumeSpray(*run, codeLogging);
     };
     s->jobSeams.resumeJobClock = [this] {
         jobWindow_.jobClock.Resume();

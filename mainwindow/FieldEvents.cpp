@@ -119,11 +119,12 @@ void FieldEvents::CheckClothWrinkle()
 {
     // The flags first: the printer type waits for the store, which a worker may hold for seconds
     // while it waits for a board (offline, the head board's version never comes).
-    if (!state_.printJobRunning.load() || state_.alarmPause.load() || !services_.printerTypeDai() ||
+    if (!state_.printJobRunning.load() || state_.operatorPause.load() || !services_.printerTypeDai() ||
         !services_.clothSensorOn() || services_.clothAlreadyReported())
         return;
     services_.writeLog(kClothLogCode, "检测到布料起皱!");
-    state_.alarmPause = 1;
+    // The operator's pause, so the pause button's next press continues the job.
+    state_.operatorPause = 1;
     state_.pauseRequest = 1;
     services_.pausePrintAsync();
     ui_.PostSetToolTip(Find(u"Toolbar_Pause"), services_.english() ? u"Continue printing" : u"继续打印");

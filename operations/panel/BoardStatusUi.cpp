@@ -136,7 +136,7 @@ void BoardStatusUi::BoardStatusUiStep()
         host_.DisableToolbar();
     state.pauseRequest = 0;
     state.resumeRequest = 0;
-    state.alarmPause = 0;
+    state.operatorPause = 0;
     state.paused = 0;
     if (state.printJobRunning.load() != 0)
         state.cancelRequest = 1;

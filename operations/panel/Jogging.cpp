@@ -79,7 +79,7 @@ bool Jogging::RestoreAfterXRelease()
     MachineState& s = host_.State();
     if (s.printJobRunning.load() == 0)
         return false;
-    if (s.alarmPause.load() != 0)
+    if (s.operatorPause.load() != 0)
         for (const char* c : {"Toolbar_Clean", "Toolbar_Clean2", "Toolbar_MoveLeft", "Toolbar_MoveRight",
                               "Toolbar_GotoOrigin_X"})
             host_.EnableControl(c);

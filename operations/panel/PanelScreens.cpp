@@ -154,7 +154,7 @@ void PanelScreens::PanelPrintScreen()
     if (keys == nullptr)
         return;
     MachineState& state = host_.State();
-    const bool paused = state.alarmPause.load() != 0;
+    const bool paused = state.operatorPause.load() != 0;
     refreshDivisor_ = 1;
     if (!paused)
         keys->SetState(PanelKey::cleanPrinters, 0);

@@ -49,7 +49,7 @@ PauseCheckResult JobPauseChecks::FetchTimeCheck()
         if (!window_.MoveInkStackToOrigin(true)) return PauseCheckResult::ResumeHomeFailed;
         if (!window_.IsInkStackAtOrigin() && !window_.InkStackPrompt()) return PauseCheckResult::EndJob;
         window_.SetPrintDryRequest();
-        window_.ResumeSpray(false);
+        if (!window_.ResumeSpray(false)) return PauseCheckResult::LinkFailure;
         return HandOverResume();
     }
     return PauseCheckResult::Continue;
@@ -98,7 +98,7 @@ PauseCheckResult JobPauseChecks::SendTimeCheck()
         }
         window_.ReleaseProtection();
         window_.SetPrintDryRequest();
-        window_.ResumeSpray(true);
+        if (!window_.ResumeSpray(true)) return PauseCheckResult::LinkFailure;
         return HandOverResume();
     }
     return PauseCheckResult::Continue;

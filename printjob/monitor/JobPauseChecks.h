@@ -31,9 +31,10 @@ public:
     // The print pass thread runs the resume step (m_resumeProcedurePending).
     virtual void RequestResumeOnPassThread() = 0;
     // The job routine's parts: the ink-stack prompt (false: No, the job ends) and the resume
-    // spray (code logging at send time, text logging at fetch time).
+    // spray (code logging at send time, text logging at fetch time; false when the motors did
+    // not stop before it, which ends the job as a lost link does).
     virtual bool InkStackPrompt() = 0;
-    virtual void ResumeSpray(bool codeLogging) = 0;
+    virtual bool ResumeSpray(bool codeLogging) = 0;
     // Board 0's "BufferFlag" of "板卡状态".
     virtual double BufferFlag() = 0;
     virtual int BoardCount() = 0;

@@ -4,11 +4,11 @@
 
 namespace {
 
-JobStep SprayMotorMove(JobRunServices& window, PassLoopState& s)
+JobStep SprayMotorMove(JobRunServices& window, const JobRunSettings& settings)
 {
     if (!window.IsMMotorUsed())
         return JobStep::Continue;
-    window.MoveMotor(1, FrameInt32Or(s.settings.sparyXMoveN, 0), 1, 1200, 50, 0.4);
+    window.MoveMotor(1, FrameInt32Or(settings.sparyXMoveN, 0), 1, 1200, 50, 0.4);
     return window.WaitMotionComplete(0) ? JobStep::Continue : JobStep::LinkFailure;
 }
 
@@ -37,7 +37,7 @@ JobStep SprayBeforePrinting(JobRunServices& window, PassBlockSource& blocks, Pas
     window.PauseJobClock();
     window.DisableToolbar();
     window.WriteLog(5788, "打印前自动闪喷");
-    const JobStep moved = SprayMotorMove(window, s);
+    const JobStep moved = SprayMotorMove(window, s.settings);
     if (moved != JobStep::Continue)
         return moved;
     if (window.IsCancelRequested() || window.IsPauseRequested())
@@ -91,4 +91,33 @@ JobStep SprayDuringPrinting(JobRunServices& window, PassLoopState& s)
     window.WriteLog(6532, "打印中自动闪喷");
     window.FlashSprayDuringPrint(0);
     return JobStep::Continue;
+}
+
+bool ResumeSpray(JobRunServices& window, bool codeLogging)
+{
+    const JobRunSettings s = window.Settings();
+    if (!s.autoClean || !s.autoSpay)
+        return true;
+    auto note = [&](int code, const std::string& text) {
+        if (codeLogging)
+            window.WriteLog(code, text);
+        else
+            window.WriteLogText(text);
+    };
+    window.StopAutoWetSpray();
+    window.DisableToolbar();
+    note(6100, "打印前自动闪喷");
+    if (SprayMotorMove(window, s) != JobStep::Continue)
+        return false;
+    window.FlashSpray(static_cast<unsigned>(static_cast<int>(s.autoSprayTime)), static_cast<int>(s.autoSpayMoveN),
+                      static_cast<int>(s.autoSpayFrequency), s.autoSpayCount, true);
+    note(6108, "打印前自动闪喷结束");
+    if (!window.MoveInkStackToOrigin(true) || !window.IsInkStackAtOrigin()) {
+        // No here ends the job at the next check: the boards get no further pass.
+        if (!window.InkStackPrompt())
+            window.RequestCancel();
+    }
+    window.SuckInk(s.autoSpraySpan);
+    window.RefreshToolbar();
+    return true;
 }

@@ -89,3 +89,6 @@ JobStep CleanBeforePrinting(JobRunServices& window, PassBlockSource& blocks, Pas
 JobStep SprayBeforePrinting(JobRunServices& window, PassBlockSource& blocks, PassLoopState& s);
 JobStep CleanDuringPrinting(JobRunServices& window, PassBlockSource& blocks, PassLoopState& s);
 JobStep SprayDuringPrinting(JobRunServices& window, PassLoopState& s);
+// The spray after a resume (code logging at send time, text logging at fetch time). False when
+// the motors did not stop before it: the caller takes the link-failure exit.
+bool ResumeSpray(JobRunServices& window, bool codeLogging);

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -187,6 +190,33 @@ TEST(BoardSimPanelOptions, KeysTakeAScriptAndRefuseABadOne)
     BoardSimOptions bad;
     EXPECT_FALSE(ParseBoardSimOptions({"--adapter", "veth-b0", "--keys", "menu@1"}, bad, error));
     EXPECT_NE(error.find("key script"), std::string::npos);
+    BoardSimOptions file;
+    ASSERT_TRUE(ParseBoardSimOptions({"--adapter", "veth-b0", "--keys-file", "/tmp/keys"}, file, error));
+    EXPECT_EQ(file.keysFile, "/tmp/keys");
+}
+
+// A script handed over in a file is taken once (the file goes), a malformed one is refused and
+// removed too, and no file is no script.
+TEST(BoardSimPanelOptions, KeysFileIsTakenOnceAndRemoved)
+{
+    char folder[] = "/tmp/boardsim-keys-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/keys";
+    std::string error;
+    EXPECT_FALSE(TakeKeyScriptFile(path, error));
+    EXPECT_TRUE(error.empty());
+    std::ofstream(path) << "left@0+1.5\n";
+    std::optional<KeyScript> script = TakeKeyScriptFile(path, error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_NE(script->WordAt(1), 0xFFFFFFFFu);
+    EXPECT_EQ(script->WordAt(1.5), 0xFFFFFFFFu);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(TakeKeyScriptFile(path, error));
+    std::ofstream(path) << "left@1";
+    EXPECT_FALSE(TakeKeyScriptFile(path, error));
+    EXPECT_NE(error.find("key script"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -194,6 +194,8 @@ TEST_F(FieldEventsTest, ClothWrinkleIsReportedOncePerPause)
     EXPECT_EQ(prompts.size(), 1u);
     EXPECT_EQ(logCodes, std::vector<int>{FieldEvents::kClothLogCode});
     EXPECT_EQ(state.pauseRequest.load(), 1);
+    // The pause the toolbar's button continues and the panel shows.
+    EXPECT_EQ(state.operatorPause.load(), 1);
     EXPECT_EQ(Control("Toolbar_Pause")->GetToolTip(), u"");
     queue->RunQueuedUiCommands();
     EXPECT_EQ(Control("Toolbar_Pause")->GetToolTip(), u"Continue printing");

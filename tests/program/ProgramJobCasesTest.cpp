@@ -88,18 +88,7 @@ std::string WriteBlankPrn(const std::string& name, uint32_t width, uint32_t heig
     return path;
 }
 
-// Lines of the program's day logs (its "Log" folder) that contain `text`.
-int DayLogLines(const std::string& text)
-{
-    int count = 0;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(Rig().ExeDir() + "Log", ec)) {
-        if (entry.path().filename().string().rfind('_', 0) != 0) continue;
-        std::ifstream in(entry.path());
-        for (std::string line; std::getline(in, line);) count += line.find(text) != std::string::npos;
-    }
-    return count;
-}
+int DayLogLines(const std::string& text) { return Rig().DayLogLines(text); }
 
 QString Seen()
 {

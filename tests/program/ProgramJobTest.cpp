@@ -16,7 +16,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -81,6 +83,26 @@ bool PassesGrowBeyond(long passes, double seconds)
         Sleep(0.2);
     }
     return false;
+}
+
+// Polls pred on the test thread every 100 ms; false after `seconds`.
+bool Eventually(const std::function<bool()>& pred, double seconds)
+{
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!pred()) {
+        if (Clock::now() >= end) return false;
+        Sleep(0.1);
+    }
+    return true;
+}
+
+// The last text board 0's panel was sent for line `address` ("0x80").
+std::string PanelLine(const std::string& address)
+{
+    const std::vector<std::string> lines = Rig().PanelLines(0);
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        if (it->rfind(address + ": ", 0) == 0) return it->substr(address.size() + 2);
+    return {};
 }
 
 class ProgramJob : public testing::Test {};
@@ -335,6 +357,71 @@ TEST_F(ProgramJob, ToolbarCancelsAJob)
     EXPECT_EQ(Rig().TotalFigure("passes"), cancelled);
     std::printf("passes: %ld before the cancel click, %ld in all\n", clicked - before, cancelled - before);
     SaveScreenShot("job-cancelled-cn");
+}
+
+// While a job stands paused from the toolbar, the carriage is jogged by hand: 左移 held greys the
+// other buttons and letting it go gives back 右移, X原点 and 清洗 (the heads may be cleaned during
+// the pause); the panel shows "暂停" and its left key jogs as 左移 does. Continue then resumes.
+TEST_F(ProgramJob, JoggingDuringAToolbarPauseFromTheToolbarAndThePanel)
+{
+    std::string output;
+    const long before = Rig().TotalFigure("passes");
+    ASSERT_TRUE(Rig().SendJob(400, 3000, output)) << output;
+    ASSERT_TRUE(PassesGrowBeyond(before, 60)) << "no pass reached the board";
+    auto control = [](const char* name) {
+        return QPointer<QWidget>(OnUi<QWidget*>([name] { return MainControl(QString::fromLatin1(name)); }));
+    };
+    QPointer<QWidget> pause = control("Toolbar_Pause");
+    QPointer<QWidget> left = control("Toolbar_MoveLeft");
+    ASSERT_TRUE(pause && left);
+    ASSERT_TRUE(WaitUntil([pause] { return pause && pause->isEnabled(); }, 30)) << "pause stays greyed out";
+    Click(pause);
+    EXPECT_TRUE(BoardsSettle(3, 30)) << "the passes go on after pause";
+    const long paused = Rig().TotalFigure("passes");
+
+    // The buttons the pause gives the operator; the names of those greyed out.
+    const char* const usable[] = {"Toolbar_Pause", "Toolbar_MoveLeft", "Toolbar_MoveRight", "Toolbar_GotoOrigin_X",
+                                  "Toolbar_Clean"};
+    auto greyed = [&usable] {
+        QString names;
+        for (const char* name : usable) {
+            QWidget* widget = MainControl(QString::fromLatin1(name));
+            if (widget == nullptr || !widget->isEnabled()) names += QString::fromLatin1(name) + " ";
+        }
+        return names;
+    };
+    auto allUsable = [&greyed] { return greyed().isEmpty(); };
+    ASSERT_TRUE(WaitUntil(allUsable, 30)) << "while paused: " << OnUi<QString>(greyed).toStdString() << "greyed";
+    EXPECT_TRUE(Eventually([] { return PanelLine("0x80") == "暂停"; }, 10))
+        << "the panel shows \"" << PanelLine("0x80") << "\" while the job stands paused";
+
+    // 左移 held and let go.
+    Press(left);
+    EXPECT_TRUE(WaitUntil([&greyed] { return greyed().contains(QStringLiteral("Toolbar_MoveRight")); }, 10))
+        << "the other buttons stay usable while 左移 is held";
+    Release(left);
+    EXPECT_TRUE(WaitUntil(allUsable, 15)) << "after 左移 was let go: " << OnUi<QString>(greyed).toStdString()
+                                          << "greyed";
+    SaveScreenShot("job-paused-after-jog-cn");
+
+    // The panel's left key held for a second and a half: the same jog, the same buttons after it.
+    const int jogs = Rig().DayLogLines("x向左移动");
+    const int releases = Rig().DayLogLines("Toolbar_MoveLeft DUI_MSGTYPE_MOUSEUP");
+    ASSERT_TRUE(Rig().PressPanelKeys(0, "left@0+1.5"));
+    EXPECT_TRUE(Eventually([jogs] { return Rig().DayLogLines("x向左移动") > jogs; }, 10))
+        << "the panel's left key did not jog while paused";
+    EXPECT_TRUE(Eventually([releases] { return Rig().DayLogLines("Toolbar_MoveLeft DUI_MSGTYPE_MOUSEUP") > releases; }, 15))
+        << "the panel's left key was not let go";
+    EXPECT_TRUE(WaitUntil(allUsable, 15)) << "after the panel's jog: " << OnUi<QString>(greyed).toStdString()
+                                          << "greyed";
+    EXPECT_TRUE(Eventually([] { return PanelLine("0x80") == "暂停"; }, 10)) << PanelLine("0x80");
+
+    // Continue: the job goes on to its end.
+    ASSERT_TRUE(WaitUntil([pause] { return pause && pause->isEnabled(); }, 30)) << "no resume while paused";
+    Click(pause);
+    EXPECT_TRUE(PassesGrowBeyond(paused, 30)) << "the job did not resume";
+    EXPECT_TRUE(BoardsSettle(4, 180)) << "the job did not end";
+    std::printf("jog job: %ld passes before the pause, %ld in all\n", paused - before, Rig().TotalFigure("passes") - before);
 }
 
 }  // namespace

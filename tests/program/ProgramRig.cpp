@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -77,6 +78,22 @@ void KillNamespaceProcesses(const std::string& ns)
             a.st_ino == b.st_ino && a.st_dev == b.st_dev)
             kill(pid_t(std::stol(name)), SIGKILL);
     }
+}
+
+// Starts argv with its standard output in `out` (its errors are dropped).
+pid_t SpawnWithOutput(const std::vector<std::string>& args, const std::string& out)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
 }
 
 }  // namespace
@@ -197,8 +214,11 @@ void ProgramRig::StartBoard(int k)
         argv.push_back("--setting");
         argv.push_back("m_ink_sequence" + std::to_string(c) + "=" + std::to_string(c % 4));
     }
+    // The panel: keys pressed through a file the board takes, the lines it shows on its output.
+    argv.push_back("--keys-file");
+    argv.push_back(root_ + "/board" + std::to_string(k) + ".keys");
     argv.insert(argv.end(), options_.boardArgs.begin(), options_.boardArgs.end());
-    const pid_t pid = testproc::Spawn(argv);
+    const pid_t pid = SpawnWithOutput(argv, root_ + "/board" + std::to_string(k) + ".out");
     if (pid <= 0) {
         error_ = "boardsim did not start";
         return;
@@ -252,6 +272,36 @@ bool ProgramRig::SignalBoard(int board, int number) const
 {
     // The board runs under "ip netns exec", which execs it: the spawned pid is boardsim's.
     return board >= 0 && size_t(board) < boards_.size() && kill(boards_[size_t(board)], number) == 0;
+}
+
+bool ProgramRig::PressPanelKeys(int board, const std::string& script) const
+{
+    // Written beside and renamed, so the board never takes half a script.
+    const std::string path = root_ + "/board" + std::to_string(board) + ".keys";
+    WriteFile(path + ".new", script + "\n");
+    return std::rename((path + ".new").c_str(), path.c_str()) == 0;
+}
+
+int ProgramRig::DayLogLines(const std::string& text) const
+{
+    int count = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(exeDir_ + "Log", ec)) {
+        if (entry.path().filename().string().rfind('_', 0) != 0) continue;
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);) count += line.find(text) != std::string::npos;
+    }
+    return count;
+}
+
+std::vector<std::string> ProgramRig::PanelLines(int board) const
+{
+    std::vector<std::string> lines;
+    std::ifstream in(root_ + "/board" + std::to_string(board) + ".out");
+    const std::string prefix = "panel ";
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(prefix.size()));
+    return lines;
 }
 
 long ProgramRig::TotalFigure(const std::string& key) const

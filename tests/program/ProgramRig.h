@@ -51,6 +51,13 @@ public:
     bool SendJob(int width, int height, std::string& output) const;
     // Sends signal `number` to board k's boardsim (a fault its options tie to the signal).
     bool SignalBoard(int board, int number) const;
+    // Board k's panel keys, pressed from now on as the script says ("left@0+1.5": the left key
+    // held from now for 1.5 s; boardsim's key script).
+    bool PressPanelKeys(int board, const std::string& script) const;
+    // Lines of the program's day logs (its "Log" folder) that contain `text`.
+    int DayLogLines(const std::string& text) const;
+    // The display lines board k's panel was sent, each change in order ("0x80: 暂停").
+    std::vector<std::string> PanelLines(int board) const;
 
 private:
     bool Run(const std::vector<std::string>& argv);

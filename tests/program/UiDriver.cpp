@@ -192,6 +192,20 @@ void Click(QPointer<QWidget> widget)
     ClickAt(widget, centre);
 }
 
+void Press(QPointer<QWidget> widget)
+{
+    Post([widget] {
+        if (widget) QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+    });
+}
+
+void Release(QPointer<QWidget> widget)
+{
+    Post([widget] {
+        if (widget) QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+    });
+}
+
 void TypeText(QPointer<QWidget> widget, const QString& text)
 {
     Post([widget, text] {

@@ -45,6 +45,8 @@ std::string BoardSimUsage()
            "  --run-seconds S       stop after S seconds (default: until terminated)\n"
            "  --keys SCRIPT         panel keys pressed at set times: key@at+hold,... (seconds)\n"
            "                        (display lines the board is sent are written to stdout)\n"
+           "  --keys-file FILE      whenever FILE appears, play the key script it holds from then\n"
+           "                        on (the file is removed)\n"
            "faults:\n"
            "  --drop-incoming N     ignore the next N frames (-1: all)\n"
            "  --drop-replies N      lose the next N replies\n"
@@ -123,6 +125,9 @@ bool ParseBoardSimOptions(const std::vector<std::string>& args, BoardSimOptions&
                 error = "boardsim: bad key script: " + out.keyScript;
                 return false;
             }
+        } else if (a == "--keys-file") {
+            if (!next(out.keysFile))
+                return false;
         } else if (a == "--board-byte") {
             if (!number(n) || n < 0 || n > 255)
                 return error.empty() ? (error = "--board-byte: 0 to 255", false) : false;

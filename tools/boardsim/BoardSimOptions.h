@@ -15,6 +15,7 @@ struct BoardSimOptions {
     std::string eepromOut;     // file the whole EEPROM is written to when the program ends
     std::vector<EepromSetting> eepromSettings;  // written over the seeded image
     std::string keyScript;     // panel keys to press (KeyScript::Parse)
+    std::string keysFile;      // a key script played from the moment this file appears (TakeKeyScriptFile)
     std::string reportPath;    // what the board printed, rewritten every second and at the end
     double runSeconds = 0;     // 0: until terminated
     std::vector<std::pair<uint32_t, uint32_t>> reportEeprom;  // (address, count) ranges in the report

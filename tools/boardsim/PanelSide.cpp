@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 #include "boardlink/link/PanelKeys.h"
 #include "common/TextConvert.h"
@@ -163,6 +166,24 @@ double KeyScript::End() const
     for (const auto& p : presses_)
         end = std::max(end, p.at + p.hold);
     return end;
+}
+
+std::optional<KeyScript> TakeKeyScriptFile(const std::string& path, std::string& error)
+{
+    error.clear();
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec))
+        return std::nullopt;
+    std::stringstream text;
+    text << std::ifstream(path).rdbuf();
+    std::filesystem::remove(path, ec);
+    std::string script = text.str();
+    while (!script.empty() && (script.back() == '\n' || script.back() == '\r' || script.back() == ' '))
+        script.pop_back();
+    std::optional<KeyScript> parsed = KeyScript::Parse(script);
+    if (!parsed)
+        error = "bad key script: " + script;
+    return parsed;
 }
 
 KeyScriptPlayer::KeyScriptPlayer(BoardSim& board, KeyScript script, SimClock clock)

@@ -76,6 +76,12 @@ private:
     std::vector<Press> presses_;
 };
 
+// A key script handed over in a file while the board runs: when the file is there, its script
+// (KeyScript::Parse) is taken and the file removed, so a test can press keys at the moment it
+// chooses. Nothing when there is no file; `error` is set (and the file removed) for a malformed
+// script.
+std::optional<KeyScript> TakeKeyScriptFile(const std::string& path, std::string& error);
+
 // Plays a script into a board: Step sets the key word for the clock's time since Begin.
 class KeyScriptPlayer {
 public:

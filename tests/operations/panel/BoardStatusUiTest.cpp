@@ -59,13 +59,13 @@ TEST_F(StatusStep, AHeadBoardBackInTimeRestartsTheWatch)
 TEST_F(StatusStep, InitialisingWhilePrintingStopsTheJobAndItsReturnEnablesTheControls)
 {
     host_.state.printJobRunning = 1;
-    host_.state.alarmPause = 1;
+    host_.state.operatorPause = 1;
     host_.state.pauseRequest = 1;
     host_.state.idleMark = 1;
     host_.status["InitStatus"] = 0;
     Run(1);
     EXPECT_EQ(host_.state.cancelRequest.load(), 1);
-    EXPECT_EQ(host_.state.alarmPause.load(), 0);
+    EXPECT_EQ(host_.state.operatorPause.load(), 0);
     EXPECT_EQ(host_.state.pauseRequest.load(), 0);
     EXPECT_EQ(host_.colours["statusled"], BoardStatusUi::kRed);
     EXPECT_EQ(host_.postedTexts["statusled"], "Initialize");

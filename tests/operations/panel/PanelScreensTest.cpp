@@ -164,7 +164,7 @@ const ScreenCase kCases[] = {
      }},
     {"paused with the clean key released shows the cleaning menu",
      [](FakePanelHost& h) {
-         h.state.alarmPause = 1;
+         h.state.operatorPause = 1;
          h.procedures = {CleanProcedure(1)};
          h.procedureNames = {"Strong"};
          h.Release(PanelKey::cleanPrinters);
@@ -176,7 +176,7 @@ const ScreenCase kCases[] = {
      }},
     {"paused shows Pause, drives the X jog keys and resets the keys",
      [](FakePanelHost& h) {
-         h.state.alarmPause = 1;
+         h.state.operatorPause = 1;
          h.Press(PanelKey::down);
      },
      Print,
@@ -185,6 +185,20 @@ const ScreenCase kCases[] = {
          EXPECT_EQ(h.Line(0x90), " ");
          EXPECT_EQ(h.jogKeys, 1);
          EXPECT_EQ(h.Key(PanelKey::down), 0);
+     }},
+    // The status monitor's own pause guard is not the paused screen: that follows the pause the
+    // toolbar's button and the panel's pause key continue.
+    {"the monitor's pause guard alone keeps the print screen",
+     [](FakePanelHost& h) {
+         h.state.alarmPause = 1;
+         h.progress = 0.15;
+         h.Press(PanelKey::left);
+     },
+     Print,
+     [](FakePanelHost& h) {
+         EXPECT_EQ(h.Line(0x80), "Print:15%");
+         EXPECT_EQ(h.jogKeys, 0);
+         EXPECT_EQ(h.jogReleases, 1);
      }},
     {"pause released while the pause procedure runs stays pending",
      [](FakePanelHost& h) {

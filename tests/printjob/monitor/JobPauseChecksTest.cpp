@@ -25,7 +25,7 @@ struct FakeJobWindow : JobPauseServices {
     std::vector<std::pair<int, int32_t>> sent;
     int inkStackMoves = 0, motionWaits = 0, clicks = 0, cancels = 0, sprays = 0, toolbarRefreshes = 0;
     bool inkStackOk = true, inkStackAtOrigin = true, jobStopped = false, answerYes = false, fullFlag = false;
-    bool paperPresent = true, pendulum = false, mMotor = false, motionOk = true;
+    bool paperPresent = true, pendulum = false, mMotor = false, motionOk = true, resumeSprayOk = true;
     int sequence = 1;
     std::function<double()> bufferFlag = [] { return 0.0; };
     int64_t bufferEmptyAt = -1;  // clock reading of the first "BufferFlag" 0 seen
@@ -59,7 +59,7 @@ struct FakeJobWindow : JobPauseServices {
     bool HasFullFlag() override { return fullFlag; }
     void RequestResumeOnPassThread() override {}
     bool InkStackPrompt() override { return answerYes; }
-    void ResumeSpray(bool) override {}
+    bool ResumeSpray(bool) override { return resumeSprayOk; }
     double BufferFlag() override
     {
         const double v = bufferFlag();
@@ -163,6 +163,21 @@ TEST_F(JobPauseTest, FailedHomeOnAFetchTimeResumeEndsTheJob)
     w.state.resumeRequest = 1;
     w.inkStackOk = false;
     EXPECT_EQ(checks.FetchTimeCheck(), PauseCheckResult::ResumeHomeFailed);
+}
+
+// The resume spray's motors did not stop: the link-failure exit at either check, before the
+// boards are told to go on.
+TEST_F(JobPauseTest, FailedResumeSprayTakesTheLinkFailureExit)
+{
+    for (const bool sendTime : {false, true}) {
+        SCOPED_TRACE(sendTime ? "send time" : "fetch time");
+        FakeJobWindow fw;
+        JobPauseChecks c(fw, &fw.clock);
+        fw.resumeSprayOk = false;
+        fw.state.resumeRequest = 1;
+        EXPECT_EQ(sendTime ? c.SendTimeCheck() : c.FetchTimeCheck(), PauseCheckResult::LinkFailure);
+        EXPECT_TRUE(fw.sent.empty());
+    }
 }
 
 TEST_F(JobPauseTest, OutOfPaperAnsweredNoKeepsTheJobPaused)

@@ -176,4 +176,21 @@ TEST(JobRunFailure, CancelWhilePausedLeavesTheInkStackWhereItIs)
     EXPECT_TRUE(blocks.closed);
 }
 
+// The spray after a resume moves the M motor first; when the motors do not stop, no spray runs
+// and the caller is told to take the link-failure exit.
+TEST(JobRunFailure, ResumeSprayStopsWhenTheMMotorWaitFails)
+{
+    for (const bool stops : {true, false}) {
+        SCOPED_TRACE(stops ? "motors stop" : "motors do not stop");
+        JobRunRig rig;
+        rig.settings.autoClean = true;
+        rig.settings.autoSpay = true;
+        rig.mMotor = true;
+        rig.linkLost = !stops;
+        EXPECT_EQ(ResumeSpray(rig, true), stops);
+        EXPECT_EQ(rig.Count("spray"), stops ? 1 : 0);
+        EXPECT_EQ(rig.Count("ink stack home"), stops ? 1 : 0);
+    }
+}
+
 }  // namespace

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -137,14 +139,26 @@ int main(int argc, char** argv)
         std::printf("panel %s\n", line.c_str());
         std::fflush(stdout);
     }, false);
-    KeyScriptPlayer keys(board, KeyScript::Parse(options.keyScript).value_or(KeyScript()), clock);
-    keys.Begin();
+    auto keys = std::make_unique<KeyScriptPlayer>(board, KeyScript::Parse(options.keyScript).value_or(KeyScript()), clock);
+    keys->Begin();
+    double lastKeysFileLook = -1;
     bool cut = false;
     FaultPlan beforeCut;
     double lastReport = -1;
     while (!g_stop && (options.runSeconds <= 0 || clock() < options.runSeconds)) {
         FollowCut(board, cut, beforeCut);
-        keys.Step();
+        if (!options.keysFile.empty() && clock() - lastKeysFileLook >= 0.05) {
+            lastKeysFileLook = clock();
+            std::string keysError;
+            std::optional<KeyScript> script = TakeKeyScriptFile(options.keysFile, keysError);
+            if (!keysError.empty())
+                std::fprintf(stderr, "boardsim: %s\n", keysError.c_str());
+            if (script) {
+                keys = std::make_unique<KeyScriptPlayer>(board, std::move(*script), clock);
+                keys->Begin();
+            }
+        }
+        keys->Step();
         if (g_raiseErrorMark.exchange(false))
             board.RaiseErrorMark(options.errorMarkOnSignal);
         if (board.Poll(10) < 0)
