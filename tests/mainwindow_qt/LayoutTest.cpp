@@ -36,9 +36,12 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogControl.h"
 #include "platform/ui/DialogResources.h"
+#include "tests/platform_qt/LayoutMeasure.h"
 
 namespace mainwindow_qt {
 namespace {
+
+using namespace layout_measure;
 
 using platform::ui::UiControl;
 
@@ -49,94 +52,12 @@ struct Screen {
 void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.name; }
 const Screen kScreens[] = {{"1366x768", QSize(1366, 768)}, {"1920x1080", QSize(1920, 1080)}};
 
-// Text as drawn: one '&' before a letter marks a mnemonic and is not shown.
-QString Displayed(QString text)
-{
-    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    text.remove(QLatin1Char('&'));
-    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-    return text;
-}
-
-// The widest line of the text and the height of all its lines.
-QSize TextSize(const QFontMetrics& metrics, const QString& text)
-{
-    int width = 0;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
-    return QSize(width, metrics.height() * int(lines.size()));
-}
-
 QRect Inset(const QRect& rect, const std::u16string& edges)
 {
     int l = 0, t = 0, r = 0, b = 0;
     if (std::sscanf(platform::Utf16ToUtf8(edges).c_str(), "%d,%d,%d,%d", &l, &t, &r, &b) != 4) return rect;
     return rect.adjusted(l, t, -r, -b);
 }
-
-// Where a widget shows its text, in its own pixels; empty when it shows none to measure.
-QRect TextArea(const QWidget& widget)
-{
-    const QRect r = widget.rect();
-    if (auto* combo = qobject_cast<const QComboBox*>(&widget)) {
-        QStyleOptionComboBox option;
-        option.initFrom(combo);
-        option.editable = combo->isEditable();
-        return combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
-    }
-    if (auto* edit = qobject_cast<const QLineEdit*>(&widget)) {
-        const QMargins m = edit->textMargins();
-        return r.marginsRemoved(m).adjusted(2, 0, -2, 0);  // the line edit's own horizontal margin
-    }
-    if (qobject_cast<const QCheckBox*>(&widget) != nullptr || qobject_cast<const QRadioButton*>(&widget) != nullptr) {
-        QStyleOptionButton option;
-        option.initFrom(&widget);
-        const bool radio = qobject_cast<const QRadioButton*>(&widget) != nullptr;
-        return widget.style()->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents,
-                                              &option, &widget);
-    }
-    if (auto* button = qobject_cast<const QPushButton*>(&widget)) {
-        const int frame = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
-        return r.adjusted(frame, frame, -frame, -frame);
-    }
-    if (auto* group = qobject_cast<const QGroupBox*>(&widget)) {
-        // The title sits in the frame's top line after a small indent.
-        return QRect(r.left() + 8, r.top(), std::max(0, r.width() - 16), std::max(r.height(), QFontMetrics(group->font()).height()));
-    }
-    if (auto* label = qobject_cast<const QLabel*>(&widget)) return label->contentsRect();
-    return r;
-}
-
-QString WidgetText(const QWidget& widget)
-{
-    if (auto* combo = qobject_cast<const QComboBox*>(&widget)) return combo->currentText();
-    if (auto* edit = qobject_cast<const QLineEdit*>(&widget)) return edit->text();
-    if (auto* button = qobject_cast<const QAbstractButton*>(&widget)) return Displayed(button->text());
-    if (auto* group = qobject_cast<const QGroupBox*>(&widget)) return Displayed(group->title());
-    if (auto* label = qobject_cast<const QLabel*>(&widget)) return label->textFormat() == Qt::RichText ? QString() : Displayed(label->text());
-    return {};
-}
-
-// "" when the widget shows its whole text, else what is cut.
-std::string CutText(const QWidget& widget, const QString& text, const QRect& area)
-{
-    if (text.trimmed().isEmpty()) return {};
-    const QFontMetrics metrics(widget.font());
-    if (auto* label = qobject_cast<const QLabel*>(&widget); label != nullptr && label->wordWrap()) {
-        const QRect needed = metrics.boundingRect(area, Qt::TextWordWrap, text);
-        return needed.height() <= area.height() + 1 ? std::string() : "wrapped text needs " + std::to_string(needed.height()) + " px high";
-    }
-    const QSize needed = TextSize(metrics, text);
-    std::string cut;
-    if (needed.width() > area.width()) cut += "needs " + std::to_string(needed.width()) + " px wide, has " + std::to_string(area.width());
-    // A line may lose its leading, never its glyphs.
-    if (metrics.ascent() + metrics.descent() > area.height() + 1)
-        cut += (cut.empty() ? "" : "; ") + std::string("needs ") + std::to_string(metrics.ascent() + metrics.descent()) +
-               " px high, has " + std::to_string(area.height());
-    return cut;
-}
-
-std::string Describe(const QString& text) { return "\"" + text.toStdString() + "\""; }
 
 // ----------------------------------------------------------------------------------------------
 // The main window.
