@@ -36,7 +36,8 @@ long WaitFd(int fd, short events, int timeoutMs, const TcpStopSignal* stop)
         pollfd fds[2] = {{fd, events, 0}, {stop ? stop->Fd() : -1, POLLIN, 0}};
         int wait = -1;
         if (timeoutMs >= 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            // Rounded up: a wait cut short by the rounding would tell a time-out before its time.
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
             wait = left.count() < 0 ? 0 : int(left.count());
         }
         const int n = poll(fds, stop ? 2 : 1, wait);
@@ -47,8 +48,11 @@ long WaitFd(int fd, short events, int timeoutMs, const TcpStopSignal* stop)
         }
         if (stop && (fds[1].revents & POLLIN))
             return kTcpStopped;
-        if (n == 0)
+        if (n == 0) {
+            if (timeoutMs >= 0 && Clock::now() < deadline)
+                continue;
             return kTcpTimedOut;
+        }
         if (fds[0].revents)
             return 1;
     }

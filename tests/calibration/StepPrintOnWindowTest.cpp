@@ -90,7 +90,7 @@ TEST_F(StepPrintOnWindow, EachPrintButtonWritesThenItsPatternPrintsOnTheBoard) {
         }));
         EXPECT_EQ(recorder_.messages, (std::vector<uint32_t>{request::kApplySettings, c.pattern}));
         EXPECT_EQ(recorder_.results.back(), 0) << "the pattern started";
-        ASSERT_TRUE(Eventually([&] { return window_->RipQueue().GetPendingCount() > 0; }));
+        ASSERT_TRUE(Eventually([&] { return window_->RipQueue().GetPendingCount() > 0; }, kHeavyWorkSeconds));
         ASSERT_TRUE(ui_->Loop().Send([&] { window_->Dispatcher().TimerSecondHalf(); }));
         if (c.cancel) {
             ASSERT_TRUE(Eventually([&] { return sims_[0]->FiredPasses() >= firedBefore + 2; }, 180));

@@ -26,6 +26,9 @@ namespace quenlotest {
 int CountThreads();
 // Polls a condition that another thread makes true; false after a generous bound.
 bool Eventually(const std::function<bool()>& condition, double seconds = 30);
+// The bound for work that computes for seconds before anything can be seen (a pattern's or a
+// voltage file's rows built under the sanitizers while other tests share the cores).
+constexpr double kHeavyWorkSeconds = 120;
 
 // The window's UI thread: the plain loop, or Qt's event loop when ZORVIK_UI_DRIVER=qt.
 class TestUiThread {

@@ -87,7 +87,7 @@ TEST_F(GroupCalibrationRequest, RefusedWhileTheWorkerDraws)
     ASSERT_NO_FATAL_FAILURE(StartWindow("A_B_2H_1G"));
     ASSERT_EQ(Request(request::U(157), 2), 0);
     // Nothing prints: the first band fills the queue past two heads of rows, so the worker waits.
-    ASSERT_TRUE(Eventually([&] { return window_->RipQueue().GetPendingCount() > 0; }));
+    ASSERT_TRUE(Eventually([&] { return window_->RipQueue().GetPendingCount() > 0; }, kHeavyWorkSeconds));
     window_->SetPatternPending(false);  // as if the job had ended while the worker still waits
     const size_t shown = script_.Shown().size();
     EXPECT_EQ(Request(request::U(158), 2), 1);

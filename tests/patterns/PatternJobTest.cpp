@@ -73,7 +73,7 @@ TEST_F(PatternJob, TestPatternPrintsWithTheFeedsOfItsPassTable)
         ASSERT_TRUE(ui_->Loop().Send([&] { result = requests_->Dispatch(request::U(117), 0, 0); }));
         patterns_->Gate().WaitDrawn();
         ASSERT_EQ(result, 0) << "the job's end freed the next pattern";
-        ASSERT_TRUE(Eventually([&] { return window_->RipQueue().GetPendingCount() > 0; }));
+        ASSERT_TRUE(Eventually([&] { return window_->RipQueue().GetPendingCount() > 0; }, kHeavyWorkSeconds));
         ASSERT_TRUE(ui_->Loop().Send([&] { window_->Dispatcher().TimerSecondHalf(); }));
         ASSERT_TRUE(Eventually([&] {
             return window_->PrintThreadStartCount() == run && window_->State().printJobRunning.load() == 0;

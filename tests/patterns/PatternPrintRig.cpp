@@ -1,5 +1,6 @@
 #include "tests/patterns/PatternPrintRig.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -162,7 +163,7 @@ PatternPrint PatternPrintRig::Print(const std::function<intptr_t()>& start, bool
 
     out.result = start();
     if (out.result != 0) return out;
-    if (!Eventually([&] { return window_->RipQueue().GetPendingCount() > 0; })) {
+    if (!Eventually([&] { return window_->RipQueue().GetPendingCount() > 0; }, std::max(seconds, kHeavyWorkSeconds))) {
         ADD_FAILURE() << "no rows queued\n" << Shown();
         return out;
     }

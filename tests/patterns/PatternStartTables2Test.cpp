@@ -159,7 +159,7 @@ TEST_F(PatternStartTables2, VoltageRequestsPrintTheirFile)
         SCOPED_TRACE(c.message);
         window_->SetCalibrationCopies(5);
         ASSERT_EQ(Request(c.message, 0), 0);
-        ASSERT_TRUE(Eventually([&] { return window_->RipQueue().GetPendingCount() > 0; }));
+        ASSERT_TRUE(Eventually([&] { return window_->RipQueue().GetPendingCount() > 0; }, kHeavyWorkSeconds));
         patterns_->Printer().Join();
         EXPECT_TRUE(window_->IsPatternPending());
         EXPECT_EQ(window_->GetPatternPassStep(0).direction, c.direction);
@@ -240,7 +240,7 @@ TEST_F(PatternStartTables2, SecondVoltageRequestWhileTheFirstBuilds)
     std::remove(Exe("voltage2.bin").c_str());
     WriteVoltageFile("voltage2.bin", kVoltageRecords);
     ASSERT_TRUE(Eventually([&] { return Request(U(159), 0) == 0; }, 10));
-    ASSERT_TRUE(Eventually([&] { return window_->RipQueue().GetPendingCount() > 0; }));
+    ASSERT_TRUE(Eventually([&] { return window_->RipQueue().GetPendingCount() > 0; }, kHeavyWorkSeconds));
     patterns_->Printer().Join();
     Drain();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <string>
 #include <thread>
@@ -59,6 +60,21 @@ TEST(TcpListener, ASilentPeerTimesOutAndNoPeerTimesOutTheAccept)
     ASSERT_EQ(l.client.SendAll("x", 1, 1000), 1);
     EXPECT_EQ(l.server.Receive(&byte, 1, 2000), 1);
     EXPECT_EQ(byte, 'x');
+}
+
+// A time-out is told only once its time has passed: a caller that checks its own deadline after
+// a time-out (the RIP header's) must find it passed.
+TEST(TcpListener, ATimeOutIsNeverToldBeforeItsTime)
+{
+    Loopback l;
+    using Clock = std::chrono::steady_clock;
+    for (int round = 0; round < 40; ++round) {
+        const int ms = 1 + round % 7;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+        char byte = 0;
+        ASSERT_EQ(l.server.Receive(&byte, 1, ms), kTcpTimedOut);
+        EXPECT_GE(Clock::now(), deadline) << ms << " ms";
+    }
 }
 
 TEST(TcpListener, TheStopRequestEndsWaitsWithoutLimitInAcceptAndReceive)

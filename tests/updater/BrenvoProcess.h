@@ -21,9 +21,17 @@ namespace brenvo_test {
 // Starts argv with `extra` added to this process's environment; -1 on failure.
 inline pid_t SpawnWith(const std::vector<std::string>& argv, const std::vector<std::string>& extra)
 {
+    // `extra` replaces a variable of the same name.
+    const auto replaced = [&](const char* e) {
+        for (const std::string& x : extra) {
+            const size_t eq = x.find('=');
+            if (eq != std::string::npos && std::strncmp(e, x.c_str(), eq + 1) == 0) return true;
+        }
+        return false;
+    };
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "BRENVO_WAIT_PID=", 16) != 0) env.emplace_back(*e);
+        if (std::strncmp(*e, "BRENVO_WAIT_PID=", 16) != 0 && !replaced(*e)) env.emplace_back(*e);
     env.insert(env.end(), extra.begin(), extra.end());
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -207,6 +208,13 @@ protected:
     }
 };
 
+// The leak check of an AddressSanitizer build cannot run under ptrace and fails the traced run.
+std::string NoLeakCheckUnderTrace()
+{
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return std::string("ASAN_OPTIONS=") + (options != nullptr ? std::string(options) + ":" : "") + "detect_leaks=0";
+}
+
 TEST_F(KilledAtEveryCallTest, TheProgramIsAlwaysThereAndTheNextStartTellsTheOutcome)
 {
     const pid_t probe = SpawnWith({"strace", "-V"}, {});
@@ -228,7 +236,7 @@ TEST_F(KilledAtEveryCallTest, TheProgramIsAlwaysThereAndTheNextStartTellsTheOutc
             const std::string inject = std::string("inject=") + call + ":signal=KILL:when=" + std::to_string(n);
             const pid_t tool = SpawnWith({"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + std::string(call),
                                           "-e", inject, Exe("Brenvo")},
-                                         {"BRENVO_WAIT_PID=" + std::to_string(EndedProcessId())});
+                                         {"BRENVO_WAIT_PID=" + std::to_string(EndedProcessId()), NoLeakCheckUnderTrace()});
             ASSERT_GT(tool, 0);
             const int status = WaitExit(tool);
             if (status != 128 + SIGKILL) {

@@ -99,6 +99,8 @@ public:
     void SendStatusNow();
 
     BoardSimCounters Counters() const;
+    // Sends status frames by itself (a status interval is set).
+    bool SendsStatus() const { return config_.statusInterval > 0; }
     double MotorPosition(int motor) const;
     // Every speed profile ("参数设置") the board was sent, in order.
     struct MotorProfile {

@@ -193,18 +193,44 @@ KeyScriptPlayer::KeyScriptPlayer(BoardSim& board, KeyScript script, SimClock clo
 
 void KeyScriptPlayer::Begin()
 {
+    changes_.clear();
+    for (const auto& p : script_.Presses()) {
+        changes_.push_back(p.at);
+        changes_.push_back(p.at + p.hold);
+    }
+    std::sort(changes_.begin(), changes_.end());
+    changes_.erase(std::unique(changes_.begin(), changes_.end()), changes_.end());
+    next_ = 0;
     start_ = clock_();
     lastWord_ = script_.WordAt(0);
+    statusAtSet_ = board_.Counters().statusFrames;
     board_.SetKeyWord(lastWord_);
+}
+
+bool KeyScriptPlayer::Sent() const
+{
+    return !board_.SendsStatus() || board_.Counters().statusFrames > statusAtSet_;
+}
+
+void KeyScriptPlayer::Set(uint32_t word)
+{
+    if (word == lastWord_) return;
+    lastWord_ = word;
+    statusAtSet_ = board_.Counters().statusFrames;
+    board_.SetKeyWord(word);
 }
 
 bool KeyScriptPlayer::Step()
 {
-    const double t = clock_() - start_;
-    const uint32_t word = script_.WordAt(t);
-    if (word != lastWord_) {
-        lastWord_ = word;
-        board_.SetKeyWord(word);
+    const double now = clock_();
+    if (next_ < changes_.size() && now - start_ >= changes_[next_]) {
+        if (!Sent()) {
+            // The word before this change has not gone out yet: the script waits for it.
+            start_ = now - changes_[next_];
+            return true;
+        }
+        Set(script_.WordAt(changes_[next_]));
+        ++next_;
     }
-    return t < script_.End();
+    return next_ < changes_.size() || !Sent();
 }

@@ -83,6 +83,9 @@ private:
 std::optional<KeyScript> TakeKeyScriptFile(const std::string& path, std::string& error);
 
 // Plays a script into a board: Step sets the key word for the clock's time since Begin.
+// Plays a script's key changes in order, none skipped: a change waits until the board has sent a
+// status frame with the word before it, and the rest of the script moves later by that wait. A
+// caller that steps late (a busy machine) therefore shortens no press to nothing.
 class KeyScriptPlayer {
 public:
     KeyScriptPlayer(BoardSim& board, KeyScript script, SimClock clock);
@@ -91,9 +94,16 @@ public:
     bool Step();
 
 private:
+    // The key word is in a status frame sent after it was set.
+    bool Sent() const;
+    void Set(uint32_t word);
+
     BoardSim& board_;
     KeyScript script_;
     SimClock clock_;
+    std::vector<double> changes_;  // the times the word changes, in order
+    size_t next_ = 0;
     double start_ = 0;
     uint32_t lastWord_ = 0xFFFFFFFFu;
+    uint64_t statusAtSet_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace {
 
@@ -124,10 +125,27 @@ int HeadWiring::ChannelOfLine(int line) const
     return 0;
 }
 
+namespace {
+
+bool AllZero(const uint8_t* bytes, size_t n)
+{
+    uint64_t bits = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        bits |= word;
+    }
+    for (; i < n; ++i) bits |= bytes[i];
+    return bits == 0;
+}
+
+}  // namespace
+
 void CountBandDots(const FrameBlock& frames, uint32_t headsPerColumn, const HeadWiring& wiring,
                    ChannelSizeDots& bySize, std::vector<std::array<uint64_t, 4>>& headDots)
 {
-    constexpr size_t kData = 24, kDataBytes = 804, kPlane = 400, kHeadBytes = 2 * kPlane;
+    constexpr size_t kData = 24, kDataBytes = 804, kPlane = 400;
     const size_t heads = headsPerColumn != 0 ? headsPerColumn : 1;
     const size_t word = wiring.wordBytes == 2 ? 2 : 4;
     if (headDots.size() < heads) headDots.resize(heads, std::array<uint64_t, 4>{});
@@ -139,35 +157,53 @@ void CountBandDots(const FrameBlock& frames, uint32_t headsPerColumn, const Head
     for (size_t b = 0; b < period; ++b)
         for (int q = 0; q < 8; ++q)
             masks[b][size_t(wiring.ChannelOfLine(int(8 * b) + q))] |= uint8_t(0x80 >> q);
-    std::vector<uint8_t> columnData(heads * kDataBytes);
-    std::vector<uint8_t> head(heads * kHeadBytes);
+    // A word of a head's plane holds one whole period of channels (2 bytes on the 16-bit board,
+    // 4 on the 32-bit one), so a channel's bits in a word are one mask. The heads' words
+    // interleave in the column (word j of the column belongs to slot j % heads), and a frame's 804
+    // data bytes hold whole words: each word is read where it lies, nothing is copied.
+    std::array<uint32_t, 4> channelMask{};
+    for (size_t b = 0; b < word; ++b)
+        for (size_t c = 0; c < 4; ++c) channelMask[c] |= uint32_t(masks[b % period][c]) << (8 * b);
+    const size_t planeWords = kPlane / word;
+    struct WordAt {
+        uint32_t frame, byte;
+    };
+    // where[(slot * planeWords + k) * 2 + plane]: the frame in the column and the byte in it.
+    std::vector<WordAt> where(heads * planeWords * 2);
+    for (size_t slot = 0; slot < heads; ++slot)
+        for (size_t k = 0; k < planeWords; ++k)
+            for (size_t plane = 0; plane < 2; ++plane) {
+                const size_t at = ((k + plane * planeWords) * heads + slot) * word;
+                where[(slot * planeWords + k) * 2 + plane] = {uint32_t(at / kDataBytes), uint32_t(kData + at % kDataBytes)};
+            }
+    std::vector<const uint8_t*> column(heads);
     for (size_t first = 0; first + heads <= frames.size(); first += heads) {
+        // Most columns of a band are blank: they are passed over after one look.
         bool any = false;
         for (size_t r = 0; r < heads; ++r) {
             const FrameView frame = frames[first + r];
-            uint8_t* to = columnData.data() + r * kDataBytes;
-            if (frame.size() >= kData + kDataBytes) {
-                std::copy_n(frame.begin() + kData, kDataBytes, to);
-                any = any || std::any_of(to, to + kDataBytes, [](uint8_t v) { return v != 0; });
-            } else {
-                std::fill_n(to, kDataBytes, uint8_t(0));
-            }
+            const bool full = frame.size() >= kData + kDataBytes;
+            column[r] = full ? frame.data() : nullptr;
+            any = any || (full && !AllZero(frame.data() + kData, kDataBytes));
         }
         if (!any) continue;
-        // The heads' words interleave: word j belongs to slot j % heads.
-        for (size_t j = 0; j < heads * kHeadBytes / word; ++j)
-            std::copy_n(columnData.data() + j * word, word, head.data() + (j % heads) * kHeadBytes + (j / heads) * word);
+        const auto read = [&](const WordAt& w) -> uint32_t {
+            const uint8_t* f = column[w.frame];
+            if (f == nullptr) return 0;
+            uint32_t v = 0;
+            std::memcpy(&v, f + w.byte, word);
+            return v;
+        };
         for (size_t slot = 0; slot < heads; ++slot) {
-            const uint8_t* hi = head.data() + slot * kHeadBytes;
-            const uint8_t* lo = hi + kPlane;
-            for (size_t b = 0; b < kPlane; ++b) {
-                if ((hi[b] | lo[b]) == 0) continue;
-                const auto& m = masks[b % period];
+            const WordAt* at = where.data() + slot * planeWords * 2;
+            for (size_t k = 0; k < planeWords; ++k, at += 2) {
+                const uint32_t hi = read(at[0]), lo = read(at[1]);
+                if ((hi | lo) == 0) continue;
                 for (size_t c = 0; c < 4; ++c) {
-                    const unsigned h = hi[b] & m[c], l = lo[b] & m[c];
+                    const uint32_t h = hi & channelMask[c], l = lo & channelMask[c];
                     if ((h | l) == 0) continue;
-                    const uint64_t v3 = unsigned(std::popcount(h & l)), v2 = unsigned(std::popcount(h & ~l & 0xFFu)),
-                                   v1 = unsigned(std::popcount(l & ~h & 0xFFu));
+                    const uint64_t v3 = unsigned(std::popcount(h & l)), v2 = unsigned(std::popcount(h & ~l)),
+                                   v1 = unsigned(std::popcount(l & ~h));
                     bySize[3 * c] += v1;
                     bySize[3 * c + 1] += v2;
                     bySize[3 * c + 2] += v3;
