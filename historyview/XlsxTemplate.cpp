@@ -75,7 +75,32 @@ bool SkipPast(const std::string& text, size_t& at, const char* end) {
 
 } // namespace
 
+namespace {
+
+// Between the document's top-level nodes the parser skips white space and the UTF-8 byte order
+// mark (and the two non-characters it treats as one); anything else ends its document there.
+bool OnlySpaceBetween(const std::string& text, size_t from, size_t to) {
+    size_t i = from;
+    while (i < to) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == 0xEF && i + 2 < text.size()) {
+            const auto b1 = static_cast<unsigned char>(text[i + 1]), b2 = static_cast<unsigned char>(text[i + 2]);
+            if ((b1 == 0xBB && b2 == 0xBF) || (b1 == 0xBF && (b2 == 0xBE || b2 == 0xBF))) {
+                i += 3;
+                continue;
+            }
+        }
+        if (std::isspace(c) == 0) return false;
+        ++i;
+    }
+    return true;
+}
+
+} // namespace
+
 int XmlNestingDepth(const std::string& text, int cap) {
+    // The parser reads the text up to its first NUL.
+    if (const size_t nul = text.find('\0'); nul != std::string::npos) return XmlNestingDepth(text.substr(0, nul), cap);
     int depth = 0, deepest = 0;
     // The element that a tag opens counts where it stands, an empty one ("<a/>") too: the parser
     // recurses into each.
@@ -84,7 +109,12 @@ int XmlNestingDepth(const std::string& text, int cap) {
         return deepest <= cap;
     };
     size_t at = 0;
-    while ((at = text.find('<', at)) != std::string::npos) {
+    for (;;) {
+        const size_t tag = text.find('<', at);
+        // Outside every element the parser reads nothing past a character that starts no node.
+        if (depth == 0 && !OnlySpaceBetween(text, at, tag == std::string::npos ? text.size() : tag)) return deepest;
+        if (tag == std::string::npos) break;
+        at = tag;
         if (text.compare(at, 4, "<!--") == 0) {
             if (!SkipPast(text, at, "-->")) return deepest;  // the parser refuses the open comment
             continue;
@@ -103,7 +133,8 @@ int XmlNestingDepth(const std::string& text, int cap) {
         // The parser takes a tag for an element only by its first letter; anything else (a
         // declaration, "<!...", an end tag outside every element, "<1") it skips to the first '>',
         // quotes or not: quotes must not hide from this scan the elements that follow that '>'.
-        const bool element = next >= 128 || std::isalpha(next) != 0 || next == '_';
+        // The parser takes every byte from 127 on for a letter.
+        const bool element = next >= 127 || std::isalpha(next) != 0 || next == '_';
         if (!element) {
             if (!SkipPast(text, at, ">")) return deepest;
             continue;
@@ -129,11 +160,6 @@ int XmlNestingDepth(const std::string& text, int cap) {
     return deepest;
 }
 
-namespace {
-
-// The XML parser steps over a UTF-8 sequence by its lead byte alone, so a lead byte without its
-// continuation bytes near the end of the text makes it read past the text: such a part is
-// refused as damaged before it is parsed.
 bool IsWholeUtf8(const std::string& text) {
     size_t i = 0;
     while (i < text.size()) {
@@ -151,6 +177,8 @@ bool IsWholeUtf8(const std::string& text) {
     }
     return true;
 }
+
+namespace {
 
 bool Parse(const std::string& text, TiXmlDocument& doc) {
     // The parser recurses once per level: a part nested far deeper than a workbook ever is would

@@ -29,3 +29,8 @@ constexpr int kXlsxMaxElementDepth = 100;
 // scan cannot follow to its end gives the depth reached (the parser refuses such text). The scan
 // stops once the depth passes `cap` and gives that depth.
 int XmlNestingDepth(const std::string& text, int cap);
+
+// The XML parser steps over a UTF-8 sequence by its lead byte alone (a lead byte takes the bytes
+// after it, a '<' too), and near the end of the text it reads past it: a part that is not whole
+// UTF-8 is refused as damaged before it is parsed.
+bool IsWholeUtf8(const std::string& text);

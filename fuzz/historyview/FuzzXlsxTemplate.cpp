@@ -82,6 +82,9 @@ int TreeDepth(const TiXmlNode* root)
 // The scan against the parser, on the text as the reader would parse it.
 void CheckNesting(const std::string& text)
 {
+    // The reader refuses text that is not whole UTF-8 before the parse: the parser reads a '<'
+    // after a lone lead byte as part of that character, which the scan cannot follow.
+    if (!IsWholeUtf8(text)) return;
     const int scanned = XmlNestingDepth(text, kCompareDepth);
     if (scanned > kCompareDepth) return;
     TiXmlDocument doc;

@@ -201,8 +201,12 @@ void MachineMonitors::InkLowCycle()
     const bool low = (type == 1 || type == 2) && window_.BoardStatus(0, window_.InkSensorName()) == double(2 - type);
     if (!low) {
         inkLowWatch_.Restart();
+        inkLowRead_ = false;
         return;
     }
+    // The low time counts from the first low reading: a cycle that came late (a busy machine)
+    // must not count the time the sensor was last seen fine as time without ink.
+    if (!inkLowRead_.exchange(true)) inkLowWatch_.Restart();
     const double seconds = inkLowWatch_.Seconds();
     if (seconds <= window_.InkTimeoutSeconds()) return;
     char text[64];

@@ -86,7 +86,9 @@ public:
 
     // Readings of the monitors' state.
     SharedWatch& YMovementWatch() { return yMovementWatch_; }
-    double InkLowSeconds() const { return inkLowWatch_.Seconds(); }
+    // How long the ink has read low: 0 unless the last reading was low, however long ago the
+    // last reading was.
+    double InkLowSeconds() const { return inkLowRead_.load() ? inkLowWatch_.Seconds() : 0.0; }
     bool IsSuctionOn() const { return suction_.load(); }
     bool IsForwardHeld() const { return forwardHeld_.load(); }
     bool IsBackwardHeld() const { return backwardHeld_.load(); }
@@ -103,6 +105,7 @@ private:
     std::atomic<bool> suction_{false};
     SharedWatch yMovementWatch_;
     SharedWatch inkLowWatch_;
+    std::atomic<bool> inkLowRead_{false};  // the last ink reading was low
     std::atomic<bool> forwardHeld_{false}, backwardHeld_{false};
     std::atomic<int> yMoveRequest_{0};
     std::atomic<int> lastYMoveWord_{0};

@@ -127,6 +127,12 @@ TEST_P(MechanicalPrintOnWindow, EachPrintButtonPrintsItsPatternOnTheBoard) {
         // An overlap the operator typed: the buttons that apply write it to the board.
         const double typed = 2 + run;
         std::string overlapField;
+        // The page turns its buttons back on once the window has taken the last job's end.
+        ASSERT_TRUE(Eventually([&] {
+            bool enabled = false;
+            EXPECT_TRUE(ui_->Loop().Send([&] { enabled = page_->GetDlgItem(c.button)->IsWindowEnabled(); }));
+            return enabled;
+        })) << "the button is there and enabled";
         ASSERT_TRUE(ui_->Loop().Send([&] {
             recorder_.Clear();
             CHorizontalCalibrationGroup& row = *page_->OverlapRows()[size_t(p.groups - 1)];
@@ -142,7 +148,7 @@ TEST_P(MechanicalPrintOnWindow, EachPrintButtonPrintsItsPatternOnTheBoard) {
         ASSERT_FALSE(recorder_.wParams.empty());
         EXPECT_EQ(recorder_.wParams.back(), c.wParam);
         EXPECT_EQ(recorder_.results.back(), 0) << "the pattern started";
-        ASSERT_TRUE(Eventually([&] { return window_->RipQueue().GetPendingCount() > 0; }, 60));
+        ASSERT_TRUE(Eventually([&] { return window_->RipQueue().GetPendingCount() > 0; }, kHeavyWorkSeconds));
         // The start has left its pass table; the job reads it when the timer starts it.
         std::vector<PatternPassStep> table;
         for (int i = 0; i < bands; ++i) table.push_back(window_->GetPatternPassStep(i));

@@ -85,6 +85,9 @@ TEST_F(XlsxTemplateTest, DeeplyNestedPartsAreRefused)
         {"behind a quote in a tag the parser skips", "xl/worksheets/sheet1.xml",
          "<worksheet><sheetData><1 '>" + Nested("<x>", "</x>", 200000, "'") + "</sheetData></worksheet>"},
         {"behind a quote in a stray end tag", "xl/worksheets/sheet1.xml", "</y \">" + Nested("<x>", "</x>", 200000, "\"")},
+        // The parser takes the byte 127 for a letter, as every byte above it.
+        {"elements named by the byte 127", "xl/worksheets/sheet1.xml",
+         "<worksheet><sheetData>" + Nested("<\x7f>", "</\x7f>", 200000) + "</sheetData></worksheet>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -110,6 +113,12 @@ TEST_F(XlsxTemplateTest, CommentsCdataAndQuotedValuesDoNotHideNesting)
     EXPECT_TRUE(ReadXlsxFirstSheet(Book({{"xl/workbook.xml", kWorkbook},
                                          {"xl/_rels/workbook.xml.rels", kRels},
                                          {"xl/worksheets/sheet1.xml", ok}}),
+                                   sheet));
+    // The parser ends the document at text after the root element: what follows is never parsed,
+    // so it refuses nothing.
+    EXPECT_TRUE(ReadXlsxFirstSheet(Book({{"xl/workbook.xml", kWorkbook},
+                                         {"xl/_rels/workbook.xml.rels", kRels},
+                                         {"xl/worksheets/sheet1.xml", ok + " \">" + Nested("<x>", "", 5000)}}),
                                    sheet));
     const std::string hidden = "<worksheet><sheetData>" + Nested("<x q=\"/>\">", "</x>", 5000) + "</sheetData></worksheet>";
     EXPECT_FALSE(ReadXlsxFirstSheet(Book({{"xl/workbook.xml", kWorkbook},

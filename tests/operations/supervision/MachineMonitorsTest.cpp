@@ -59,6 +59,29 @@ TEST_F(MonitorsTest, InkLowClicksPauseOncePerJob)
     EXPECT_EQ(w.clickCount.load(), 2);
 }
 
+// A monitor cycle that comes late (its thread held on a busy machine) tells no ink-low time for a
+// sensor that read fine: the job-start checks would refuse with "缺墨" though the ink never ran low.
+TEST_F(MonitorsTest, InkLowTimeCountsOnlyWhileTheSensorReadsLow)
+{
+    w.inkSensorType = 2;
+    w.status["Sensor9"] = 1;  // type 2: fine at 1
+    m.InkLowCycle();
+    w.clock.Advance(500);
+    EXPECT_NEAR(m.InkLowSeconds(), 0, 1e-9);
+    w.status["Sensor9"] = 0;  // low from here
+    m.InkLowCycle();
+    EXPECT_NEAR(m.InkLowSeconds(), 0, 1e-9);
+    EXPECT_EQ(w.clickCount.load(), 0);
+    w.clock.Advance(181);
+    m.InkLowCycle();
+    EXPECT_NEAR(m.InkLowSeconds(), 181, 1e-6);
+    EXPECT_EQ(w.clickCount.load(), 1);
+    w.status["Sensor9"] = 1;
+    m.InkLowCycle();
+    w.clock.Advance(30);
+    EXPECT_NEAR(m.InkLowSeconds(), 0, 1e-9);
+}
+
 TEST_F(MonitorsTest, InkSensorTypeZeroNeverLow)
 {
     w.status["Sensor9"] = 2;
