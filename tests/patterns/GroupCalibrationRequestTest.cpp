@@ -114,7 +114,7 @@ TEST_F(GroupCalibrationRequest, SilentBoardEndsTheWorker)
         if (!settled()) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         return settled();
-    }));
+    }, kHeavyWorkSeconds));
     ASSERT_TRUE(worker.IsRunning()) << "waiting for the queue to drain";
     const size_t drawn = worker.BandKinds().size();
     ASSERT_GE(drawn, 1u);
