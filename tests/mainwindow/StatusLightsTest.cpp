@@ -7,6 +7,7 @@
 #include "common/LangText.h"
 #include "mainwindow/StatusLights.h"
 #include "platform/os/TextCodec.h"
+#include "tests/common/LangModeGuard.h"
 
 namespace kittest {
 namespace {
@@ -59,7 +60,7 @@ TEST_F(StatusLightsTest, BoardSilentForMoreThanTenPollsTurnsRed)
 
 TEST_F(StatusLightsTest, LostLinkWhilePrintingStopsTheJob)
 {
-    g_englishMode = false;
+    const LangModeGuard chinese(false);  // the tests after this one in the process keep their language
     english = false;
     state.printJobRunning = 1;
     state.panelReady = 1;
@@ -86,7 +87,6 @@ TEST_F(StatusLightsTest, LostLinkWhilePrintingStopsTheJob)
     lights->ShowLinkLostState();
     EXPECT_EQ(state.cancelRequest.load(), 0);
     EXPECT_EQ(ripStops, 1);
-    g_englishMode = true;
 }
 
 TEST_F(StatusLightsTest, PauseImagesFollowAPausedJob)

@@ -282,6 +282,7 @@ TEST_F(NozzleCheckStarts, EachStartPrintsTheDrawing)
 // feeds the one step of its table. Its first passes are enough here, then the job is cancelled.
 TEST_F(PatternPrintRig, StepSeriesFeedsEveryPassByTheTableStep)
 {
+    SKIP_WIDE_PASS_PRINT_UNDER_SANITIZERS();
     ASSERT_NO_FATAL_FAILURE(StartRig("A_B_1H_1G"));
     const int rows = GetPassHeight(window_->Store(), -1) - 100;
     ASSERT_GT(rows, 0);
