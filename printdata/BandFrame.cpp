@@ -70,6 +70,21 @@ namespace {
 // The sum of big-endian words is the sum of their bytes by place, each shifted to its place: the
 // vector paths add the bytes of places 0 and 2 (and 1 and 3) in the 16-bit halves of 32-bit lanes
 // and combine the places at the end. Each returns how many of the words it summed into *sum.
+
+// The lanes' place sums back into one sum of words: `even` holds byte 0 in bits 0..15 and byte 2
+// in bits 16..31 of each lane, `odd` bytes 1 and 3 (each place sum below 2^16).
+[[maybe_unused]] uint32_t CombinePlaces(const uint32_t* even, const uint32_t* odd, int lanes)
+{
+    uint32_t s = 0;
+    for (int k = 0; k < lanes; ++k) {
+        s += (even[k] & 0xFFFF) << 24;  // byte 0: most significant
+        s += (even[k] >> 16) << 8;      // byte 2
+        s += (odd[k] & 0xFFFF) << 16;   // byte 1
+        s += odd[k] >> 16;              // byte 3
+    }
+    return s;
+}
+
 #ifdef ZORVIK_HAVE_SSE2
 uint32_t SumWordsSse2(const uint8_t* frame, uint32_t words, uint32_t* sum)
 {
@@ -81,18 +96,10 @@ uint32_t SumWordsSse2(const uint8_t* frame, uint32_t words, uint32_t* sum)
         even = _mm_add_epi32(even, _mm_and_si128(v, low));
         odd = _mm_add_epi32(odd, _mm_and_si128(_mm_srli_epi32(v, 8), low));
     }
-    // even holds byte 0 in bits 0..15 and byte 2 in bits 16..31 of each lane (sums below 2^16).
     alignas(16) uint32_t e[4], o[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(e), even);
     _mm_store_si128(reinterpret_cast<__m128i*>(o), odd);
-    uint32_t s = 0;
-    for (int k = 0; k < 4; ++k) {
-        s += (e[k] & 0xFFFF) << 24;  // byte 0: most significant
-        s += (e[k] >> 16) << 8;      // byte 2
-        s += (o[k] & 0xFFFF) << 16;  // byte 1
-        s += o[k] >> 16;             // byte 3
-    }
-    *sum = s;
+    *sum = CombinePlaces(e, o, 4);
     return i;
 }
 #endif
@@ -111,14 +118,7 @@ ZORVIK_TARGET_AVX2 uint32_t SumWordsAvx2(const uint8_t* frame, uint32_t words, u
     alignas(32) uint32_t e[8], o[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(e), even);
     _mm256_store_si256(reinterpret_cast<__m256i*>(o), odd);
-    uint32_t s = 0;
-    for (int k = 0; k < 8; ++k) {
-        s += (e[k] & 0xFFFF) << 24;
-        s += (e[k] >> 16) << 8;
-        s += (o[k] & 0xFFFF) << 16;
-        s += o[k] >> 16;
-    }
-    *sum = s;
+    *sum = CombinePlaces(e, o, 8);
     return i;
 }
 #endif
