@@ -75,6 +75,17 @@ StatusLights::Services CQuenlo::WindowParts::LightServices()
         [&w] { w.ripQueue_.Stop(); },
         [&w] { w.DisableToolbar(); },
         [&w] { w.historyRecord_.cancelMark = 'Y'; },
+        [&w] { return w.GetWindowTitle(); },
+        [&w](bool paused) {
+            int index = -1;
+            {
+                std::lock_guard<CriticalSection> hold(w.jobList_.Lock());
+                if (const TaskInfo* job = w.GetCurrentTask()) index = job->list_index;
+            }
+            if (index < 0) return;
+            if (paused) w.jobView_.Rows().SetJobRowPaused(index);
+            else w.jobView_.Rows().SetJobRowPrinting(index);
+        },
     };
 }
 

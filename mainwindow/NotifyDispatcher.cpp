@@ -108,6 +108,7 @@ void NotifyDispatcher::TimerFirstHalf()
                                  services_.printSeconds());
     services_.updatePositionStatusText();
     lights_.UpdatePauseButtonImages();
+    lights_.ShowPrintState();
     if (state_.printJobRunning.load()) services_.showPrintProgress(services_.printProgress());
     services_.runQueuedUiCommands();
 }

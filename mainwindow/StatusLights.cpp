@@ -74,6 +74,28 @@ void StatusLights::UpdatePauseButtonImages()
     ui_.PostSetAttribute(pause, u"disabledimage", platform::Utf8ToUtf16(kPauseDisabled[resume]));
 }
 
+void StatusLights::ShowPrintState()
+{
+    enum { kIdle, kPrinting, kPaused };
+    const bool running = state_.printJobRunning.load() != 0;
+    const int now = !running ? kIdle : state_.paused.load() ? kPaused : kPrinting;
+    if (now == shownState_) return;
+    const bool english = services_.english && services_.english();
+    const bool fromIdle = shownState_ == kIdle || shownState_ < 0;
+    shownState_ = now;
+    std::string title;
+    if (now == kPrinting) title = english ? "Printing" : "打印中";
+    else if (now == kPaused) title = english ? "Paused" : "已暂停";
+    else if (services_.readyTitle) title = services_.readyTitle();
+    ui_.PostSetText(Find("task_title"), platform::Utf8ToUtf16(title));
+    const char* caption = now == kPaused ? (english ? "Continue" : "继续") : (english ? "Pause" : "暂停");
+    ui_.PostSetText(Find("Toolbar_Pause"), platform::Utf8ToUtf16(caption));
+    // The job thread marks the row printing when the job starts, and its end; a pause and the
+    // resume after it are ours.
+    if (now != kIdle && !(fromIdle && now == kPrinting) && services_.showJobRowState)
+        services_.showJobRowState(now == kPaused);
+}
+
 void StatusLights::SetupStatusLeds()
 {
     const int boards = services_.boardCount();

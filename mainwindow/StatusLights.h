@@ -28,6 +28,10 @@ public:
         std::function<void()> stopRipQueue;
         std::function<void()> disableToolbar;
         std::function<void()> markJobCancelled;  // the running job's history record
+        // The top label's text while no job runs (the window's title setting, else "Ready").
+        std::function<std::string()> readyTitle;
+        // The running job's row shows it printing (false) or paused (true).
+        std::function<void(bool paused)> showJobRowState;
     };
 
     StatusLights(UiCommandQueue& ui, MachineState& state, Services services);
@@ -36,6 +40,10 @@ public:
     // UpdateStatusLeds, then the offline display while the link is lost (a printing job is stopped).
     void ShowLinkLostState();
     void UpdatePauseButtonImages();
+    // What the machine is doing, at a glance: the top label (printing, paused or the ready
+    // title), the pause button's caption (pause or continue) and the running job's row status.
+    // Posted only when the state changed (the kit timer calls it every tick).
+    void ShowPrintState();
     // Window set-up (UI thread): names the lights, collapses those of absent boards.
     void SetupStatusLeds();
 
@@ -47,4 +55,5 @@ private:
     UiCommandQueue& ui_;
     MachineState& state_;
     Services services_;
+    int shownState_ = -1;  // the kit timer's thread
 };

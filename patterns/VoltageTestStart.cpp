@@ -1,6 +1,8 @@
 #include "patterns/VoltageTestStart.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "common/FileIO.h"
@@ -50,9 +52,17 @@ void Run(CQuenlo& w, PatternPrinter& printer, int testIndex, uint32_t direction,
     shape.stacked = w.GetHeadStackMode() != 0;
     shape.overlapT = [&store](int s) { return store.GetOverlapT(s); };
     if (const std::string why = VoltageShapeProblem(shape, testIndex); !why.empty()) return Refuse(w, fileName, why);
+    // A file of the wrong size is refused before its tens of megabytes are read (what is not a
+    // plain file is read as it comes).
+    std::error_code sizeError;
+    const std::uintmax_t size = std::filesystem::file_size(GetExeDir() + fileName, sizeError);
+    if (!sizeError) {
+        if (const std::string why = VoltageFileProblem(size_t(size)); !why.empty()) return Refuse(w, fileName, why);
+    }
     int32_t length = 0;
     std::unique_ptr<char[]> bytes = ReadBinaryFile(GetExeDir() + fileName, length);
     if (!bytes) return Refuse(w, fileName, "missing");
+    // Read again: the file may have changed since its size was taken.
     if (const std::string why = VoltageFileProblem(size_t(length)); !why.empty()) return Refuse(w, fileName, why);
     const std::vector<uint8_t> file(bytes.get(), bytes.get() + length);
     bytes.reset();

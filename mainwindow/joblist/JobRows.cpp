@@ -98,6 +98,8 @@ void JobRows::MarkJobWaiting(int jobIndex) { SetStatus(jobIndex, "等待", "Wait
 
 void JobRows::SetJobRowPrinting(int jobIndex) { SetStatus(jobIndex, "打印", "Print", false); }
 
+void JobRows::SetJobRowPaused(int jobIndex) { SetStatus(jobIndex, "暂停", "Paused", false); }
+
 int JobRows::RefreshJobListRows()
 {
     const int rows = c_.ui.GetTaskCount();

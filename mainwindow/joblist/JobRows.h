@@ -62,6 +62,8 @@ public:
     void MarkJobWaiting(int jobIndex);
     // Column 9: "Print" / "打印"; nothing when the job has no row.
     void SetJobRowPrinting(int jobIndex);
+    // Column 9 while the running job stands paused: "Paused" / "暂停".
+    void SetJobRowPaused(int jobIndex);
     // UpdateJobRowStatus of the job of every row; the row count.
     int RefreshJobListRows();
 

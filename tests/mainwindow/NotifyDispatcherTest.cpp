@@ -43,7 +43,7 @@ protected:
         lights = std::make_unique<StatusLights>(
             *queue, state,
             StatusLights::Services{[] { return 1; }, [](int) { return 0; }, [this] { return linkLost; },
-                                   [] { return true; }, [](int, const std::string&) {}, [] {}, [] {}, [] {}});
+                                   [] { return true; }, [](int, const std::string&) {}, [] {}, [] {}, [] {}, {}, {}});
         echo = std::make_unique<SettingsEcho>(*queue, SettingsEcho::Services{defs.get(), [this] { return settings; },
                                                                              [](_Message*) {}, [] {}, {}});
         NotifyDispatcher::Services s;

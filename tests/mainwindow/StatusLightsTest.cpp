@@ -28,6 +28,8 @@ protected:
                 [this] { ++ripStops; },
                 [this] { ++toolbarOffs; },
                 [this] { cancelMark = 'Y'; },
+                {},
+                {},
             });
     }
     uint32_t Colour(const std::string& name)
@@ -106,6 +108,60 @@ TEST_F(StatusLightsTest, PauseImagesFollowAPausedJob)
               u"dest='0,0,70,66' res='Image/Toolbar_PauseJob.png'");
     EXPECT_EQ(Control("Toolbar_Pause")->GetAttribute(u"disabledimage"),
               u"dest='0,0,70,66'  res='Image/Toolbar_PauseJob.png.bmp'");
+}
+
+TEST_F(StatusLightsTest, TheTopLabelThePauseCaptionAndTheJobRowShowPrintingPausedAndIdle)
+{
+    std::vector<std::string> rows;  // the job row states asked for
+    auto make = [&](bool inEnglish) {
+        english = inEnglish;
+        StatusLights::Services s{[] { return 2; }, [](int) { return 0; }, [] { return false; },
+                                 [this] { return english; }, [](int, const std::string&) {}, [] {}, [] {}, [] {}, {}, {}};
+        s.readyTitle = [] { return std::string("Shop 3"); };
+        s.showJobRowState = [&rows](bool paused) { rows.push_back(paused ? "paused" : "printing"); };
+        return std::make_unique<StatusLights>(*queue, state, s);
+    };
+    struct Step {
+        int running, paused;
+        const char16_t* title;  // nullptr: nothing posted (the state did not change)
+        const char16_t* caption;
+        std::vector<std::string> rows;  // all row states asked for so far
+    };
+    const struct {
+        bool english;
+        std::vector<Step> steps;
+    } languages[] = {
+        {false,
+         {{0, 0, u"Shop 3", u"暂停", {}},
+          {1, 0, u"打印中", u"暂停", {}},  // the job thread marks its row itself
+          {1, 0, nullptr, nullptr, {}},
+          {1, 1, u"已暂停", u"继续", {"paused"}},
+          {1, 0, u"打印中", u"暂停", {"paused", "printing"}},
+          {0, 1, u"Shop 3", u"暂停", {"paused", "printing"}},  // a job that ended while paused
+          {1, 1, u"已暂停", u"继续", {"paused", "printing", "paused"}}}},
+        {true,
+         {{1, 0, u"Printing", u"Pause", {}}, {1, 1, u"Paused", u"Continue", {"paused"}},
+          {0, 0, u"Shop 3", u"Pause", {"paused"}}}},
+    };
+    for (const auto& language : languages) {
+        rows.clear();
+        auto shown = make(language.english);
+        int n = 0;
+        for (const Step& step : language.steps) {
+            SCOPED_TRACE(std::to_string(language.english) + " step " + std::to_string(n++));
+            state.printJobRunning = step.running;
+            state.paused = step.paused;
+            // Some other text in between: the state is posted only when it changed.
+            Control("task_title")->SetText(u"x");
+            shown->ShowPrintState();
+            queue->RunQueuedUiCommands();
+            EXPECT_EQ(Control("task_title")->GetText(), step.title ? step.title : u"x");
+            if (step.caption) {
+                EXPECT_EQ(Control("Toolbar_Pause")->GetText(), step.caption);
+            }
+            EXPECT_EQ(rows, step.rows);
+        }
+    }
 }
 
 TEST_F(StatusLightsTest, SetupNamesTheLightsOfTheBoards)

@@ -41,13 +41,14 @@ protected:
     }
     void WriteVoltageFile(const std::string& name, int records)
     {
-        std::vector<uint8_t> file(size_t(records) * kVoltageRecordBytes, 0);
+        // Record by record: the whole file is 54 MB, too much to fill byte by byte under the sanitizers.
+        std::ofstream out(Exe(name), std::ios::binary);
+        std::vector<char> record(kVoltageRecordBytes, 0);
+        record.back() = char(0xC3);
         for (int n = 0; n < records; ++n) {
-            std::memcpy(&file[size_t(n) * kVoltageRecordBytes], &n, 4);
-            file[size_t(n + 1) * kVoltageRecordBytes - 1] = 0xC3;
+            std::memcpy(record.data(), &n, 4);
+            out.write(record.data(), std::streamsize(record.size()));
         }
-        std::ofstream(Exe(name), std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                         std::streamsize(file.size()));
     }
     size_t Shown() { return script_.Shown().size(); }
     std::string LastShown()

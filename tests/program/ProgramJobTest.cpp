@@ -317,9 +317,27 @@ TEST_F(ProgramJob, ToolbarPausesAndResumesAJob)
     QPointer<QWidget> pause = OnUi<QWidget*>([] { return MainControl(QStringLiteral("Toolbar_Pause")); });
     ASSERT_TRUE(pause);
     ASSERT_TRUE(WaitUntil([pause] { return pause && pause->isEnabled(); }, 30)) << "pause stays greyed out";
+    // What the window says of the machine: the top label, the pause button's caption and the
+    // running job's row (column 9, its status).
+    auto says = [] {
+        QString rows;
+        if (auto* list = qobject_cast<QTreeWidget*>(MainControl(QStringLiteral("task_list"))))
+            for (int i = 0; i < list->topLevelItemCount(); ++i) rows += list->topLevelItem(i)->text(9) + " ";
+        return ShownText(MainControl(QStringLiteral("task_title"))) + " / " +
+               ShownText(MainControl(QStringLiteral("Toolbar_Pause"))) + " / " + rows.trimmed();
+    };
+    auto saysNow = [&says](const QString& title, const QString& caption, const QString& row) {
+        const QString now = says();
+        return now.startsWith(title + " / " + caption + " / ") &&
+               (row.isEmpty() || now.section(QStringLiteral(" / "), 2).split(' ').contains(row));
+    };
+    EXPECT_TRUE(WaitUntil([&] { return saysNow(QStringLiteral("打印中"), QStringLiteral("暂停"), QStringLiteral("打印")); }, 10))
+        << "while printing: " << OnUi<QString>(says).toStdString();
     Click(pause);
     EXPECT_TRUE(BoardsSettle(3, 30)) << "the passes go on after pause";
     const long paused = Rig().TotalFigure("passes");
+    EXPECT_TRUE(WaitUntil([&] { return saysNow(QStringLiteral("已暂停"), QStringLiteral("继续"), QStringLiteral("暂停")); }, 10))
+        << "while paused: " << OnUi<QString>(says).toStdString();
     Sleep(3);
     EXPECT_EQ(Rig().TotalFigure("passes"), paused) << "a pass fired while paused";
     SaveScreenShot("job-paused-cn");
@@ -327,7 +345,11 @@ TEST_F(ProgramJob, ToolbarPausesAndResumesAJob)
     ASSERT_TRUE(WaitUntil([pause] { return pause && pause->isEnabled(); }, 30)) << "no resume while paused";
     Click(pause);
     EXPECT_TRUE(PassesGrowBeyond(paused, 30)) << "the job did not resume";
+    EXPECT_TRUE(WaitUntil([&] { return saysNow(QStringLiteral("打印中"), QStringLiteral("暂停"), QStringLiteral("打印")); }, 10))
+        << "after continue: " << OnUi<QString>(says).toStdString();
     EXPECT_TRUE(BoardsSettle(4, 180)) << "the job did not end";
+    EXPECT_TRUE(WaitUntil([&] { return saysNow(QStringLiteral("就绪"), QStringLiteral("暂停"), QString()); }, 30))
+        << "after the job's end: " << OnUi<QString>(says).toStdString();
 }
 
 // Cancel, its question answered Yes, ends the job: no pass fires afterwards.
