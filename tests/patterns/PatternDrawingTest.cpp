@@ -65,9 +65,9 @@ protected:
 
 TEST_F(PatternDrawing, TheUiLoopTurnsWhileTheNozzleCheckIsDrawn)
 {
-    // A tick counts when it comes after the request was handled on the UI thread and before the
-    // pattern is pending (its drawing has not ended). Were the drawing on the UI thread, the
-    // request's handler would hold the loop from the flag to the end of the drawing.
+    // The canvas lock held here keeps the drawing from ending: the loop must still turn (its timer
+    // ticks after the request was handled). Were the drawing on the UI thread, the request's
+    // handler would hold the loop until the lock is let go.
     std::atomic<bool> asked{false};
     std::atomic<int> turnsWhileDrawing{0};
     struct Timer {
@@ -81,18 +81,20 @@ TEST_F(PatternDrawing, TheUiLoopTurnsWhileTheNozzleCheckIsDrawn)
         });
     }));
     std::atomic<intptr_t> answer{-1};
-    const auto asked_at = std::chrono::steady_clock::now();
-    ASSERT_TRUE(ui_->Loop().Post([&] {
-        asked = true;
-        answer = requests_->Dispatch(request::kNozzleCheck, 0, 0);
-    }));
-    ASSERT_TRUE(Eventually([&] { return window_->IsPatternPending(); }));
-    const double drawnMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked_at).count();
+    {
+        std::unique_lock<std::mutex> canvas(window_->CanvasLock());
+        ASSERT_TRUE(ui_->Loop().Post([&] {
+            answer = requests_->Dispatch(request::kNozzleCheck, 0, 0);
+            asked = true;
+        }));
+        EXPECT_TRUE(Eventually([&] { return turnsWhileDrawing.load() > 0; }, 30))
+            << "the UI loop stood still while the drawing waited";
+        EXPECT_FALSE(window_->IsPatternPending());
+    }
+    ASSERT_TRUE(Eventually([&] { return window_->IsPatternPending(); }, 60));
     patterns_->Gate().WaitDrawn();
 
     EXPECT_EQ(answer.load(), 0);
-    EXPECT_GT(turnsWhileDrawing.load(), 0) << "the UI loop stood still for the " << drawnMs << " ms of the drawing";
     const std::unique_ptr<platform::gfx::Bitmap> reference = Reference();
     ASSERT_TRUE(reference);
     const QueuedRows rows = TakeRows();
