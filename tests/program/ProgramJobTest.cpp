@@ -85,17 +85,6 @@ bool PassesGrowBeyond(long passes, double seconds)
     return false;
 }
 
-// Polls pred on the test thread every 100 ms; false after `seconds`.
-bool Eventually(const std::function<bool()>& pred, double seconds)
-{
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (!pred()) {
-        if (Clock::now() >= end) return false;
-        Sleep(0.1);
-    }
-    return true;
-}
-
 // The last text board 0's panel was sent for line `address` ("0x80").
 std::string PanelLine(const std::string& address)
 {

@@ -19,6 +19,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kBoards = 9, kChannels = 4, kSizes = 3;
+// The heads of a board stand one above the other, 6400 rows for the eight: a job as tall as the
+// nine boards' heads passes under every head.
+constexpr int kJobWidth = 64, kJobHeight = 6400 * kBoards;
 
 // Drops per channel and size of the job, from ripsend's lines "channel c size s: N dots".
 using Counts = std::array<std::array<long, kSizes>, kChannels>;
@@ -75,12 +78,17 @@ TEST_F(ProgramNineBoards, AJobOfEveryChannelAndDropSizePrintsExactlyOnAllNineBoa
 
     // A narrow job (the nine boards' passes stay light) of random drops: every channel, every size.
     std::string output;
-    ASSERT_TRUE(Rig().SendJob(64, 1200, output)) << output;
+    const int ended = Rig().DayLogLines("打印结束");
+    ASSERT_TRUE(Rig().SendJob(kJobWidth, kJobHeight, output)) << output;
     Counts job{};
     ASSERT_TRUE(ParseJobCounts(output, job)) << output;
     for (int c = 0; c < kChannels; ++c)
         for (int s = 1; s <= kSizes; ++s) ASSERT_GT(job[size_t(c)][size_t(s - 1)], 0) << "channel " << c << " size " << s;
-    ASSERT_TRUE(BoardsSettle(6, 300)) << "passes: " << Rig().TotalFigure("passes");
+    // The job's end as the program tells it (wide passes on nine boards may stand still for
+    // seconds while their bands go out), then the boards' last pass.
+    ASSERT_TRUE(Eventually([ended] { return Rig().DayLogLines("打印结束") > ended; }, 600))
+        << "no job end; passes: " << Rig().TotalFigure("passes");
+    ASSERT_TRUE(BoardsSettle(2, 60)) << "passes: " << Rig().TotalFigure("passes");
     // The report is written every second: one more, so it holds the last pass.
     Sleep(1.5);
 
@@ -108,7 +116,8 @@ TEST_F(ProgramNineBoards, AJobOfEveryChannelAndDropSizePrintsExactlyOnAllNineBoa
         EXPECT_EQ(Rig().BoardFigure(k, "repeated_passes"), 0);
         EXPECT_EQ(Rig().BoardFigure(k, "media_pulses"), feed);
     }
-    std::printf("job of 64 x 1200 px: %ld passes per board, media feed %ld pulses per board\n", passes, feed);
+    std::printf("job of %d x %d px: %ld passes per board, media feed %ld pulses per board\n", kJobWidth, kJobHeight,
+                passes, feed);
 }
 
 }  // namespace

@@ -87,6 +87,16 @@ bool WaitUntil(const std::function<bool()>& pred, double seconds)
     }
 }
 
+bool Eventually(const std::function<bool()>& pred, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
 void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 QWidget* MainWindow()

@@ -30,6 +30,8 @@ void OnUiDo(std::function<void()> fn, double seconds = 20);
 
 // Polls pred on the GUI thread every 100 ms until it is true; false after `seconds`.
 bool WaitUntil(const std::function<bool()>& pred, double seconds);
+// Polls pred on the test thread every 100 ms; false after `seconds`.
+bool Eventually(const std::function<bool()>& pred, double seconds);
 void Sleep(double seconds);
 
 // --- finding (GUI thread) ---
