@@ -29,8 +29,9 @@ bool EepromQueueWriter::Step()
         if (!paused_.exchange(true))
             WriteCodedLog(logLock_, kLinkLostLogCode,
                           "EEPROM queue paused, link lost, pending:" + std::to_string(queue_.GetEepromQueueSize()));
-        // Told once per loss, as soon as a change is waiting.
-        if (!told_ && queue_.GetEepromQueueSize() > 0) {
+        // Told once per loss, as soon as a change is waiting. A link that was never up (the
+        // operator chose the offline start) was not lost: nothing to tell.
+        if (!told_ && everUp_ && queue_.GetEepromQueueSize() > 0) {
             told_ = true;
             if (showMessage_) showMessage_(kLinkLostTextZh, kLinkLostTextEn, -1, true);
         }
@@ -43,6 +44,7 @@ bool EepromQueueWriter::Step()
     // A board missed by the watchdog is not written to: the write would fail before the loss is
     // declared.
     if (!LinkUp()) return false;
+    everUp_ = true;
     const auto request = queue_.TakeFront();
     if (!request) {
         if (queue_.GetEepromQueueSize() == 0) toldFailures_.clear();

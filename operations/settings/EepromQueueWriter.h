@@ -4,7 +4,8 @@
 // held only to take a request, never during the board write.
 //
 // While the board link is lost nothing is taken: the pending writes wait (the operator is told
-// once per loss) and go out after the link returns. Nothing is taken either while the link is not
+// once per loss; an offline start, whose link was never up, is no loss) and go out after the link
+// returns. Nothing is taken either while the link is not
 // known to be up (a board missed by the link watchdog's last cycle, a link flag down), which is
 // the case for a while after a board falls silent and before the loss is declared. A write that
 // fails while the link is lost or not known up is put back at the front, unless a newer value for
@@ -90,6 +91,7 @@ private:
     WorkerThread::SleepFn sleep_;
     std::atomic<bool> paused_{false};
     bool told_ = false;  // the thread's own
+    bool everUp_ = false;  // the link was up since the start; the thread's own
     std::set<std::pair<int, std::string>> toldFailures_;  // board, parameter; the thread's own
     std::atomic<uint64_t> written_{0};
     std::atomic<uint64_t> failed_{0};

@@ -13,6 +13,7 @@
 #include <ostream>
 #include <string>
 
+#include "MachineWaits.h"
 #include "ProgramTest.h"
 #include "UiDriver.h"
 
@@ -20,12 +21,6 @@ namespace progtest {
 namespace {
 
 class ProgramDialogs : public testing::Test {};
-
-bool MainWindowAlone()
-{
-    QWidget* main = MainWindow();
-    return main != nullptr && main->isVisible() && OtherTopLevels().isEmpty();
-}
 
 // The main window shows alone once the start-up read is done.
 TEST_F(ProgramDialogs, TheMainWindowComesUp)

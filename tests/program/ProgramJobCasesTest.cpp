@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "MachineWaits.h"
 #include "ProgramTest.h"
 #include "UiDriver.h"
 
@@ -39,35 +40,6 @@ int ListedJobs()
 }
 
 int JobRows() { return OnUi<int>(ListedJobs); }
-
-bool PassesGrowBeyond(long passes, double seconds)
-{
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < end) {
-        if (Rig().TotalFigure("passes") > passes) return true;
-        Sleep(0.2);
-    }
-    return false;
-}
-
-// Passes stop growing on the board for `quiet` seconds (at most `seconds` in all).
-bool BoardsSettle(double quiet, double seconds)
-{
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    long last = -1;
-    auto since = Clock::now();
-    while (Clock::now() < end) {
-        const long passes = Rig().TotalFigure("passes");
-        if (passes != last) {
-            last = passes;
-            since = Clock::now();
-        } else if (std::chrono::duration<double>(Clock::now() - since).count() >= quiet) {
-            return true;
-        }
-        Sleep(0.2);
-    }
-    return false;
-}
 
 void PutLe32(std::vector<char>& bytes, size_t at, uint32_t value)
 {

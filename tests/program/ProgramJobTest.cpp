@@ -22,6 +22,7 @@
 #include <tuple>
 #include <vector>
 
+#include "MachineWaits.h"
 #include "ProgramTest.h"
 #include "StartupWatch.h"
 #include "UiDriver.h"
@@ -54,35 +55,6 @@ int JobRows()
         QTreeWidget* list = JobList();
         return list != nullptr ? list->topLevelItemCount() : -1;
     });
-}
-
-// Passes stop growing on the boards for `quiet` seconds (at most `seconds` in all).
-bool BoardsSettle(double quiet, double seconds)
-{
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    long last = -1;
-    auto since = Clock::now();
-    while (Clock::now() < end) {
-        const long passes = Rig().TotalFigure("passes");
-        if (passes != last) {
-            last = passes;
-            since = Clock::now();
-        } else if (std::chrono::duration<double>(Clock::now() - since).count() >= quiet) {
-            return true;
-        }
-        Sleep(0.2);
-    }
-    return false;
-}
-
-bool PassesGrowBeyond(long passes, double seconds)
-{
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < end) {
-        if (Rig().TotalFigure("passes") > passes) return true;
-        Sleep(0.2);
-    }
-    return false;
 }
 
 // The last text board 0's panel was sent for line `address` ("0x80").

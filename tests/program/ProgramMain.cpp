@@ -38,6 +38,8 @@ std::mutex g_runLock;
 std::condition_variable g_runChanged;
 bool g_runEnded = false;
 bool g_startAgain = false;
+// The flag main()'s signal handler sets.
+std::atomic<bool>* g_stop = nullptr;
 }  // namespace
 
 ProgramRig& Rig() { return *g_rig; }
@@ -54,9 +56,16 @@ bool StartProgramAgain(double seconds)
     std::unique_lock<std::mutex> hold(g_runLock);
     if (!g_runChanged.wait_for(hold, std::chrono::duration<double>(seconds), [] { return g_runEnded; })) return false;
     g_runEnded = false;
+    // A stop asked of the last run is not one of the next.
+    if (g_stop != nullptr) g_stop->store(false);
     g_startAgain = true;
     g_runChanged.notify_all();
     return true;
+}
+
+void StopAsSignalDoes()
+{
+    if (g_stop != nullptr) g_stop->store(true);
 }
 
 }  // namespace progtest
@@ -100,6 +109,7 @@ int main(int argc, char** argv)
     });
 
     std::atomic<bool> stop{false};
+    progtest::g_stop = &stop;
     auto program = std::make_unique<WindowedProgram>(stop);
     std::string error;
     if (!program->HasDisplay(error)) {

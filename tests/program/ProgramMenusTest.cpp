@@ -31,6 +31,7 @@
 #include <sstream>
 #include <string>
 
+#include "MachineWaits.h"
 #include "ProgramTest.h"
 #include "UiDriver.h"
 
@@ -40,23 +41,6 @@ namespace {
 namespace fs = std::filesystem;
 
 class ProgramMenus : public testing::Test {};
-
-bool MainWindowAlone()
-{
-    QWidget* main = MainWindow();
-    return main != nullptr && main->isVisible() && OtherTopLevels().isEmpty();
-}
-
-QString ShownTitles()
-{
-    return OnUi<QString>([] {
-        QString titles;
-        for (QWidget* top : OtherTopLevels())
-            titles += "\"" + (qobject_cast<QMessageBox*>(top) ? static_cast<QMessageBox*>(top)->text() : top->windowTitle()) +
-                      "\" ";
-        return titles;
-    });
-}
 
 QMenu* ShownMenu()
 {

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "MachineWaits.h"
 #include "ProgramTest.h"
 #include "UiDriver.h"
 
@@ -44,25 +45,6 @@ bool ParseJobCounts(const std::string& output, Counts& counts)
 }
 
 std::string Figure(int c, int s) { return "dots_channel" + std::to_string(c) + "_size" + std::to_string(s); }
-
-// Passes stop growing on the boards for `quiet` seconds, once some came (at most `seconds` in all).
-bool BoardsSettle(double quiet, double seconds)
-{
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    long last = -1;
-    auto since = Clock::now();
-    while (Clock::now() < end) {
-        const long passes = Rig().TotalFigure("passes");
-        if (passes != last) {
-            last = passes;
-            since = Clock::now();
-        } else if (passes > 0 && std::chrono::duration<double>(Clock::now() - since).count() >= quiet) {
-            return true;
-        }
-        Sleep(0.3);
-    }
-    return false;
-}
 
 class ProgramNineBoards : public testing::Test {};
 

@@ -263,6 +263,7 @@ protected:
 
 TEST_F(QueueWriter, PendingWritesWaitWhileTheLinkIsLostAndGoOutAfterItReturns)
 {
+    EXPECT_FALSE(writer_.Step());  // the link is up
     for (int i = 0; i < 50; ++i) queue_.QueueEepromByte(1000 + i, uint8_t(i), i % 2);
     lost_ = true;
     for (int i = 0; i < 100; ++i) EXPECT_FALSE(writer_.Step());
@@ -279,6 +280,24 @@ TEST_F(QueueWriter, PendingWritesWaitWhileTheLinkIsLostAndGoOutAfterItReturns)
     for (int i = 0; i < 50; ++i) EXPECT_EQ(written_[i], (EepromWriteRequest{1000 + i, uint8_t(i), uint16_t(i % 2)}));
     EXPECT_EQ(written_.back(), (EepromWriteRequest{2000, 9, 0}));
     EXPECT_FALSE(writer_.IsPausedByLinkLoss());
+}
+
+// An offline start: the writes the program makes wait without a word, as the link was never up;
+// a loss after the link came up is told.
+TEST_F(QueueWriter, ALinkThatWasNeverUpIsNotToldAsLost)
+{
+    lost_ = true;
+    queue_.QueueEepromByte(1000, 1, 0);
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(writer_.Step());
+    EXPECT_TRUE(told_.empty());
+    EXPECT_EQ(queue_.GetEepromQueueSize(), 1u);
+    lost_ = false;
+    Drain();
+    EXPECT_EQ(written_.size(), 1u);
+    lost_ = true;
+    queue_.QueueEepromByte(1001, 2, 0);
+    EXPECT_FALSE(writer_.Step());
+    EXPECT_EQ(told_, std::vector<std::string>{EepromQueueWriter::kLinkLostTextZh});
 }
 
 TEST_F(QueueWriter, AWriteCutByTheLinkLossIsWrittenAgainAfterReconnect)

@@ -1,0 +1,60 @@
+#include "MachineWaits.h"
+
+#include <QMessageBox>
+#include <QWidget>
+
+#include <chrono>
+
+#include "ProgramTest.h"
+#include "UiDriver.h"
+
+namespace progtest {
+
+using Clock = std::chrono::steady_clock;
+
+bool PassesGrowBeyond(long passes, double seconds)
+{
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+        if (Rig().TotalFigure("passes") > passes) return true;
+        Sleep(0.2);
+    }
+    return false;
+}
+
+bool BoardsSettle(double quiet, double seconds)
+{
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    long last = -1;
+    auto since = Clock::now();
+    while (Clock::now() < end) {
+        const long passes = Rig().TotalFigure("passes");
+        if (passes != last) {
+            last = passes;
+            since = Clock::now();
+        } else if (std::chrono::duration<double>(Clock::now() - since).count() >= quiet) {
+            return true;
+        }
+        Sleep(0.2);
+    }
+    return false;
+}
+
+bool MainWindowAlone()
+{
+    QWidget* main = MainWindow();
+    return main != nullptr && main->isVisible() && OtherTopLevels().isEmpty();
+}
+
+QString ShownTitles()
+{
+    return OnUi<QString>([] {
+        QString titles;
+        for (QWidget* top : OtherTopLevels())
+            titles += "\"" + (qobject_cast<QMessageBox*>(top) ? static_cast<QMessageBox*>(top)->text() : top->windowTitle()) +
+                      "\" ";
+        return titles;
+    });
+}
+
+}  // namespace progtest
