@@ -190,6 +190,10 @@ public:
     // they used; the window's step fine-tune field is bound to the last one.
     void NoteStepComputation(const StepFactorState& state);
     std::string GetStepFineTuneKey();
+    // The step calibration entry (0 to 11) the step computations chose last for a pass's nozzle
+    // count; the configuration summary shows it ("步进Pass").
+    void NoteStepEntry(int entry) { stepEntryInUse_ = entry; }
+    int GetStepEntryInUse() const { return stepEntryInUse_.load(); }
     // The store's step with the canvas step; keeps the pattern and total head counts.
     WString ApplyWorkPrinterSettings();
     // The job being printed (the print queue's cursor); null when none.
@@ -859,6 +863,7 @@ private:
     std::mutex watchLock_;  // the job and flash-spray stopwatches
     std::mutex stepKeyLock_;
     std::string stepFineTuneKey_;  // under stepKeyLock_
+    std::atomic<int> stepEntryInUse_{0};
     StopWatch jobWatch_;
     std::vector<JobList::JobId> printQueue_;  // job ids, under jobList_.Lock()
     std::atomic<int> printQueueCursor_{-1};

@@ -178,6 +178,7 @@ public:
         const double factor = ::GetStepFactorForNozzles(w_.Store(), passHeight, stepFactor_,
                                                         [this](int code, const std::string& text) { w_.WriteLog(code, text); });
         w_.NoteStepComputation(stepFactor_);
+        if (passHeight != 0) w_.NoteStepEntry(stepFactor_.selectedEntry);
         return factor;
     }
 

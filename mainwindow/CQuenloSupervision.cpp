@@ -127,8 +127,10 @@ struct CQuenlo::Supervision : PassLoopServices, PauseCancelServices, BoardStatus
         const double factor =
             GetStepFactorForNozzles(w.Store(), nozzles, stepFactor, [this](int c, const std::string& t) { w.WriteLog(c, t); });
         w.NoteStepComputation(stepFactor);
+        if (nozzles != 0) w.NoteStepEntry(stepFactor.selectedEntry);
         return factor;
     }
+    void NoteStepEntry(int entry) override { w.NoteStepEntry(entry); }
     bool ColorStripStep() override { return w.Store().GetColorStripStep(); }
     bool ColorStripNotOverlap() override { return w.Store().IsColorStripNotOverlap(); }
     void ClearColorStripNotOverlap() override { StoreSetting("color_strip_not_overlap", 0); }

@@ -84,8 +84,7 @@ std::string GetConfigSummaryText(CQuenlo& window)
     f.passWait = store.GetPassWait();
     f.voltage = window.GetHeadVoltageValue(0, 0);
     f.mirror = store.GetMirrorX();
-    // The step entry in use is kept inside the start-up read; the first entry stands for it.
-    f.passCountText = FormatPassCountText(store, 0);
+    f.passCountText = FormatPassCountText(store, window.GetStepEntryInUse());
     BuildSoftwareVersionText(f.softwareVersion);
     f.boardError = store.HasBoardError();
     f.boardCount = window.Links().GetBoardCount();

@@ -275,6 +275,7 @@ double PassCommandLoop::ComputePassStep(double x, bool learn)
         }
     }
     stepCalibrationIndex_ = index;
+    window_.NoteStepEntry(index);
     double h = window_.StepNozzleNumber(index);
     if (h == 0) h = 800;
     const double fine = window_.StepFineTune(index);

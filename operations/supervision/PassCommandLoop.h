@@ -51,6 +51,8 @@ public:
     virtual double StepNozzleNumber(int entry) = 0;  // m_step_nozzle_number<entry>
     virtual double StepFineTune(int entry) = 0;
     virtual std::string StepFineTuneKey(int entry) = 0;
+    // The step calibration entry a pass step was computed with (the configuration summary's).
+    virtual void NoteStepEntry(int entry) = 0;
     virtual double ActiveTrim() = 0;
     virtual double ManualStepSpeed() = 0;
     // Stores the fine tune under its key, queues it for the boards and shows it.

@@ -1,7 +1,11 @@
 // The printer-type text of the main dialog's title.
 #include <gtest/gtest.h>
 
+#include "mainwindow/CQuenlo.h"
+#include "operations/settings/MachineGetters.h"
+#include "operations/supervision/PassCommandLoop.h"
 #include "shell/ConfigSummary.h"
+#include "tests/mainwindow/QuenloFixture.h"
 
 namespace {
 
@@ -79,6 +83,28 @@ TEST(ConfigSummaryTest, LoggedHeadEndsAtTheVersion)
     const std::string head = FormatConfigSummaryHead(TwoBoards(), true);
     EXPECT_EQ(head.substr(head.size() - 11), "     FB1073");
     EXPECT_EQ(FormatConfigSummary(TwoBoards(), true).rfind(head, 0), 0u);
+}
+
+class ConfigSummaryOnWindow : public quenlotest::QuenloTest {};
+
+// "步进Pass" names the step calibration entry the pass step chose last, not always the first.
+TEST_F(ConfigSummaryOnWindow, StepPassNamesTheEntryThePassStepChose)
+{
+    WriteExeFile("board.txt", "1");
+    StartBoards(1);
+    window_ = MakeWindow();
+    window_->StartWindowThreads();
+    ASSERT_TRUE(WaitForLinks(*window_));
+    _Message* settings = window_->Store().FindMessage("EEPROM设置");
+    ASSERT_NE(settings, nullptr);
+    for (int k = 0; k < 12; ++k)
+        window_->Messages().GetCodec()->setValue(settings, "m_step_nozzle_number" + std::to_string(k), 100.0 * (k + 1));
+    const std::string first = "步进Pass:" + FormatPassCountText(window_->Store(), 0);
+    const std::string fourth = "步进Pass:" + FormatPassCountText(window_->Store(), 3);
+    ASSERT_NE(first, fourth);
+    EXPECT_NE(GetConfigSummaryText(*window_).find(first), std::string::npos) << GetConfigSummaryText(*window_);
+    window_->PassLoop().ComputePassStep(390, false);
+    EXPECT_NE(GetConfigSummaryText(*window_).find(fourth), std::string::npos) << GetConfigSummaryText(*window_);
 }
 
 }  // namespace

@@ -186,4 +186,23 @@ TEST_F(PassLoopTest, StopEndsTheThreadsWithoutWaitingForTheStepSleep)
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1100));
 }
 
+// The entry nearest to the pass's nozzle step is the one the window shows as in use; a step
+// without a nozzle count chooses none.
+TEST_F(PassLoopTest, ThePassStepTellsTheWindowWhichCalibrationEntryItUsed)
+{
+    w.stepNozzles = {100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1100, 1200};
+    const struct {
+        double nozzles;
+        int entry;
+    } cases[] = {{290, 2}, {1190, 11}, {100, 0}, {650, 5}};  // a tie keeps the first
+    for (const auto& c : cases) {
+        w.notedStepEntry = -1;
+        loop.ComputePassStep(c.nozzles, false);
+        EXPECT_EQ(w.notedStepEntry.load(), c.entry) << c.nozzles;
+    }
+    w.notedStepEntry = -1;
+    loop.ComputePassStep(0, false);
+    EXPECT_EQ(w.notedStepEntry.load(), -1);
+}
+
 }  // namespace

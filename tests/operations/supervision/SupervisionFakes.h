@@ -1,6 +1,7 @@
 #pragma once
 // A fake main window for the job supervision parts: records what they send, log and show, with
 // a clock that moves only when they sleep.
+#include <array>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -149,9 +150,12 @@ public:
     bool ColorStripNotOverlap() override { return false; }
     void ClearColorStripNotOverlap() override {}
     double StepDistance() override { return 20; }
-    double StepNozzleNumber(int) override { return 0; }
+    std::array<double, 12> stepNozzles{};  // m_step_nozzle_number<entry>
+    double StepNozzleNumber(int entry) override { return entry >= 0 && entry < 12 ? stepNozzles[size_t(entry)] : 0; }
     double StepFineTune(int) override { return 0; }
     std::string StepFineTuneKey(int) override { return "m_step_fine_turn01"; }
+    std::atomic<int> notedStepEntry{-1};
+    void NoteStepEntry(int entry) override { notedStepEntry = entry; }
     double ActiveTrim() override { return 0; }
     double ManualStepSpeed() override { return 100; }
     void StoreStepFineTune(const std::string&, double) override {}
