@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 
@@ -32,25 +31,6 @@ constexpr double kCloseLimitSeconds = 10;
 const QString kCloseQuestion = QStringLiteral("是否要退出打印程序");
 
 class ProgramClose : public testing::Test {};
-
-// Every day log's text beside the program.
-std::string DayLogs()
-{
-    std::string all;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(Rig().ExeDir() + "Log", ec)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        all.append(std::istreambuf_iterator<char>(in), {});
-    }
-    return all;
-}
-
-size_t Count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-    return n;
-}
 
 // Seconds until the program ended itself (its exit code set); -1 when it did not within `seconds`.
 double SecondsToExit(Clock::time_point from, double seconds)
@@ -97,7 +77,7 @@ TEST_F(ProgramClose, CloseButtonAndAltF4AskWhilePrinting)
     std::thread sender;
     std::atomic<bool> sent{false};
     StartLongJob(sender, sent);
-    const size_t closesBefore = Count(DayLogs(), "退出打印软件");
+    const int closesBefore = Rig().DayLogLines("退出打印软件");
 
     QPointer<QWidget> close = OnUi<QWidget*>([] { return MainControl(QStringLiteral("closebtn")); });
     ASSERT_TRUE(close);
@@ -126,9 +106,8 @@ TEST_F(ProgramClose, CloseButtonAndAltF4AskWhilePrinting)
     EXPECT_LE(took, kCloseLimitSeconds);
     EXPECT_EQ(ProgramExitCode(), 0);
     EXPECT_TRUE(BoardsSettle(3, 30)) << "passes go on after the close";
-    const std::string logs = DayLogs();
-    EXPECT_GT(Count(logs, "退出打印软件"), closesBefore) << "the close procedure did not run to its end";
-    EXPECT_NE(logs.find("CancelTask,取消打印"), std::string::npos) << "the job did not end as a cancel";
+    EXPECT_GT(Rig().DayLogLines("退出打印软件"), closesBefore) << "the close procedure did not run to its end";
+    EXPECT_GT(Rig().DayLogLines("CancelTask,取消打印"), 0) << "the job did not end as a cancel";
     StartAgainAndWait();
     sender.join();
 }
@@ -150,7 +129,7 @@ TEST_F(ProgramClose, AnUnusableLockFolderIsNamedAndNotTakenForAnotherCopy)
         ASSERT_TRUE(WaitUntil([] { return MessageBoxWith(kCloseQuestion) != nullptr; }, 10)) << ShownTitles().toStdString();
         Click(OnUi<QWidget*>([] { return ButtonWithText(MessageBoxWith(kCloseQuestion), QStringLiteral("是(Y)")); }));
         ASSERT_GE(SecondsToExit(Clock::now(), 30), 0) << "the idle close did not end the program";
-        const size_t linesBefore = Count(DayLogs(), "单实例锁文件夹不可用: " + folder);
+        const int linesBefore = Rig().DayLogLines("单实例锁文件夹不可用: " + folder);
         setenv("ZORVIK_RUNTIME_DIR", folder.c_str(), 1);
         ASSERT_TRUE(StartProgramAgain(60));
         const QString path = QString::fromStdString(folder);
@@ -166,7 +145,7 @@ TEST_F(ProgramClose, AnUnusableLockFolderIsNamedAndNotTakenForAnotherCopy)
         if (ok) Click(ok);
         EXPECT_GE(SecondsToExit(Clock::now(), 30), 0) << "the program did not end";
         EXPECT_EQ(ProgramExitCode(), 1);
-        EXPECT_GT(Count(DayLogs(), "单实例锁文件夹不可用: " + folder), linesBefore) << "no day-log line";
+        EXPECT_GT(Rig().DayLogLines("单实例锁文件夹不可用: " + folder), linesBefore) << "no day-log line";
         setenv("ZORVIK_RUNTIME_DIR", runtime.c_str(), 1);
         StartAgainAndWait();
     }
@@ -188,7 +167,7 @@ TEST_P(OnSignal, EndsTheProgramWithinTenSeconds)
     const StopCase& c = GetParam();
     std::thread sender;
     std::atomic<bool> sent{false};
-    const size_t closesBefore = Count(DayLogs(), "退出打印软件");
+    const int closesBefore = Rig().DayLogLines("退出打印软件");
     if (c.state == State::Reading) {
         // Closed as an operator closes it, then stopped while the new start reads the boards.
         CloseWindow(OnUi<QWidget*>([] { return MainWindow(); }));
@@ -238,7 +217,7 @@ TEST_P(OnSignal, EndsTheProgramWithinTenSeconds)
     EXPECT_LE(took, kCloseLimitSeconds);
     EXPECT_EQ(ProgramExitCode(), 0);
     EXPECT_TRUE(BoardsSettle(3, 30)) << "passes go on after the close";
-    EXPECT_GT(Count(DayLogs(), "退出打印软件"), closesBefore) << "the close procedure did not run to its end";
+    EXPECT_GT(Rig().DayLogLines("退出打印软件"), closesBefore) << "the close procedure did not run to its end";
     StartAgainAndWait();
     if (sender.joinable()) sender.join();
 }
