@@ -83,6 +83,39 @@ function(zorvik_library name)
   zorvik_unity(${name})
 endfunction()
 
+# zorvik_whole_suite(<binary> <kind> <shards> <realtime cases> <extra properties>)
+# The suite as <binary>_<kind>[_<i>] ctest tests of label unit, each one process of many cases
+# (GoogleTest's own sharding), writing GoogleTest's XML report to <build>/gtest-results/ (scripts/test
+# reads the skipped cases there). The realtime cases run one to a process with the labels unit and
+# realtime, as the discovered cases of other builds do.
+function(zorvik_whole_suite binary kind shards realtime props)
+  set(filter "")
+  if(realtime)
+    list(JOIN realtime ":" joined)
+    set(filter "--gtest_filter=-${joined}")
+  endif()
+  if(NOT shards OR shards LESS 2)
+    set(shards 1)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(shard RANGE ${last})
+    set(test ${binary}_${kind})
+    if(shards GREATER 1)
+      set(test ${binary}_${kind}_${shard})
+    endif()
+    add_test(NAME ${test} COMMAND ${binary} --gtest_brief=1 ${filter}
+      --gtest_output=xml:${PROJECT_BINARY_DIR}/gtest-results/${test}.xml)
+    # Long suites start first: with no timings yet ctest goes by COST.
+    set_tests_properties(${test} PROPERTIES LABELS unit TIMEOUT 1200 COST ${shards}00
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}" ${props})
+  endforeach()
+  foreach(case ${realtime})
+    add_test(NAME ${case} COMMAND ${binary} --gtest_filter=${case}
+      --gtest_output=xml:${PROJECT_BINARY_DIR}/gtest-results/${case}.xml)
+    set_tests_properties(${case} PROPERTIES LABELS "unit;realtime" TIMEOUT 600 ${props})
+  endforeach()
+endfunction()
+
 # zorvik_test(<name> [LIBS libs...] [LABEL unit|integration|gui] [LOCK resource] [TSAN]
 #             [TSAN_SHARDS n] [REALTIME Suite.Case...])
 # Builds every .cpp of the calling tests/ folder into test_<name> and registers each test case
@@ -94,8 +127,12 @@ endfunction()
 # else. REALTIME names the cases
 # (Suite.Case, as ctest lists them) whose point is real time (a link's time-out, a pace):
 # they get the label realtime besides their own (ctest -L realtime, -LE realtime).
+# In a build with AddressSanitizer a unit suite runs whole as well (test_<name>_asan, label unit):
+# an instrumented binary takes seconds to start, longer than most cases take to run, so one process
+# per case spent most of the stage starting processes. ASAN_SHARDS splits a long suite as
+# TSAN_SHARDS does; its realtime cases still run one to a process, after the others.
 function(zorvik_test name)
-  cmake_parse_arguments(A "TSAN" "LABEL;LOCK;TSAN_SHARDS" "LIBS;REALTIME" ${ARGN})
+  cmake_parse_arguments(A "TSAN" "LABEL;LOCK;TSAN_SHARDS;ASAN_SHARDS" "LIBS;REALTIME" ${ARGN})
   if(NOT A_LABEL)
     set(A_LABEL unit)
   endif()
@@ -126,11 +163,15 @@ function(zorvik_test name)
   if(A_LOCK)
     set(lock_props RESOURCE_LOCK ${A_LOCK})
   endif()
-  gtest_discover_tests(test_${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${A_LABEL} TIMEOUT 600 ${lock_props})
-  if(A_REALTIME)
+  if(ZORVIK_SANITIZE MATCHES "address" AND A_LABEL STREQUAL "unit")
+    zorvik_whole_suite(test_${name} asan "${A_ASAN_SHARDS}" "${A_REALTIME}" "${lock_props}")
+  else()
+    gtest_discover_tests(test_${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS ${A_LABEL} TIMEOUT 600 ${lock_props})
+  endif()
+  if(A_REALTIME AND NOT (ZORVIK_SANITIZE MATCHES "address" AND A_LABEL STREQUAL "unit"))
     # Read by ctest after the discovered cases (the include files go in order).
     set(realtime_text "")
     foreach(case ${A_REALTIME})
