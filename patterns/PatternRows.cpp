@@ -46,10 +46,14 @@ PRN_HEADER Header(uint32_t width, uint32_t height, uint32_t lineBytes, int xReso
 bool ConvertRow(const Bitmap& source, int k, uint32_t width, uint32_t lineBytes, uint8_t* row,
                 const PatternFeedControl& c)
 {
+    // The row is looked up once, not per pixel: canvases are tens of thousands of dots wide.
     const int y = source.Height() - 1 - k;
+    const int64_t sourceWidth = source.Width();
+    const platform::gfx::Argb* pixels = y >= 0 && y < source.Height() ? source.Row(y) : nullptr;
     for (uint32_t x = 0; x < width; ++x) {
         if (Stopped(c)) return false;
-        ApplyPixelToPlanes(row, lineBytes, x, source.GetPixel(int(width - 1 - x), y));
+        const int64_t from = int64_t(width) - 1 - x;
+        ApplyPixelToPlanes(row, lineBytes, x, pixels != nullptr && from < sourceWidth ? pixels[from] : 0);
     }
     return true;
 }
