@@ -9,6 +9,7 @@
 #include <QMessageBox>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -149,6 +150,47 @@ TEST_F(ProgramClose, AnUnusableLockFolderIsNamedAndNotTakenForAnotherCopy)
         setenv("ZORVIK_RUNTIME_DIR", runtime.c_str(), 1);
         StartAgainAndWait();
     }
+}
+
+// A start with the board silent asks whether to open offline; Yes shows the main window at once,
+// and the start's own writes to the board (kept for when it answers) raise no box of a lost link.
+TEST_F(ProgramClose, AnOfflineStartShowsTheMainWindowSoonAfterYesAndNoUnaskedBox)
+{
+    const QString offlineQuestion = QStringLiteral("是否以离线模式");
+    const QString linkLost = QStringLiteral("与板卡的连接已断开");
+    ASSERT_TRUE(WaitUntil(MainWindowAlone, 120)) << "shown: " << ShownTitles().toStdString();
+    CloseWindow(OnUi<QWidget*>([] { return MainWindow(); }));
+    ASSERT_TRUE(WaitUntil([] { return MessageBoxWith(kCloseQuestion) != nullptr; }, 10)) << ShownTitles().toStdString();
+    Click(OnUi<QWidget*>([] { return ButtonWithText(MessageBoxWith(kCloseQuestion), QStringLiteral("是(Y)")); }));
+    ASSERT_GE(SecondsToExit(Clock::now(), 30), 0) << "the program did not end";
+    ASSERT_TRUE(Rig().SignalBoard(0, SIGSTOP));
+    struct Resume {
+        ~Resume() { Rig().SignalBoard(0, SIGCONT); }
+    } resume;
+
+    ASSERT_TRUE(StartProgramAgain(60));
+    ASSERT_TRUE(WaitUntil([&] { return MessageBoxWith(offlineQuestion) != nullptr; }, 60))
+        << "no offline question; shown: " << ShownTitles().toStdString();
+    SaveScreenShot("offline-question-cn");
+    QPointer<QWidget> yes = OnUi<QWidget*>([&] { return ButtonWithText(MessageBoxWith(offlineQuestion), QStringLiteral("是(Y)")); });
+    ASSERT_TRUE(yes);
+    const auto answered = Clock::now();
+    Click(yes);
+    ASSERT_TRUE(WaitUntil([] { QWidget* main = MainWindow(); return main != nullptr && main->isVisible(); }, 60))
+        << "shown: " << ShownTitles().toStdString();
+    const double took = std::chrono::duration<double>(Clock::now() - answered).count();
+    std::printf("offline start: main window %.1f s after Yes\n", took);
+    EXPECT_LE(took, 2.0);
+    // The start's own writes wait for the board; a lost-link box would come within the writer's
+    // next rounds.
+    EXPECT_FALSE(WaitUntil([&] { return MessageBoxWith(linkLost) != nullptr; }, 5))
+        << "an unasked box: " << ShownTitles().toStdString();
+    SaveScreenShot("offline-main-window-cn");
+
+    StopAsSignalDoes();
+    ASSERT_GE(SecondsToExit(Clock::now(), 30), 0) << "the offline program did not end";
+    Rig().SignalBoard(0, SIGCONT);
+    StartAgainAndWait();
 }
 
 enum class State { Printing, Paused, Receiving, NozzleCheck, Reading };
