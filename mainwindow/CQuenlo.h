@@ -931,6 +931,8 @@ private:
     friend class CQuenloJobRoutine;
     JobWindowState jobWindow_;
     std::shared_ptr<CQuenloJobRoutine> jobRoutine_;
+    // The routine marked the job preview as printing; the print-job thread's end takes it away.
+    std::atomic<bool> previewPrintingMark_{false};
 
     // Settings and head data on the boards (CQuenloSettings.cpp): made after every part they
     // use, which is when the start-up read's board table and the waveform seams are wired.

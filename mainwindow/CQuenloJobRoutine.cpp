@@ -64,6 +64,11 @@ public:
     bool IsPaperPresent() override { return q_.IsPaperPresent(); }
     bool IsStoragePendulumOverLimit() override { return q_.IsStoragePendulumOverLimit(); }
     void EnableProgressOverlay(bool on) override { q_.JobView().MainPreview()->SetOverlayEnabled(on); }
+    void MarkPreviewPrinting() override
+    {
+        if (!q_.previewPrintingMark_.exchange(true))
+            q_.JobView().MainPreview()->SetPrintingFlag(true);
+    }
     void CommitXOriginEdit() override { q_.CommitXOriginEdit(); }
     void ClearBandBitmaps() override { q_.ClearBandBitmaps(); }
 

@@ -188,9 +188,8 @@ void QuenloStartJobs::ResetRipQueueAfterJob()
 
 void QuenloStartJobs::ClearPreviewPrintingMark()
 {
-    std::lock_guard<platform::ui::ModelLock> guard(w.window_->Lock());
-    for (const std::shared_ptr<CPreviewUI>& preview : w.Skin().Previews())
-        preview->SetPrintingFlag(false);
+    if (w.previewPrintingMark_.exchange(false))
+        w.jobView_.MainPreview()->SetPrintingFlag(false);
 }
 
 void QuenloStartJobs::ClearSimulationAndPattern()

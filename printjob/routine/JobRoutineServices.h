@@ -52,6 +52,9 @@ public:
     virtual bool IsPaperPresent() = 0;
     virtual bool IsStoragePendulumOverLimit() = 0;
     virtual void EnableProgressOverlay(bool on) = 0;  // the job preview's progress overlay
+    // The job preview marked as printing (it draws the printing progress); a mark already there
+    // is kept. The print-job thread takes the mark away when its run ends.
+    virtual void MarkPreviewPrinting() = 0;
     virtual void CommitXOriginEdit() = 0;             // the panel's x origin field stored
     virtual void ClearBandBitmaps() = 0;
     // The nozzle discard table of `headCount` heads: per colour ("Y", "M", "C", "K") 800 flags a

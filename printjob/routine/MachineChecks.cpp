@@ -116,8 +116,11 @@ bool RunMachineChecks(JobRoutineServices& s, JobContext& job)
 
     job.terminalDots = int(store.GetTerminalPosition());
     job.materialWidthDots = int(store.GetMaterialWidth());
-    if (job.materialWidthDots > 0)
+    if (job.materialWidthDots > 0) {
         job.materialWidthDots = int(job.materialWidthDots + 0.1968503937007874 * store.GetXResolution());
+        if (!job.pattern)
+            s.MarkPreviewPrinting();
+    }
 
     store.SetCalibrationPrint(job.pattern && !w.voltageTest.load());
     const std::string vsdName = store.GetVsdName();

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "tools/boardsim/BoardSim.h"
 #include "tools/boardsim/BoardSimOptions.h"
 #include "tools/boardsim/BoardSimReport.h"
 #include "tools/boardsim/PrintDataSide.h"
@@ -68,6 +69,8 @@ TEST(BoardSimReport, CountsTheDotsOfFiredFramesOnly)
         EXPECT_EQ(report.firedFrames, 12u);
         EXPECT_EQ(report.dots, 8u);
         EXPECT_EQ(report.repeatedPasses, 3u);
+        EXPECT_EQ(report.recentPassDots, (std::vector<uint64_t>{4, 0, 4}));
+        EXPECT_EQ(report.firstRecentPass, 0u);
         EXPECT_EQ(report.mediaPulses, 300);
         EXPECT_EQ(state.media.fired.size(), keep ? 3u : 0u);
         ASSERT_EQ(state.media.passes.size(), 3u);
@@ -84,6 +87,24 @@ TEST(BoardSimReport, CountsTheDotsOfFiredFramesOnly)
     }
 }
 
+// Each pass's dots are told for the last passes only, numbered as they fired, so the report of a
+// long job stays small.
+TEST(BoardSimReport, TellsTheDotsOfTheLastPassesByTheirNumbers)
+{
+    const std::map<std::string, double> command = {{"fireframecount", 2}};
+    FrameBlock blank;
+    for (int i = 0; i < 4; ++i) blank.Append(std::vector<uint8_t>(832, 0));
+    BandBufferState state;
+    state.media.keepFrames = false;
+    const uint32_t fired = uint32_t(BoardSim::kRecentPasses) + 6;
+    for (uint32_t k = 0; k < fired; ++k) FirePass(state.media, k, k % 3 == 0 ? TwoColumnPass().frames : blank, command);
+    const BoardSimReport report = MakeBoardSimReport(state);
+    ASSERT_EQ(report.recentPassDots.size(), BoardSim::kRecentPasses);
+    EXPECT_EQ(report.firstRecentPass, 6u);
+    for (size_t k = 0; k < report.recentPassDots.size(); ++k)
+        EXPECT_EQ(report.recentPassDots[k], (6 + k) % 3 == 0 ? 4u : 0u) << "pass " << 6 + k;
+}
+
 TEST(BoardSimReport, FileHoldsKeyValueLines)
 {
     BoardSimReport report;
@@ -94,6 +115,8 @@ TEST(BoardSimReport, FileHoldsKeyValueLines)
     report.eeprom = {{627, 0}, {628, 255}};
     report.channelDots[3 * 2 + 1] = 9;  // channel 2, size 2
     report.headChannelDots = {{1, 2, 3, 4}};
+    report.firstRecentPass = 70;
+    report.recentPassDots = {400, 0};
     const std::string path = "/tmp/boardsim-report-" + std::to_string(::getpid()) + ".txt";
     ASSERT_TRUE(WriteBoardSimReport(report, path));
     std::ifstream in(path);
@@ -110,6 +133,8 @@ TEST(BoardSimReport, FileHoldsKeyValueLines)
     EXPECT_NE(text.str().find("head0_channel0 1\nhead0_channel1 2\nhead0_channel2 3\nhead0_channel3 4\nhead0_dots 10\n"),
               std::string::npos);
     EXPECT_EQ(text.str().find("head1_"), std::string::npos);
+    EXPECT_NE(text.str().find("pass_dots70 400\npass_dots71 0\n"), std::string::npos);
+    EXPECT_EQ(text.str().find("pass_dots69 "), std::string::npos);
     std::remove(path.c_str());
     EXPECT_FALSE(WriteBoardSimReport(report, "/nonexistent-folder/report.txt"));
 }

@@ -213,6 +213,61 @@ TEST_F(JobPathWiring, PreviewDrawsTheProgressOnceAJobStarted)
     EXPECT_EQ(progressText(), "50%");
 }
 
+// While an ordinary job prints, the job preview is marked as printing (it draws the progress over
+// its image); the print-job thread's end takes the mark away whichever way the job ended, and the
+// job after it prints and is marked in turn.
+TEST_F(JobPathWiring, JobPreviewIsMarkedPrintingWhileAJobRuns)
+{
+    ASSERT_TRUE(StartJobWindow());
+    ASSERT_GT(window_->Store().GetMaterialWidth(), 0.0);
+    CPreviewUI& preview = *window_->JobView().MainPreview();
+    preview.SetMainPreview(false);
+    const auto drawsProgress = [&preview] {
+        for (const PreviewDraw& d : preview.PaintForeImage())
+            if (d.kind == PreviewDraw::Kind::ProgressText) return true;
+        return false;
+    };
+    enum class End { Whole, Cancelled, Refused };
+    struct JobCase {
+        const char* name;
+        End end;
+    };
+    const JobCase cases[] = {
+        {"printed whole", End::Whole},
+        {"cancelled while it prints", End::Cancelled},
+        {"printed after a cancel", End::Whole},
+        {"refused at the print origin", End::Refused},
+        {"printed after a refusal", End::Whole},
+    };
+    int starts = 0;
+    for (const JobCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double acceleration = window_->Store().GetValue("acc_distance");
+        if (c.end == End::Refused)
+            Set("acc_distance", window_->Store().GetXOriginDots() + window_->Store().GetXDeviationDots() + 1);
+        const size_t before = sims_[0]->FiredPasses();
+        const size_t shown = script_.Shown().size();
+        ASSERT_TRUE(StartPrnJob("marked" + std::to_string(starts), Shape(6000)));
+        ++starts;
+        if (c.end != End::Refused) {
+            ASSERT_TRUE(Eventually([&] { return sims_[0]->FiredPasses() > before; }, 60)) << Shown(shown);
+            EXPECT_TRUE(drawsProgress()) << "not marked while the job prints";
+        }
+        if (c.end == End::Cancelled)
+            window_->CancelPrint();
+        ASSERT_TRUE(JobEnds(starts)) << Shown(shown);
+        EXPECT_FALSE(drawsProgress()) << "still marked after the job";
+        if (c.end == End::Refused) {
+            EXPECT_NE(Shown(shown).find("加速距离超过打印原点"), std::string::npos) << Shown(shown);
+            EXPECT_EQ(sims_[0]->FiredPasses(), before);
+            Set("acc_distance", acceleration);
+        }
+        if (c.end == End::Whole) {
+            EXPECT_EQ(Shown(shown), "");
+        }
+    }
+}
+
 // A one-bit job whose file is cut short once its conversion has begun (the job's start finds it
 // whole): the converter fails after the job has gone on to print what it converted first, and the
 // job ends with the converter's message instead of waiting for rows that never come.

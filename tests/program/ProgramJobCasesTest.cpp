@@ -1,7 +1,8 @@
 // Jobs as an operator meets them, in Chinese on one board whose machine has the step mark on (the
 // colour strip mode with its step), flash spray every second pass while printing, and a fault the
 // board raises on a signal (error bit 2, fatal by default): a PRN file added through the file
-// dialog prints with the step mark and sprays on its span; pause holds it, the same button
+// dialog prints with the step mark (pass by pass against a print with the setup wizard's step
+// check unticked) and sprays on its span; pause holds it, the same button
 // resumes, cancel ends it; the board's fatal error ends a job with its message. The cases run in
 // this order on one program; the fatal error stays on the board, so it comes last.
 #include <gtest/gtest.h>
@@ -130,6 +131,74 @@ bool PrintLastJob()
     return true;
 }
 
+// The dots of board 0's passes `first` .. `first` + `count` - 1 (boardsim reports the last ones).
+std::vector<long> PassDots(long first, long count)
+{
+    std::vector<long> dots;
+    for (long k = first; k < first + count; ++k) dots.push_back(Rig().BoardFigure(0, "pass_dots" + std::to_string(k)));
+    return dots;
+}
+
+std::string Joined(const std::vector<long>& values)
+{
+    std::string text;
+    for (long v : values) text += (text.empty() ? "" : "/") + std::to_string(v);
+    return text;
+}
+
+// The board's colour strip settings (EEPROM 16..20: mode, offset, width, concentration, overlap)
+// and its step check (25), as the group's report holds them.
+constexpr int kStripFrom = 16, kStripCount = 5, kStepCheckAt = 25;
+std::vector<int> StripBytes() { return Rig().BoardEeprom(0, kStripFrom, kStripCount); }
+int StepCheckByte() { return Rig().BoardEeprom(0, kStepCheckAt, 1)[0]; }
+
+// Ticks or unticks "步进校验" on the setup wizard's print settings page, presses the page's OK and
+// closes the wizard; the board holds the setting once the OK's writes have reached it.
+void SetStepCheck(bool on)
+{
+    QPointer<QWidget> option = OnUi<QWidget*>([] { return MainControl(QStringLiteral("Toolbar_Option")); });
+    ASSERT_TRUE(option);
+    ASSERT_TRUE(WaitUntil([option] { return option && option->isEnabled(); }, 30)) << "the wizard's button stays greyed out";
+    Click(option);
+    QPointer<QWidget> wizard;
+    ASSERT_TRUE(WaitUntil([&wizard] { return !(wizard = TopLevelWithTitle(QStringLiteral("设置向导"))).isNull(); }, 20))
+        << Seen().toStdString();
+    QPointer<QWidget> page = OnUi<QWidget*>([wizard] { return ButtonWithText(wizard, QStringLiteral("打印设置")); });
+    ASSERT_TRUE(page) << "no print settings page";
+    Click(page);
+    QPointer<QAbstractButton> check;
+    ASSERT_TRUE(WaitUntil([&] {
+        return !(check = qobject_cast<QAbstractButton*>(ButtonWithText(wizard, QStringLiteral("步进校验")))).isNull();
+    }, 10)) << "no 步进校验 on the print settings page";
+    if (OnUi<bool>([check] { return check && check->isChecked(); }) != on) Click(QPointer<QWidget>(check.data()));
+    ASSERT_TRUE(WaitUntil([check, on] { return check && check->isChecked() == on; }, 5));
+    QPointer<QWidget> ok = OnUi<QWidget*>([wizard] { return ButtonWithText(wizard, QStringLiteral("确定")); });
+    ASSERT_TRUE(ok);
+    Click(ok);
+    EXPECT_TRUE(WaitUntil([on] { return StepCheckByte() == (on ? 1 : 0); }, 30))
+        << "the board's step check reads " << StepCheckByte();
+    for (QWidget* top : OnUi<QWidgetList>([] { return OtherTopLevels(); })) CloseWindow(top);
+    ASSERT_TRUE(WaitUntil([] { return OtherTopLevels().isEmpty(); }, 20)) << Seen().toStdString();
+}
+
+// Adds a blank file and prints it to its end; the dots of each of its passes (none when it did
+// not print).
+std::vector<long> PrintBlankJob(const std::string& name)
+{
+    const std::string path = WriteBlankPrn(name, 400, 1800);
+    if (!AddJobByFileDialog(path)) return {};
+    const long passes = Rig().BoardFigure(0, "passes");
+    if (!PrintLastJob()) return {};
+    if (!PassesGrowBeyond(passes, 60)) {
+        ADD_FAILURE() << "no pass reached the board; shown: " << Seen().toStdString();
+        return {};
+    }
+    // A spray holds the passes for a few seconds.
+    EXPECT_TRUE(BoardsSettle(12, 180)) << "the job did not end";
+    const long fired = Rig().BoardFigure(0, "passes") - passes;
+    return PassDots(passes, fired);
+}
+
 class ProgramJobCases : public testing::Test {};
 
 TEST_F(ProgramJobCases, TheMainWindowComesUpLinked)
@@ -145,9 +214,15 @@ TEST_F(ProgramJobCases, TheMainWindowComesUpLinked)
 
 // A file without ink, added by the file dialog and printed: the board fires the step mark's dots,
 // and the flash spray runs on its span while the job prints (the day log's line for it, and the
-// board takes spray commands).
+// board takes spray commands). The same file printed again with "步进校验" unticked, the colour
+// strip left as it is, shows the mark pass by pass: every pass after the first (but the last, which
+// holds only the job's last rows) fires more dots with it than without it.
 TEST_F(ProgramJobCases, AFileJobPrintsItsStepMarkAndSpraysOnItsSpan)
 {
+    const std::vector<int> strip = StripBytes();
+    ASSERT_EQ(strip.size(), size_t(kStripCount));
+    ASSERT_EQ(strip[0], 1) << "the group's colour strip mode";
+    ASSERT_EQ(StepCheckByte(), 1) << "the group's step check";
     const std::string path = WriteBlankPrn("marked.prn", 400, 1800);
     ASSERT_TRUE(AddJobByFileDialog(path));
     SaveScreenShot("file-job-added-cn");
@@ -162,6 +237,7 @@ TEST_F(ProgramJobCases, AFileJobPrintsItsStepMarkAndSpraysOnItsSpan)
     const long fired = Rig().TotalFigure("passes") - passes;
     const int sprayed = DayLogLines("打印中自动闪喷") - sprayLines;
     const long marked = Rig().TotalFigure("inked_passes") - inked;
+    const std::vector<long> markedDots = PassDots(passes, fired);
     std::printf("file job: %ld passes, %ld with dots, %ld dots, %d sprays while printing, %ld spray commands\n",
                 fired, marked, Rig().TotalFigure("dots") - dots, sprayed, Rig().TotalFigure("sprays") - sprays);
     EXPECT_GE(fired, 4);
@@ -173,6 +249,21 @@ TEST_F(ProgramJobCases, AFileJobPrintsItsStepMarkAndSpraysOnItsSpan)
     EXPECT_LE(sprayed, (fired + 1) / 2);
     EXPECT_GT(Rig().TotalFigure("sprays"), sprays) << "the board took no spray command";
     SaveScreenShot("file-job-printed-cn");
+
+    SetStepCheck(false);
+    EXPECT_EQ(StripBytes(), strip) << "the colour strip changed with the step check";
+    // The same file under another name (the list takes a file once).
+    const std::vector<long> plainDots = PrintBlankJob("plain.prn");
+    SetStepCheck(true);
+    EXPECT_EQ(StripBytes(), strip);
+    std::printf("dots by pass: with the mark %s, without it %s\n", Joined(markedDots).c_str(), Joined(plainDots).c_str());
+    ASSERT_EQ(plainDots.size(), markedDots.size());
+    // The mark is drawn while the first pass is sent, so that pass goes without it. It is laid by
+    // head row, and the last pass holds only the job's last rows: there it may add nothing.
+    EXPECT_EQ(markedDots[0], plainDots[0]);
+    for (size_t k = 1; k + 1 < markedDots.size(); ++k)
+        EXPECT_GT(markedDots[k], plainDots[k]) << "pass " << k << " carries no step mark";
+    EXPECT_GE(markedDots.back(), plainDots.back());
 }
 
 // Pause holds the passes, the same button resumes them, and cancel (its question answered Yes)

@@ -1,5 +1,7 @@
 #include "tools/boardsim/BoardSim.h"
 
+#include <algorithm>
+
 #include "boardlink/link/NetPacketHeader.h"
 #include "codec/Decode.h"
 #include "boardlink/link/WireBytes.h"
@@ -375,6 +377,10 @@ BoardSim::PrintedSummary BoardSim::Printed() const
     summary.repeatedPasses = state.media.repeatedCommands;
     summary.badChecksums = state.badChecksums;
     summary.mediaPulses = state.media.mediaPulses;
+    const std::vector<PassCounts>& passes = state.media.passes;
+    const size_t first = passes.size() - std::min(passes.size(), kRecentPasses);
+    summary.recentPasses.assign(passes.begin() + std::ptrdiff_t(first), passes.end());
+    summary.firstRecentPass = first;
     return summary;
 }
 

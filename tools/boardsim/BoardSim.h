@@ -140,7 +140,12 @@ public:
         uint64_t repeatedPasses = 0;
         uint64_t badChecksums = 0;
         double mediaPulses = 0;
+        // The last fired passes (at most kRecentPasses); the first of them is pass number
+        // `firstRecentPass`, counted from 0.
+        std::vector<PassCounts> recentPasses;
+        uint64_t firstRecentPass = 0;
     };
+    static constexpr size_t kRecentPasses = 64;
     PrintedSummary Printed() const;
     // The flash-spray handshake and its faults, the media sensor, a motor placed (BoardSimProcedures.cpp).
     void SetSprayFaults(const SprayFaults& faults);

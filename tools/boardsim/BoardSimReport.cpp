@@ -1,5 +1,6 @@
 #include "tools/boardsim/BoardSimReport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -7,6 +8,13 @@
 #include "tools/boardsim/PrintDataSide.h"
 
 namespace {
+
+void TakeRecentPasses(const std::vector<PassCounts>& passes, uint64_t first, BoardSimReport& report)
+{
+    report.firstRecentPass = first;
+    report.recentPassDots.clear();
+    for (const PassCounts& pass : passes) report.recentPassDots.push_back(pass.dots);
+}
 
 BoardSimReport FromTotals(const PrintedTotals& t, uint64_t repeated, uint64_t badChecksums, double mediaPulses)
 {
@@ -27,13 +35,19 @@ BoardSimReport FromTotals(const PrintedTotals& t, uint64_t repeated, uint64_t ba
 
 BoardSimReport MakeBoardSimReport(const BandBufferState& state)
 {
-    return FromTotals(state.media.totals, state.media.repeatedCommands, state.badChecksums, state.media.mediaPulses);
+    BoardSimReport report =
+        FromTotals(state.media.totals, state.media.repeatedCommands, state.badChecksums, state.media.mediaPulses);
+    const std::vector<PassCounts>& passes = state.media.passes;
+    const size_t first = passes.size() - std::min(passes.size(), BoardSim::kRecentPasses);
+    TakeRecentPasses({passes.begin() + std::ptrdiff_t(first), passes.end()}, first, report);
+    return report;
 }
 
 BoardSimReport MakeBoardSimReport(const BoardSim& board)
 {
     const BoardSim::PrintedSummary printed = board.Printed();
     BoardSimReport report = FromTotals(printed.totals, printed.repeatedPasses, printed.badChecksums, printed.mediaPulses);
+    TakeRecentPasses(printed.recentPasses, printed.firstRecentPass, report);
     report.sprays = board.SprayCommands().size();
     for (int head = 0; head < int(report.voltages.size()); ++head)
         report.voltages[size_t(head)] = board.HeadVoltage(head);
@@ -61,6 +75,8 @@ std::string FormatBoardSimReport(const BoardSimReport& r)
         }
         text += "head" + std::to_string(head) + "_dots " + std::to_string(all) + "\n";
     }
+    for (size_t k = 0; k < r.recentPassDots.size(); ++k)
+        text += "pass_dots" + std::to_string(r.firstRecentPass + k) + " " + std::to_string(r.recentPassDots[k]) + "\n";
     for (const auto& [address, value] : r.eeprom)
         text += "eeprom" + std::to_string(address) + " " + std::to_string(value) + "\n";
     return text;

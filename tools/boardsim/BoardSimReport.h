@@ -19,6 +19,10 @@ struct BoardSimReport {
     uint64_t firedFrames = 0;
     uint64_t dots = 0;
     uint64_t inkedPasses = 0;      // fired passes with at least one dot
+    // The dots of the last fired passes, oldest first; the first is pass number firstRecentPass
+    // (from 0), so a job's passes are told apart without the report growing with the passes.
+    std::vector<uint64_t> recentPassDots;
+    uint64_t firstRecentPass = 0;
     // Dots by channel and drop size (index 3 x channel + size - 1), and by head slot and channel.
     ChannelSizeDots channelDots{};
     std::vector<std::array<uint64_t, 4>> headChannelDots;
@@ -32,7 +36,7 @@ struct BoardSimReport {
 BoardSimReport MakeBoardSimReport(const BandBufferState& state);
 // The whole board: what it printed, its sprays and its heads' voltage codes.
 BoardSimReport MakeBoardSimReport(const BoardSim& board);
-// "key value" lines.
+// "key value" lines; a recent pass's dots as "pass_dots<n>" (n its pass number).
 std::string FormatBoardSimReport(const BoardSimReport& report);
 // Writes the report to a temporary file beside `path` and renames it over `path`, so a reader
 // never sees half a report. False when it cannot be written.

@@ -179,6 +179,42 @@ TEST_F(JobRoutineRefusal, EachCheckRefusesWithItsMessageAndOnlyDriveWords)
     }
 }
 
+// An ordinary job on media of some width marks the job preview as printing; a pattern print or
+// media without a width leaves it alone. Every case is refused at the print origin, after the
+// media width is taken.
+TEST_F(JobRoutineRefusal, OrdinaryJobOnMediaOfSomeWidthMarksThePreviewPrinting)
+{
+    WriteFile("continue_width.txt", "0");
+    struct MarkCase {
+        const char* name;
+        bool pattern;
+        double mediaWidth;  // m_material_width, taken as the media width with y_test_paper 1
+        int marks;
+    };
+    const MarkCase cases[] = {
+        {"ordinary job", false, 500, 1},
+        {"pattern print", true, 500, 0},
+        {"ordinary job, media without a width", false, 0, 0},
+    };
+    for (const MarkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        JobRoutineRig rig(Exe());
+        ASSERT_TRUE(rig.Connect());
+        rig.SetSetting("y_test_paper", 1);
+        rig.SetSetting("m_material_width", c.mediaWidth);
+        ASSERT_EQ(rig.Store().GetMaterialWidth() > 0, c.mediaWidth > 0);
+        rig.state.patternPrint = c.pattern;
+        rig.SetSetting("x_orgin", 25.4);
+        rig.SetSetting("acc_distance", StartDots(rig) + 1);
+
+        RunJobRoutine(rig);
+
+        ASSERT_EQ(rig.Messages().size(), 1u);
+        EXPECT_EQ(rig.Messages()[0].first, jobmsg::kAccDistance.chinese);
+        EXPECT_EQ(rig.previewMarks, c.marks);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -77,6 +77,7 @@ public:
     bool IsPaperPresent() override { return paperPresent; }
     bool IsStoragePendulumOverLimit() override { return pendulumOverLimit; }
     void EnableProgressOverlay(bool) override {}
+    void MarkPreviewPrinting() override { ++previewMarks; }
     void CommitXOriginEdit() override {}
     void ClearBandBitmaps() override {}
     int GetHeadStackMode() override { return stackMode; }
@@ -129,6 +130,7 @@ public:
     int stackMode = 0;
     double coldLimit = -50;             // degrees; at or below is cold
     int questions = 0;
+    int previewMarks = 0;               // the routine marked the job preview as printing
     std::function<void()> onSleep;
     std::unique_ptr<ColorStripLabel> strip;
 
