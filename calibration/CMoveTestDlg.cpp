@@ -136,13 +136,17 @@ void CMoveTestDlg::OnUseCurrent() {
     const double pose = GetParameterValueByName(kBoardStateMessage, "Pose", 1.0);
     const double dpi = GetXResolutionDpi();
     platformSpin_.SetPos(pose / dpi * 25.4 + 1, 1.0);
+    platformFromPose_ = true;
     SetParameterValue("terminal_position", GetParameterValueByName(kBoardStateMessage, "Pose", 1.0), kEepromMessage);
 }
 
 void CMoveTestDlg::OnOK() {
     if (IsCalibrating()) return;
     const double dpi = GetXResolutionDpi();
-    SetParameterValue("terminal_position", platformSpin_.GetPos(1.0) / 25.4 * dpi + 1, kEepromMessage);
+    // The width is shown in whole mm (1800 for a stored 0): left alone, it would store a rounded
+    // or made-up travel limit.
+    if (platformFromPose_ || platformEdit_.IsModified())
+        SetParameterValue("terminal_position", platformSpin_.GetPos(1.0) / 25.4 * dpi + 1, kEepromMessage);
     WriteSpinValue(&gearSpin_, "gear_ratio", kEepromMessage, 1.0);
     if (GetOwnerWindow() != 0) Loop().SendMessage(GetOwnerWindow(), request::kApplySettings, 0, 0);
 }

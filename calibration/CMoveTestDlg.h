@@ -75,6 +75,8 @@ private:
     CNumSpinCtrl maxSpeedSpin_, minSpeedSpin_, pulsesSpin_, accSpin_, gearSpin_, gearMaxSpin_, gearPulsesSpin_;
     CNumSpinCtrl previousSpin_, currentSpin_, differenceSpin_, platformSpin_;
     platform::ui::UiPrompts* prompts_ = nullptr;
+    // Use Current set the platform width; OK then stores it like an entered one.
+    bool platformFromPose_ = false;
     std::function<void(int)> sleep_;
     uint64_t motionLimitMs_ = GearRatioCalibration::kMotionLimitMs;
     // Shared with the worker, which may outlive the page.

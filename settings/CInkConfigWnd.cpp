@@ -96,6 +96,7 @@ void CInkConfigWnd::CreateChannelControls() {
 }
 
 void CInkConfigWnd::ShowSelections(const std::vector<int>& selections) {
+    shownChannels_ = selections;
     for (size_t i = 0; i < selections.size(); ++i)
         if (ComboBoxControl* combo = Combo(ChannelComboId(int(i)))) combo->SetCurSel(selections[i]);
 }
@@ -134,12 +135,14 @@ void CInkConfigWnd::OnOK() {
     for (size_t j = 0; j < sockets.size(); ++j)
         if (ComboBoxControl* combo = Combo(SocketComboId(int(j)))) sockets[j] = combo->GetCurSel();
     SetAccepted(true);
-    InkOrderFields(*this, modelHeads_, totalHeads_, channelsPerHead_).Save(CurrentView(), channels, sockets);
+    InkOrderFields(*this, modelHeads_, totalHeads_, channelsPerHead_).Save(CurrentView(), channels, sockets, shownChannels_);
+    shownChannels_ = channels;
     if (GetOwnerWindow() != 0) Loop().SendMessage(GetOwnerWindow(), request::kApplySettings);
 }
 
 void CInkConfigWnd::OnReset() {
     ShowSelections(InkOrderFields::ResetSelections(ChannelCount()));
+    shownChannels_.clear();  // Reset writes every head, whatever was shown
     OnOK();
 }
 

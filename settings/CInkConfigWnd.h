@@ -51,6 +51,8 @@ private:
     platform::ui::ComboBoxControl* Combo(int id) const;
 
     std::vector<std::u16string> colourNames_;
+    // The channel selections as the page last showed them from the fields.
+    std::vector<int> shownChannels_;
     int modelHeads_;
     int totalHeads_;
     int channelsPerHead_ = 4;

@@ -1,5 +1,6 @@
 #include "settings/InkOrderFields.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "shell/CMessageInfoBase.h"
@@ -43,12 +44,14 @@ std::vector<int> InkOrderFields::LoadSockets() {
             base_.SetParameterValue(field, 0, kEeprom);
             continue;
         }
-        sockets[size_t(j)] = v >= 0 && v <= totalHeads_ ? int(v) : 0;
+        // A socket the list does not hold is shown as none chosen, so an untouched OK keeps it.
+        sockets[size_t(j)] = v >= 0 && v <= totalHeads_ ? int(v) : -1;
     }
     return sockets;
 }
 
-void InkOrderFields::Save(inkorder::View view, const std::vector<int>& channels, const std::vector<int>& sockets) {
+void InkOrderFields::Save(inkorder::View view, const std::vector<int>& channels, const std::vector<int>& sockets,
+                          const std::vector<int>& shown) {
     const int n = ChannelCount();
     if (view == inkorder::kPlainView || channelsPerHead_ != 4) {
         for (int i = 0; i < n && size_t(i) < channels.size(); ++i) {
@@ -59,9 +62,17 @@ void InkOrderFields::Save(inkorder::View view, const std::vector<int>& channels,
     } else if (channels.size() >= size_t(n)) {
         const std::vector<int> sequence =
             inkorder::SequenceFromSlots(std::vector<int>(channels.begin(), channels.begin() + n), view);
-        // A channel that neither its own box nor another slot names keeps its stored colour.
-        for (int i = 0; i < n; ++i)
-            if (sequence[size_t(i)] >= 0) base_.SetParameterValue(SequenceField(i), sequence[size_t(i)], kEeprom);
+        // A head left as shown keeps its fields: its slots stand for a stored order they may not
+        // reproduce (two channels of one colour). A channel that neither its own box nor another
+        // slot names keeps its stored colour.
+        for (int i = 0; i < n; ++i) {
+            const size_t head = size_t(i / 4 * 4);
+            const bool untouched = shown.size() >= head + 4 &&
+                                   std::equal(channels.begin() + long(head), channels.begin() + long(head) + 4,
+                                              shown.begin() + long(head));
+            if (!untouched && sequence[size_t(i)] >= 0)
+                base_.SetParameterValue(SequenceField(i), sequence[size_t(i)], kEeprom);
+        }
     }
     for (int j = 0; j < totalHeads_ && size_t(j) < sockets.size(); ++j) {
         const int selected = sockets[size_t(j)];

@@ -24,9 +24,10 @@ public:
     // socket beyond the list shows "None" and stays as stored.
     std::vector<int> LoadSockets();
     // Plain view: each channel whose selection differs from its field; cartridge views: every
-    // channel of the four-channel heads. Sockets whose selection differs. -1 (no selection) is
-    // never written.
-    void Save(inkorder::View view, const std::vector<int>& channels, const std::vector<int>& sockets);
+    // channel of each four-channel head whose selections differ from those shown (every head
+    // when shown is empty). Sockets whose selection differs. -1 (no selection) is never written.
+    void Save(inkorder::View view, const std::vector<int>& channels, const std::vector<int>& sockets,
+              const std::vector<int>& shown = {});
 
     // Reset's selections: channel i shows item i mod 4.
     static std::vector<int> ResetSelections(int channels);

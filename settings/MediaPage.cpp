@@ -79,7 +79,8 @@ void CPaperWidthDlg::OnBnClickedOk() {
         !CheckSpinInput(&invalidDistanceSpin_, english ? "Invalid distance(mm)" : "无效距离(mm)"))
         return;
     SetAccepted(true);
-    SaveMediaWidth();
+    // The width shows rounded mm (1800 for a stored 0): only an entered width is stored.
+    if (widthEdit_.IsModified()) SaveMediaWidth();
     WriteSpinValue(&paperLengthSpin_, kPaperLength, kEepromMessage, 1.0);
     WriteSpinValue(&sensorDistanceSpin_, kSensorDistance, kEepromMessage, 1.0);
     WriteSpinValue(&invalidDistanceSpin_, kInvalidDistance, kEepromMessage, 1.0);

@@ -157,14 +157,18 @@ void CMessageInfoBase::ShowCheckValue(platform::ui::ButtonControl* check, const 
     if (check == nullptr) return;
     const int32_t value = TruncInt32(GetParameterValueByName(messageName, parameter, 1.0));
     check->SetCheck(value == 1 ? platform::ui::BST_CHECKED : platform::ui::BST_UNCHECKED);
+    shownChecks_[{check, parameter}] = check->GetCheck();
 }
 
 void CMessageInfoBase::WriteCheckValue(platform::ui::ButtonControl* check, const std::string& parameter,
                                        const std::string& messageName) {
     _Message* message = FindMessage(messageName);
     if (check == nullptr || message == nullptr || codec_ == nullptr) return;
-    const double state = check->GetCheck();
+    const int state = check->GetCheck();
+    const auto shown = shownChecks_.find({check, parameter});
+    if (shown != shownChecks_.end() && shown->second == state) return;
     if (Differs(state, GetParameterValue(message, parameter, 1.0))) codec_->setValue(message, parameter, state);
+    shownChecks_[{check, parameter}] = state;
 }
 
 // ---------------------------------------------------------------- spin and edit pairs

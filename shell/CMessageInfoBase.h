@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boardlink/store/MessageSet.h"  // MessageMap
@@ -94,10 +95,14 @@ public:
                         const std::string& messageName, bool resetBeyond);
     void WriteComboValue(platform::ui::ComboBoxControl* combo, const std::string& parameter,
                          const std::string& messageName);
-    // Checked when the field (truncated) is 1, unchecked for every other value.
+    // Checked when the field (truncated) is 1, unchecked for every other value; the shown state
+    // is kept for the field.
     void ShowCheckValue(platform::ui::ButtonControl* check, const std::string& parameter,
                         const std::string& messageName);
-    // Writes the box state (0, 1, or 2 when indeterminate) when it differs from the field.
+    // Writes the box state (0, 1, or 2 when indeterminate) when it differs from the field. A box
+    // left as it was shown for this field writes nothing: an unchecked box also stands for a
+    // stored value it cannot show (255 of an erased EEPROM, 2). A field the box does not show
+    // (a copy of its setting) follows the box.
     void WriteCheckValue(platform::ui::ButtonControl* check, const std::string& parameter,
                          const std::string& messageName);
     // Shows the field in the pair and sets its range from the field's limits. A stored value
@@ -159,4 +164,6 @@ private:
     bool controlsEnabled_ = true;
     // Held weakly: a control whose dialog window is gone is skipped.
     std::vector<std::weak_ptr<platform::ui::DialogControl>> controls_;
+    // Check box state last shown or written, per box and field.
+    std::map<std::pair<const platform::ui::ButtonControl*, std::string>, int> shownChecks_;
 };

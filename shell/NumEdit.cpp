@@ -119,17 +119,19 @@ std::u16string CNumEdit::FormatValue(double value) {
     return platform::Utf8ToUtf16(text);
 }
 
-void CNumEdit::ShowText(const std::u16string& text) {
-    shownText_ = text;
+void CNumEdit::ShowText(const std::u16string& text, bool byProgram) {
+    if (byProgram) shownText_ = text;
     if (platform::ui::EditControl* edit = GetControl()) edit->SetWindowText(text);
 }
 
-int CNumEdit::SetValue(double value) {
+int CNumEdit::SetValue(double value) { return PutValue(value, true); }
+
+int CNumEdit::PutValue(double value, bool byProgram) {
     if (!std::isfinite(value)) return 0;
     if (roundingStep_ != 0.0 && format_ != "%u") value = TruncInt32(value / roundingStep_) * roundingStep_;
     if (value > maximum_ || value < minimum_) return 0;
     outOfRange_ = false;
-    ShowText(FormatValue(value));
+    ShowText(FormatValue(value), byProgram);
     return 1;
 }
 
@@ -155,12 +157,13 @@ int CNumEdit::StepValue(int count) {
     double value = GetValue() + count * delta_;
     if (value > maximum_) value = maximum_;
     if (value < minimum_) value = minimum_;
-    return SetValue(value);
+    return PutValue(value, false);
 }
 
 void CNumEdit::OnKillFocus() {
     const double value = GetValue();
-    if (value > maximum_ || value < minimum_) SetValue(minimum_);
+    // Only an entry of the operator's becomes theirs; a stored value shown out of range stays unwritten.
+    if (value > maximum_ || value < minimum_) PutValue(minimum_, !IsModified());
     if (platform::ui::EditControl* edit = GetControl()) edit->GetDialog().PostMessage(kKillFocusMessage, 0, 0);
 }
 

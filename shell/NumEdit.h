@@ -69,7 +69,10 @@ protected:
 
 private:
     std::u16string FormatValue(double value);
-    void ShowText(const std::u16string& text);
+    // byProgram: the text counts as shown by the program (not modified); a step of the arrows
+    // or the replacement of an out-of-range entry is the operator's change.
+    void ShowText(const std::u16string& text, bool byProgram = true);
+    int PutValue(double value, bool byProgram);
     int Validate(const std::u16string& text, bool verbose) const;
 
     uint8_t decimals_ = 0;

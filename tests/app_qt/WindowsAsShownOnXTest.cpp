@@ -54,14 +54,6 @@ protected:
     // or the window itself) inside the part of the screen its window and page show, its text whole.
     void ExpectShownWhole(const Dialog& top, const Dialog& dialog, const std::string& what) {
         SCOPED_TRACE(what);
-        // The print page's controls reach 890 dialog units (its group selection and uniformity
-        // box): with the page buttons beside it the wizard needs about 1,450 pixels, more than a
-        // 1366 screen has. Open: that page is not yet laid out for the smaller screen.
-        const QRect full = QGuiApplication::primaryScreen()->geometry();
-        if (full.width() < 1450 && (what == "setup wizard on page 0" || what == "setup page 0")) {
-            std::cout << what << ": wider than a " << full.width() << " pixel screen (known, open)\n";
-            return;
-        }
         QWidget* window = host_->Shown().WindowOf(top);
         QWidget* page = host_->Shown().WindowOf(dialog);
         ASSERT_TRUE(window != nullptr && page != nullptr);

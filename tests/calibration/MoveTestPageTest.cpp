@@ -148,6 +148,29 @@ TEST_F(MoveTestPageTest, GetPositionShowsTheDifference) {
     EXPECT_EQ(Text(*page, Page::IDC_DIFFERENCE), "500");
 }
 
+TEST_F(MoveTestPageTest, OkStoresThePlatformWidthOnlyWhenEnteredOrTakenFromThePosition) {
+    struct Case {
+        double stored;     // terminal_position
+        const char* typed;  // nullptr: left as shown
+        double after;
+    };
+    const Case cases[] = {
+        {170000, nullptr, 170000},  // 5997.2 mm shown as 5997 would store 169995
+        {0, nullptr, 0},            // shown as the 1800 mm default
+        {170000, "5000", 141733},   // 5000 mm at 720 dpi
+    };
+    for (const Case& c : cases) {
+        SetEeprom("m_x_resolution", 1);
+        SetEeprom("terminal_position", c.stored);
+        auto page = MakePage();
+        if (c.typed != nullptr) {
+            ASSERT_TRUE(DialogInput(*page).EnterText(Page::IDC_PLATFORM, platform::Utf8ToUtf16(c.typed)));
+        }
+        ASSERT_TRUE(DialogInput(*page).Click(IDOK));
+        EXPECT_EQ(Eeprom("terminal_position"), c.after) << c.stored;
+    }
+}
+
 TEST_F(MoveTestPageTest, PlatformWidthFromThePositionAndBack) {
     SetEeprom("m_x_resolution", 1);
     SetEeprom("terminal_position", 0);

@@ -9,13 +9,16 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -546,6 +549,169 @@ TEST_F(ProgramLanguage, TheLanguageSwitchShowsAfterARestart)
         << "the English option menu offers no way back";
     OnUiDo([] {});
     PressKey(OnUi<QWidget*>([] { return static_cast<QWidget*>(ShownMenu()); }), Qt::Key_Escape);
+}
+
+// The cleaning page of the setup wizard as an operator uses it: steps are added, edited, moved,
+// removed and run through the window, and its OK writes the procedure into the board's memory
+// (the step count and the 11-byte step records from byte 1100, as boardsim reports its EEPROM).
+
+// A control a person can use: shown whole inside its window and on the screen.
+bool Reachable(QWidget* widget)
+{
+    if (widget == nullptr || !widget->isVisible()) return false;
+    const QRect global(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    const QScreen* screen = widget->screen();
+    return widget->visibleRegion().boundingRect() == widget->rect() && screen != nullptr &&
+           screen->geometry().contains(global);
+}
+
+// Clicks a shown button of `window` by its text, once it can be used.
+void ClickButton(QPointer<QWidget> window, const QString& text)
+{
+    QPointer<QWidget> button;
+    ASSERT_TRUE(WaitUntil([&] {
+        button = ButtonWithText(window, text);
+        return button != nullptr && button->isEnabled();
+    }, 20))
+        << "no usable \"" << text.toStdString() << "\"";
+    EXPECT_TRUE(OnUi<bool>([&] { return Reachable(button); })) << "\"" << text.toStdString() << "\" is cut or off the screen";
+    Click(button);
+}
+
+// The list of `window` whose header shows `heading` in its last column.
+QTreeWidget* ListWithHeading(QWidget* window, const QString& heading)
+{
+    if (window == nullptr) return nullptr;
+    for (QTreeWidget* list : window->findChildren<QTreeWidget*>())
+        if (list->isVisible() && list->headerItem()->text(list->columnCount() - 1) == heading) return list;
+    return nullptr;
+}
+
+// The step names of the list's rows (on the GUI thread, as WaitUntil looks).
+QStringList Rows(const QPointer<QTreeWidget>& list)
+{
+    QStringList names;
+    for (int r = 0; list && r < list->topLevelItemCount(); ++r) names << list->topLevelItem(r)->text(0);
+    return names;
+}
+
+QStringList RowNames(QPointer<QTreeWidget> list)
+{
+    return OnUi<QStringList>([list] { return Rows(list); });
+}
+
+// Clicks (or double-clicks) a row; returns once the list has it as its current row.
+void ClickRow(QPointer<QTreeWidget> list, int row, bool twice = false)
+{
+    const QPoint at = OnUi<QPoint>([list, row] {
+        QTreeWidgetItem* item = list ? list->topLevelItem(row) : nullptr;
+        return item != nullptr ? list->visualItemRect(item).center() : QPoint(-1, -1);
+    });
+    ASSERT_GE(at.x(), 0) << "no row " << row;
+    QPointer<QWidget> port = OnUi<QWidget*>([list] { return list ? list->viewport() : nullptr; });
+    if (twice) {
+        DoubleClickAt(port, at);
+        return;
+    }
+    ClickAt(port, at);
+    ASSERT_TRUE(WaitUntil([&] { return list && list->currentItem() == list->topLevelItem(row); }, 10));
+}
+
+// The wait editor: its seconds typed over what it shows, then OK.
+void AnswerWaitEditor(const QString& seconds)
+{
+    QPointer<QWidget> editor;
+    ASSERT_TRUE(WaitUntil([&] { return (editor = TopLevelWithTitle(QStringLiteral("空操作"))) != nullptr; }, 20))
+        << "no wait editor; shown: " << ShownTitles().toStdString();
+    QPointer<QLineEdit> field = OnUi<QLineEdit*>([editor] {
+        for (QLineEdit* edit : editor->findChildren<QLineEdit*>())
+            if (edit->isVisible()) return edit;
+        return static_cast<QLineEdit*>(nullptr);
+    });
+    ASSERT_TRUE(field);
+    Click(field.data());
+    OnUiDo([field] { field->selectAll(); });
+    TypeText(field.data(), seconds);
+    ClickButton(editor, QStringLiteral("确定"));
+    ASSERT_TRUE(WaitUntil([] { return TopLevelWithTitle(QStringLiteral("空操作")) == nullptr; }, 20));
+}
+
+// "增加": the type chooser's item `choice` (counted from the first, by the keyboard), then OK.
+void AddStep(QPointer<QWidget> wizard, int choice)
+{
+    ClickButton(wizard, QStringLiteral("增加"));
+    QPointer<QWidget> chooser;
+    ASSERT_TRUE(WaitUntil([&] { return (chooser = TopLevelWithTitle(QStringLiteral("添加清洗步骤"))) != nullptr; }, 20))
+        << "no type chooser; shown: " << ShownTitles().toStdString();
+    QPointer<QComboBox> types = OnUi<QComboBox*>([chooser] { return chooser ? chooser->findChild<QComboBox*>() : nullptr; });
+    ASSERT_TRUE(types);
+    for (int k = 0; k < choice; ++k) PressKey(types.data(), Qt::Key_Down);
+    ASSERT_TRUE(WaitUntil([&] { return types && types->currentIndex() == choice; }, 10));
+    ClickButton(chooser, QStringLiteral("确定"));
+    ASSERT_TRUE(WaitUntil([] { return TopLevelWithTitle(QStringLiteral("添加清洗步骤")) == nullptr; }, 20));
+}
+
+TEST_F(ProgramMenus, CleaningStepsEditedInTheWindowReachTheBoardOnOk)
+{
+    ASSERT_TRUE(WaitUntil(MainWindowAlone, 30)) << "open before: " << ShownTitles().toStdString();
+    Click(OnUi<QWidget*>([] { return MainControl(QStringLiteral("config_btn")); }));
+    QPointer<QWidget> wizard;
+    ASSERT_TRUE(WaitUntil([&] { return (wizard = TopLevelWithTitle(QStringLiteral("设置向导"))) != nullptr; }, 20));
+    ClickButton(wizard, QStringLiteral("清洗设置"));
+    QPointer<QTreeWidget> steps, procedures;
+    ASSERT_TRUE(WaitUntil([&] {
+        steps = ListWithHeading(wizard, QStringLiteral("内容"));
+        procedures = ListWithHeading(wizard, QStringLiteral("名称"));
+        return steps && procedures && procedures->topLevelItemCount() > 0;
+    }, 20));
+    ClickRow(procedures, 0);
+    const int before = int(RowNames(steps).size());
+    const QString sleep = QStringLiteral("空操作"), xOrigin = QStringLiteral("小车回原点");
+
+    // A wait of 7 s, then the carriage to its origin (the chooser's second type, no editor).
+    AddStep(wizard, 0);
+    AnswerWaitEditor(QStringLiteral("7"));
+    AddStep(wizard, 1);
+    ASSERT_TRUE(WaitUntil([&] { return Rows(steps).size() == before + 2; }, 10)) << RowNames(steps).join(',').toStdString();
+    // The wait edited to 9 s (a double click on its row).
+    ClickRow(steps, before);
+    ClickRow(steps, before, true);
+    AnswerWaitEditor(QStringLiteral("9"));
+    EXPECT_TRUE(WaitUntil([&] { return steps && steps->topLevelItem(before) && steps->topLevelItem(before)->text(1).contains('9'); }, 10));
+    // The origin moved up before the wait.
+    ClickRow(steps, before + 1);
+    ClickButton(wizard, QStringLiteral("上移"));
+    EXPECT_TRUE(WaitUntil([&] { return Rows(steps).mid(before) == QStringList({xOrigin, sleep}); }, 10))
+        << RowNames(steps).join(',').toStdString();
+    // A third step added and removed again.
+    AddStep(wizard, 0);
+    AnswerWaitEditor(QStringLiteral("3"));
+    ASSERT_TRUE(WaitUntil([&] { return Rows(steps).size() == before + 3; }, 10));
+    ClickRow(steps, before + 2);
+    ClickButton(wizard, QStringLiteral("删除"));
+    EXPECT_TRUE(WaitUntil([&] { return Rows(steps).mid(before) == QStringList({xOrigin, sleep}); }, 10))
+        << RowNames(steps).join(',').toStdString();
+    // The origin step run on the machine: the day log tells the step.
+    const int runsBefore = Rig().DayLogLines("执行清洗步骤");
+    ClickRow(steps, before);
+    ClickButton(wizard, QStringLiteral("执行"));
+    EXPECT_TRUE(WaitUntil([&] { return Rig().DayLogLines("执行清洗步骤") > runsBefore; }, 30)) << "no step ran";
+    SaveScreenShot("wizard-cleaning-steps-cn");
+
+    // OK: the procedure goes to the board.
+    ClickButton(wizard, QStringLiteral("确定"));
+    const auto byte = [](int address) { return Rig().BoardFigure(0, "eeprom" + std::to_string(address)); };
+    const auto count = [&] { return byte(1100) | byte(1101) << 8 | byte(1102) << 16 | byte(1103) << 24; };
+    EXPECT_TRUE(WaitUntil([&] { return count() == before + 2; }, 60)) << "the board holds " << count() << " steps";
+    const int first = 1104 + 11 * before, second = first + 11;
+    EXPECT_TRUE(WaitUntil([&] { return byte(second + 2) == 9; }, 20));
+    EXPECT_EQ(byte(first), 1) << "the origin step first";
+    EXPECT_EQ(byte(first + 1), 0xFE);
+    EXPECT_EQ(byte(second), 0) << "the wait second";
+    EXPECT_EQ(byte(second + 1), 0xFF);
+    EXPECT_EQ(byte(second + 2), 9) << "its edited seconds";
+    CloseWindow(wizard);
+    EXPECT_TRUE(WaitUntil(MainWindowAlone, 20)) << "still open: " << ShownTitles().toStdString();
 }
 
 }  // namespace

@@ -196,6 +196,13 @@ void ClickAt(QPointer<QWidget> widget, QPoint point)
     });
 }
 
+void DoubleClickAt(QPointer<QWidget> widget, QPoint point)
+{
+    Post([widget, point] {
+        if (widget) QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, point);
+    });
+}
+
 void Click(QPointer<QWidget> widget)
 {
     const QPoint centre = OnUi<QPoint>([widget] { return widget ? widget->rect().center() : QPoint(); });

@@ -59,6 +59,7 @@ QFileDialog* FileDialogWithTitle(const QString& title);
 // loop it opened is running) ---
 void Click(QPointer<QWidget> widget);
 void ClickAt(QPointer<QWidget> widget, QPoint point);
+void DoubleClickAt(QPointer<QWidget> widget, QPoint point);
 // The left button held down on the widget's centre, and let go (a press-and-hold button).
 void Press(QPointer<QWidget> widget);
 void Release(QPointer<QWidget> widget);

@@ -108,18 +108,19 @@ TEST_F(InkConfigPageTest, EightNamesGiveOddHeadsTheFirstFourAndEvenHeadsTheLastF
     EXPECT_EQ(Items(page, Id(15)), (std::vector<std::string>{"Lc", "Lm", "Lk", "W"}));
 }
 
-TEST_F(InkConfigPageTest, BlankSocketIsRepairedAndOneBeyondTheSocketsShowsNoneUnchanged) {
+TEST_F(InkConfigPageTest, BlankSocketIsRepairedAndOneBeyondTheSocketsShowsNoSelectionUnchanged) {
     Store(InkOrderFields::SocketField(0), 255);
     Store(InkOrderFields::SocketField(1), 5);
     CInkConfigWnd& page = OpenPage();
     EXPECT_EQ(ComboText(page, Id(32)), u"None");
     EXPECT_EQ(Stored(InkOrderFields::SocketField(0)), 0);
-    EXPECT_EQ(ComboText(page, Id(33)), u"None");
+    EXPECT_EQ(ComboText(page, Id(33)), u"");
     EXPECT_EQ(Stored(InkOrderFields::SocketField(1)), 5);
     EXPECT_EQ(ComboText(page, Id(35)), u"S4");
     ASSERT_TRUE(DialogInput(page).SelectItem(Id(35), 2));
     ASSERT_TRUE(DialogInput(page).Click(IDOK));
     EXPECT_EQ(Stored(InkOrderFields::SocketField(3)), 2);
+    EXPECT_EQ(Stored(InkOrderFields::SocketField(1)), 5) << "the socket nobody chose stays";
 }
 
 TEST_F(InkConfigPageTest, EightChannelTypeHidesTheViewsAndWritesOnlyChangedChannels) {
@@ -153,7 +154,7 @@ TEST_F(InkConfigPageTest, OkWithoutAnEditChangesNoByteOnTheBoard) {
     SeedBoard();
     CInkConfigWnd& page = OpenPage();
     ASSERT_TRUE(DialogInput(page).Click(IDOK));
-    EXPECT_EQ(WriteRequest(page).size(), 16u) << "the cartridge view sends every channel";
+    EXPECT_TRUE(WriteRequest(page).empty()) << "heads left as the cartridge view shows them send nothing";
     EXPECT_TRUE(ChangedBoardBytes().empty());
 }
 

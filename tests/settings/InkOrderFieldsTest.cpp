@@ -98,13 +98,15 @@ TEST_F(InkOrderFieldsTest, BlankColoursAreRepairedInThePlainViewAndReadAsTheirPl
     EXPECT_EQ(Stored(InkOrderFields::SequenceField(6)), 0);
 }
 
-TEST_F(InkOrderFieldsTest, SocketBlankIsRepairedAndOneBeyondTheSocketsShowsNoneUnchanged) {
+TEST_F(InkOrderFieldsTest, SocketBlankIsRepairedAndOneBeyondTheSocketsShowsNoSelectionUnchanged) {
     Store(InkOrderFields::SocketField(0), 255);
     Store(InkOrderFields::SocketField(1), 5);
     const std::vector<int> sockets = fields_.LoadSockets();
-    EXPECT_EQ(sockets, (std::vector<int>{0, 0, 3, 4}));
+    EXPECT_EQ(sockets, (std::vector<int>{0, -1, 3, 4}));
     EXPECT_EQ(Stored(InkOrderFields::SocketField(0)), 0);
     EXPECT_EQ(Stored(InkOrderFields::SocketField(1)), 5);
+    fields_.Save(kPlainView, fields_.LoadChannels(kPlainView), sockets);
+    EXPECT_EQ(Stored(InkOrderFields::SocketField(1)), 5) << "no selection is never written";
 }
 
 TEST_F(InkOrderFieldsTest, PlainSaveWithoutAnEditChangesNoByteOnTheBoard) {
@@ -116,9 +118,22 @@ TEST_F(InkOrderFieldsTest, PlainSaveWithoutAnEditChangesNoByteOnTheBoard) {
 
 TEST_F(InkOrderFieldsTest, CartridgeSaveRecordsEveryChannelButChangesNoByteWhenUnedited) {
     SeedBoard();
+    // Without the shown selections (Reset) every head is written.
     fields_.Save(kI3200View, fields_.LoadChannels(kI3200View), fields_.LoadSockets());
     EXPECT_EQ(WriteRequest(base_).size(), 16u);
     EXPECT_TRUE(ChangedBoardBytes().empty());
+}
+
+TEST_F(InkOrderFieldsTest, CartridgeHeadsLeftAsShownKeepAnOrderTheirSlotsCannotShow) {
+    // Heads 0 and 1 print one colour on every channel: the slots cannot reproduce that order.
+    for (int i = 0; i < 8; ++i) Store(InkOrderFields::SequenceField(i), 0);
+    const std::vector<int> shown = fields_.LoadChannels(kI3200View);
+    std::vector<int> edited = shown;
+    const int ymck[4] = {3, 2, 0, 1};  // head 1 given Y, M, C, K as the I3200 view shows them
+    std::copy(ymck, ymck + 4, edited.begin() + 4);
+    fields_.Save(kI3200View, edited, fields_.LoadSockets(), shown);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Stored(InkOrderFields::SequenceField(i)), 0) << i;
+    for (int i = 4; i < 8; ++i) EXPECT_EQ(Stored(InkOrderFields::SequenceField(i)), i - 4) << i;
 }
 
 }  // namespace

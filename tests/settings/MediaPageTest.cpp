@@ -1,5 +1,6 @@
 // The media page: the width shown in mm and stored in dots at the X resolution, the default
-// width for a blank or 0 value, the sensor type written at once, and OK always carrying the width.
+// width for a blank or 0 value, the sensor type written at once, and OK carrying the width only
+// when it was entered.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,7 +45,8 @@ TEST_F(MediaPageTest, WidthIsShownInMmAndStoredInDotsAtTheXResolution) {
         {0, 6000, "254", "254", 6000},    // 600 dpi
         {1, 0, "1800", "", 1800},         // 720 dpi: a stored 0 shows 1800 mm; an empty edit stores 1800 dots
         {1, 2835, "100.01", "0", 1800},   // 0 typed stores 1800 dots too
-        {1, 0, "1800", "1800", 51024},    // the shown default, kept, is 1800 mm
+        {1, 0, "1800", "1800", 0},        // the shown default, left as shown, keeps the stored 0
+        {1, 0, "1800", "1700", 48189},    // an entered width replaces the default
         {2, 4724, "99.99", "10.004", 473},  // nearest whole dot at 1200 dpi
     };
     for (const Case& c : cases) {
@@ -62,7 +64,7 @@ TEST_F(MediaPageTest, WidthIsShownInMmAndStoredInDotsAtTheXResolution) {
     }
 }
 
-TEST_F(MediaPageTest, OkWithoutChangeStillWritesTheWidthAndAppliesOnce) {
+TEST_F(MediaPageTest, OkWithoutChangeWritesNothingAndAppliesOnce) {
     SetEeprom("m_x_resolution", 1);
     SetEeprom("m_material_width", 7200);
     TakeChanged();
@@ -70,7 +72,7 @@ TEST_F(MediaPageTest, OkWithoutChangeStillWritesTheWidthAndAppliesOnce) {
     Bind(page, DialogLanguage::Chinese);
     ASSERT_TRUE(DialogInput(page).Click(IDOK));
     EXPECT_EQ(Eeprom("m_material_width"), 7200);
-    EXPECT_EQ(TakeChanged(), std::vector<std::string>{"m_material_width"}) << "only the computed field";
+    EXPECT_EQ(TakeChanged(), std::vector<std::string>{});
     EXPECT_EQ(mainDialog_.requests, (std::vector<Request>{{request::kApplySettings, 0, 0}}));
     page.DestroyWindow();
 }
@@ -100,7 +102,7 @@ TEST_F(MediaPageTest, DistancesAreWrittenOnlyWhenEdited) {
     ASSERT_TRUE(input.Click(IDOK));
     std::vector<std::string> changed = TakeChanged();
     std::sort(changed.begin(), changed.end());
-    EXPECT_EQ(changed, (std::vector<std::string>{"m_material_width", "m_wuXiao_length"}));
+    EXPECT_EQ(changed, (std::vector<std::string>{"m_wuXiao_length"}));
     EXPECT_EQ(Eeprom("m_wuXiao_length"), 7);
     EXPECT_EQ(Eeprom("m_senser_printer_length"), 20);
     page.DestroyWindow();

@@ -107,6 +107,36 @@ TEST_F(OtherPage, NotWaitSetsBothWaitFieldsAndHiddenBigMbKeepsItsValue) {
     page->DestroyWindow();
 }
 
+TEST_F(OtherPage, CheckBoxesWriteOnlyWhatTheOperatorChanged) {
+    // A stored value a box cannot show (an erased byte, a 2) shows unchecked and stays as it is.
+    struct Case {
+        int box;
+        const char* field;
+        double stored;
+        int clicks;
+        double after;
+    };
+    const Case cases[] = {
+        {Page::IDC_V6, "m_v5", 255, 0, 255},
+        {Page::IDC_WARNING_LAMP, "m_warn_light", 2, 0, 2},
+        {Page::IDC_WARNING_LAMP, "m_warn_light", 2, 2, 2},  // ticked and unticked again
+        {Page::IDC_WARNING_LAMP, "m_warn_light", 255, 1, 1},
+        {Page::IDC_V6, "m_v5", 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SetEeprom(c.field, c.stored);
+        TakeChanged();
+        auto page = Open();
+        DialogInput input(*page);
+        for (int k = 0; k < c.clicks; ++k) ASSERT_TRUE(input.Click(c.box));
+        ASSERT_TRUE(input.Click(IDOK));
+        EXPECT_EQ(Eeprom(c.field), c.after) << c.field << " " << c.stored << " " << c.clicks;
+        const std::vector<std::string> changed = TakeChanged();
+        EXPECT_EQ(std::count(changed.begin(), changed.end(), c.field), c.after == c.stored ? 0 : 1) << c.field;
+        page->DestroyWindow();
+    }
+}
+
 TEST_F(OtherPage, SingleEepromComesFromTheFileAndOkWritesBoth) {
     SetEeprom("m_single_eeprom", 0);
     WriteExe("single_eeprom.txt", "1");

@@ -117,13 +117,14 @@ TEST_F(PrintCommandPageTest, UnknownUvOptionIsNeverOverwritten) {
     EXPECT_EQ(Stored("uv_option"), 5);
 }
 
-TEST_F(PrintCommandPageTest, CheckBoxesShowOnlyOneAsCheckedAndOkWritesTheirState) {
+TEST_F(PrintCommandPageTest, CheckBoxesShowOnlyOneAsCheckedAndOkKeepsWhatTheyCannotShow) {
     struct Case {
         double stored;
         int shown;
         double afterOk;
     };
-    for (const Case& c : {Case{1, BST_CHECKED, 1}, Case{0, BST_UNCHECKED, 0}, Case{2, BST_UNCHECKED, 0}}) {
+    // A 2 (or an erased 255) shows unchecked; left so, the OK keeps it.
+    for (const Case& c : {Case{1, BST_CHECKED, 1}, Case{0, BST_UNCHECKED, 0}, Case{2, BST_UNCHECKED, 2}, Case{255, BST_UNCHECKED, 255}}) {
         Store("m_mirror_x", c.stored);
         CAdvancedSetupWnd& page = OpenPage();
         EXPECT_EQ(page.IsDlgButtonChecked(1127), c.shown) << c.stored;

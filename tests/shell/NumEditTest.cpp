@@ -101,6 +101,18 @@ TEST_F(NumEditTest, StepsStayInsideTheRange) {
   EXPECT_EQ(Text(), u"0");
 }
 
+TEST_F(NumEditTest, ArrowStepsAreTheOperatorsChangeAndTheProgramsValuesAreNot) {
+  InitNumSpinEdit(&spin, &edit, 0, 100, 40, 1, 0, "");
+  EXPECT_FALSE(edit.IsModified());
+  edit.StepValue(1);
+  EXPECT_TRUE(edit.IsModified()) << "a step of the arrows is written on OK";
+  edit.StepValue(-1);
+  EXPECT_FALSE(edit.IsModified()) << "back at the shown value";
+  edit.StepValue(2);
+  spin.SetPos(70, 1.0);
+  EXPECT_FALSE(edit.IsModified()) << "the program showed a new value";
+}
+
 TEST_F(NumEditTest, PositionIsTheShownValueTimesTheScaleOnlyForHundredths) {
   InitNumSpinEdit(&spin, &edit, 0, 1000, 250, 1, 0, "");
   EXPECT_DOUBLE_EQ(spin.GetPos(0.01), 2.5);
