@@ -1,7 +1,8 @@
 // The main window's panes after the configuration read: the preview split ratios the board holds
 // lay them out on every layout event (the read's, a width-only resize, a second read after a
 // reconnection) and the tick does not store the layout's own ratios over them; without stored
-// ratios the panes keep the skin's proportions.
+// ratios the panes keep the skin's proportions. The media width button shows only on a machine
+// with a media sensor.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -136,6 +137,37 @@ INSTANTIATE_TEST_SUITE_P(Ratios, QuenloLayout,
                          testing::Values(Split{"stored", 40, 25, 240, 320, 250},
                                          Split{"blank", -0.01, -0.01, 300, 380, 296}),
                          [](const testing::TestParamInfo<Split>& info) { return std::string(info.param.name); });
+
+class QuenloMediaWidthButton : public QuenloTest, public testing::WithParamInterface<double> {};
+
+// "测宽" sits in the layout "AutoMediaPosition", which the read shows exactly when the machine
+// has a media sensor ("y_test_paper" not 0).
+TEST_P(QuenloMediaWidthButton, ShowsOnlyWithAMediaSensor)
+{
+    std::vector<uint8_t> image = MainBoardImage(1);
+    SetSetting(image, "y_test_paper", GetParam());
+    StartBoards(1, image);
+    window_ = MakeWindow();
+    ASSERT_TRUE(window_->CreateMainWindow());
+    ASSERT_TRUE(WaitForLinks(*window_));
+    window_->LoadConfiguration();
+    window_->Config().JoinStartupChecks();
+    ASSERT_EQ(window_->Config().GetProgress(), 100.0) << "the read did not run to its end";
+    const auto shown = [&] {
+        bool result = false;
+        ui_->Loop().Send([&] {
+            window_->RunQueuedUiCommands();
+            platform::ui::UiControl* button = window_->Window().FindControl(u"Toolbar_AutoMediaPosition");
+            result = button != nullptr;
+            for (platform::ui::UiControl* c = button; c != nullptr; c = c->GetParent())
+                result = result && c->IsVisible();
+        });
+        return result;
+    };
+    EXPECT_EQ(shown(), GetParam() != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sensor, QuenloMediaWidthButton, testing::Values(0.0, 1.0));
 
 }  // namespace
 }  // namespace quenlotest
