@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -396,6 +397,25 @@ std::string Differences(const std::string& a, const std::string& b, size_t from 
     if (a.size() != b.size()) out += "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
     if (n > atMost) out += "(" + std::to_string(n) + " bytes)";
     return out;
+}
+
+// "刷新网卡" lists the adapters the boards are on: every name of "board_adapter.txt" (the PC's
+// ends of the boards' veth pairs), each with its speed.
+TEST_F(ProgramMenus, ReflashNicListsTheBoardsAdapters)
+{
+    ASSERT_TRUE(WaitUntil(MainWindowAlone, 30)) << "open before: " << ShownTitles().toStdString();
+    std::vector<std::string> ends;
+    std::istringstream names(ReadFile(InExeDir("board_adapter.txt")));
+    for (std::string name; names >> name;) ends.push_back(name);
+    ASSERT_FALSE(ends.empty());
+    ASSERT_TRUE(OpenBarMenu(QStringLiteral("工具(T)")));
+    ClickMenuAction(QStringLiteral("刷新网卡"));
+    const QString said = CloseBoxSaying(QStringLiteral("网卡"), 20);
+    ASSERT_FALSE(said.isEmpty()) << "no adapter list; shown: " << ShownTitles().toStdString();
+    std::printf("刷新网卡: %s\n", said.toUtf8().constData());
+    for (const std::string& end : ends)
+        EXPECT_TRUE(said.contains(QRegularExpression(QString::fromStdString(end) + QStringLiteral("  \\d+ Mbit/s")))) << end;
+    EXPECT_TRUE(WaitUntil(MainWindowAlone, 20)) << ShownTitles().toStdString();
 }
 
 // Parameters go from the board to a file and back: the exported file is the board's memory byte
