@@ -566,6 +566,50 @@ TEST_F(ProgramLanguage, TheLanguageSwitchShowsAfterARestart)
         << "the English option menu offers no way back";
     OnUiDo([] {});
     PressKey(OnUi<QWidget*>([] { return static_cast<QWidget*>(ShownMenu()); }), Qt::Key_Escape);
+    ASSERT_TRUE(WaitUntil([] { return ShownMenu() == nullptr; }, 10));
+
+    // The English close question answers in English: Yes and No, and No keeps the program.
+    const auto askToCloseAndStay = [](const char* when) {
+        ASSERT_TRUE(OpenKitMenu("file_menu"));
+        ClickMenuAction(QStringLiteral("Exit"));
+        const QString question = QStringLiteral("Do you want to exit the print program?");
+        ASSERT_TRUE(WaitUntil([&] { return MessageBoxWith(question) != nullptr; }, 20)) << when << ": " << ShownTitles().toStdString();
+        SaveScreenShot(std::string("close-question-en-") + when);
+        const QStringList buttons = OnUi<QStringList>([&] {
+            QStringList texts;
+            if (QMessageBox* box = MessageBoxWith(question))
+                for (QAbstractButton* b : box->buttons()) texts << b->text();
+            return texts;
+        });
+        EXPECT_TRUE(buttons.size() == 2 && buttons.contains(QStringLiteral("&Yes")) && buttons.contains(QStringLiteral("&No")))
+            << when << ": " << buttons.join(QStringLiteral(" | ")).toStdString();
+        QPointer<QWidget> no = OnUi<QWidget*>([&] {
+            QMessageBox* box = MessageBoxWith(question);
+            QAbstractButton* answer = nullptr;
+            if (box != nullptr)
+                for (QAbstractButton* b : box->buttons())
+                    if (box->buttonRole(b) == QMessageBox::NoRole) answer = b;
+            return static_cast<QWidget*>(answer);
+        });
+        ASSERT_TRUE(no) << when << ": no No button";
+        Click(no);
+        EXPECT_TRUE(WaitUntil(MainWindowAlone, 20)) << when << ": " << ShownTitles().toStdString();
+    };
+    askToCloseAndStay("restarted");
+    // Chinese chosen for the next start, and the about window looked at (it takes the language of
+    // "Language.ini" for its thread): this window still runs in English, its close question too.
+    ASSERT_TRUE(OpenKitMenu("option_menu"));
+    ClickMenuAction(QStringLiteral("简体中文"));
+    EXPECT_FALSE(CloseBoxSaying(QStringLiteral("Please restart software"), 20).isEmpty())
+        << "no restart question; shown: " << ShownTitles().toStdString();
+    ASSERT_TRUE(WaitUntil(MainWindowAlone, 20)) << ShownTitles().toStdString();
+    ASSERT_TRUE(OpenKitMenu("help_menu"));
+    ClickMenuAction(QStringLiteral("About"));
+    const Seen about = WaitForNewWindow(20);
+    EXPECT_EQ(about.kind, "window") << about.title.toStdString();
+    CloseSeen(about);
+    ASSERT_TRUE(WaitUntil(MainWindowAlone, 20)) << ShownTitles().toStdString();
+    askToCloseAndStay("after-about");
 }
 
 }  // namespace
