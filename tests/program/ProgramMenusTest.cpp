@@ -418,6 +418,23 @@ TEST_F(ProgramMenus, ReflashNicListsTheBoardsAdapters)
     EXPECT_TRUE(WaitUntil(MainWindowAlone, 20)) << ShownTitles().toStdString();
 }
 
+// The board holds no split ratios (blank fields): the settings pane keeps the width the skin gives
+// it after the start-up read's layout, and no tick of the running window writes the layout's own
+// ratios into the board ("m_height_ratio" at 271, "m_width_ratio" at 273).
+TEST_F(ProgramMenus, TheBoardsBlankSplitRatiosLeaveTheSkinsPanesAndStayBlank)
+{
+    ASSERT_TRUE(WaitUntil(MainWindowAlone, 30)) << "open before: " << ShownTitles().toStdString();
+    const auto [pane, window] = OnUi<std::pair<int, int>>([] {
+        QWidget* settings = MainControl(QStringLiteral("h_preview"));
+        QWidget* main = MainWindow();
+        return std::make_pair(settings != nullptr ? settings->width() : -1, main != nullptr ? main->width() : -1);
+    });
+    std::printf("settings pane %d px of %d\n", pane, window);
+    EXPECT_NEAR(pane, 380, 2) << "the settings pane does not keep the skin's width";
+    const std::vector<int> ratios = Rig().BoardEeprom(0, 271, 4);
+    EXPECT_EQ(ratios, (std::vector<int>{255, 255, 255, 255})) << "the layout's ratios were written to the board";
+}
+
 // Parameters go from the board to a file and back: the exported file is the board's memory byte
 // for byte from 845 on (the further settings, the cleaning procedures and the rest of the image,
 // which no parameter the program sets at start-up covers), the import runs to its end and leaves
