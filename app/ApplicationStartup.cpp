@@ -47,6 +47,7 @@ int ApplicationStartup::ReadLanguage() {
     int language = kDefaultLanguage;
     if (std::optional<uint32_t> id = LanguageSwitch::ReadLanguageFile()) language = int(*id);
     platform::SetThreadUILanguage(uint16_t(language & 0xFFFF));
+    platform::SetProgramUILanguage(uint16_t(language & 0xFFFF));
     g_englishMode = language == kEnglish;
     return language;
 }

@@ -98,6 +98,9 @@ SettingsEcho::Services CQuenlo::WindowParts::EchoServices()
     s.queueWrite = [&w](_Message* msg) { w.writeBack_.QueueMessageWrite(msg); };
     s.clearPreviewOverride = [&w] { w.jobView_.MainPreview()->ClearImageOverride(); };
     s.renameControl = [&w](const std::string& from, const std::string& to) { w.toolbar_.RenameControl(from, to); };
+    s.splitRatiosChanged = [&w](double vertical, double horizontal) {
+        w.jobView_.Details().SetSplitRatios(vertical, horizontal);
+    };
     return s;
 }
 

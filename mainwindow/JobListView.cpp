@@ -109,8 +109,18 @@ JobListView::JobListView(CQuenlo& window)
     StartupConfig::Hooks& hooks = window.Config().GetHooks();
     hooks.showSelectedTask = [this] { details_.ShowSelectedTask(); };
     // The read runs on a thread of its own; the panes are kit controls and change on the UI thread.
+    // The split ratios the settings hold lay the panes out; without any (a blank or foreign value)
+    // the panes keep the proportions the skin gave them. Either way the tick stores nothing new.
     hooks.updatePreviewLayout = [this] {
         window_.GetUiLoop().Send([this] {
+            StartupPanel& panel = window_.Panel();
+            SettingsEcho& echo = window_.Echo();
+            if (panel.SplitRatiosStored()) {
+                echo.AdoptSplitRatios(panel.GetWidthRatio(), panel.GetHeightRatio());
+            } else {
+                const auto [vertical, horizontal] = echo.MeasureSplitRatios();
+                echo.AdoptSplitRatios(vertical, horizontal);
+            }
             platform::ui::UiRect rect;
             if (const platform::ui::UiControl* root = window_.Window().GetRoot())
                 rect = root->GetPos();

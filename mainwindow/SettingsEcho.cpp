@@ -69,29 +69,46 @@ void SettingsEcho::SaveJobListColumnWidths(bool write)
     }
 }
 
-void SettingsEcho::SavePreviewSplitRatios()
+std::pair<double, double> SettingsEcho::MeasureSplitRatios() const
 {
     platform::ui::UiWindowModel& window = ui_.Window();
-    const platform::ui::UiControl* vPreview = window.FindControl(u"v_preview");
-    const platform::ui::UiControl* vTotal = window.FindControl(u"v_total");
-    if (vPreview != nullptr && vTotal != nullptr && vTotal->GetPos().Height() > 0) {
-        const double v = static_cast<double>(vPreview->GetPos().Height()) / vTotal->GetPos().Height();
-        if (std::fabs(v - verticalRatio_) > kSplitStep) {
-            if (services_.clearPreviewOverride) services_.clearPreviewOverride();
-            verticalRatio_ = v;
-            SetSetting("m_width_ratio", v * 100, true);
-        }
+    const auto ratio = [&](const char16_t* part, const char16_t* whole, bool heights) {
+        const platform::ui::UiControl* p = window.FindControl(part);
+        const platform::ui::UiControl* w = window.FindControl(whole);
+        if (p == nullptr || w == nullptr) return 0.0;
+        const int total = heights ? w->GetPos().Height() : w->GetPos().Width();
+        const int share = heights ? p->GetPos().Height() : p->GetPos().Width();
+        return total > 0 ? static_cast<double>(share) / total : 0.0;
+    };
+    return {ratio(u"v_preview", u"v_total", true), ratio(u"h_preview", u"h_total", false)};
+}
+
+void SettingsEcho::SavePreviewSplitRatios()
+{
+    if (!ratiosAdopted_) return;  // the settings are not read yet: nothing to compare with
+    const auto [v, h] = MeasureSplitRatios();
+    bool changed = false;
+    if (v > 0 && std::fabs(v - verticalRatio_) > kSplitStep) {
+        if (services_.clearPreviewOverride) services_.clearPreviewOverride();
+        verticalRatio_ = v;
+        SetSetting("m_width_ratio", v * 100, true);
+        changed = true;
     }
-    const platform::ui::UiControl* hPreview = window.FindControl(u"h_preview");
-    const platform::ui::UiControl* hTotal = window.FindControl(u"h_total");
-    if (hPreview != nullptr && hTotal != nullptr && hTotal->GetPos().Width() > 0) {
-        const double h = static_cast<double>(hPreview->GetPos().Width()) / hTotal->GetPos().Width();
-        if (std::fabs(h - horizontalRatio_) > kSplitStep) {
-            if (services_.clearPreviewOverride) services_.clearPreviewOverride();
-            horizontalRatio_ = h;
-            SetSetting("m_height_ratio", h * 100, true);
-        }
+    if (h > 0 && std::fabs(h - horizontalRatio_) > kSplitStep) {
+        if (services_.clearPreviewOverride) services_.clearPreviewOverride();
+        horizontalRatio_ = h;
+        SetSetting("m_height_ratio", h * 100, true);
+        changed = true;
     }
+    if (changed && services_.splitRatiosChanged) services_.splitRatiosChanged(verticalRatio_, horizontalRatio_);
+}
+
+void SettingsEcho::AdoptSplitRatios(double vertical, double horizontal)
+{
+    verticalRatio_ = vertical;
+    horizontalRatio_ = horizontal;
+    ratiosAdopted_ = true;
+    if (services_.splitRatiosChanged) services_.splitRatiosChanged(vertical, horizontal);
 }
 
 void SettingsEcho::BindTwoWayAdjustField(int vsd, double value)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "boardlink/records/JobRecords.h"
 #include "boardlink/records/TaskInfo.h"
@@ -32,6 +33,8 @@ public:
         std::function<void(_Message*)> queueWrite;    // to the boards
         std::function<void()> clearPreviewOverride;   // the main preview's override image
         std::function<void(const std::string& from, const std::string& to)> renameControl;
+        // The last stored split ratios changed (vertical, horizontal): the pane layout follows them.
+        std::function<void(double, double)> splitRatiosChanged;
     };
 
     SettingsEcho(UiCommandQueue& ui, Services services);
@@ -39,8 +42,14 @@ public:
     // UI thread. Each header item's width as a ten-thousandth of "h_task_list" into
     // "list_element_width%d"; queued for writing when asked.
     void SaveJobListColumnWidths(bool write);
-    // UI thread, every tick while no job prints.
+    // UI thread, every tick while no job prints; nothing before the first AdoptSplitRatios.
     void SavePreviewSplitRatios();
+    // UI thread: the ratios the settings hold become the last stored ones, so the tick stores
+    // only what moves away from them.
+    void AdoptSplitRatios(double vertical, double horizontal);
+    // UI thread: "v_preview" / "v_total" heights and "h_preview" / "h_total" widths as laid out
+    // now; 0 for a pane not laid out.
+    std::pair<double, double> MeasureSplitRatios() const;
     // Renames "adjusted_two_way<old>" to "adjusted_two_way<vsd>" and shows its value.
     void BindTwoWayAdjustField(int vsd, double value);
     int GetTwoWayFieldIndex() const { return twoWayIndex_; }
@@ -61,5 +70,6 @@ private:
     Services services_;
     double verticalRatio_ = 0;
     double horizontalRatio_ = 0;
+    bool ratiosAdopted_ = false;
     int twoWayIndex_ = 0;
 };

@@ -272,7 +272,9 @@ void MainDialogCommands::ShowAreaStatistics()
 // No packet-capture driver to reinstall here: the adapters found now are shown, nothing changes.
 void MainDialogCommands::ReflashNic()
 {
-    const std::vector<AdapterInfo> adapters = side_.listAdapters ? side_.listAdapters() : ListBoardAdapters();
+    // The adapters the boards are searched on ("board_adapter.txt" when it names any).
+    const std::vector<AdapterInfo> adapters =
+        side_.listAdapters ? side_.listAdapters() : ListSearchedAdapters(window_.Links().GetBoardAdapters());
     if (adapters.empty()) {
         Box("未找到网卡", "No network adapter found", "刷新网卡", "Reflash NIC", platform::ui::MB_OK);
         return;

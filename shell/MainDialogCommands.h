@@ -72,7 +72,7 @@ public:
         std::function<void(const std::u16string& caption, const std::u16string& message,
                            const std::atomic<double>* progress)> openImportProgress;
         PopupTracker trackPopup;
-        // The adapters "Reflash NIC" shows; unset: the machine's board adapters now.
+        // The adapters "Reflash NIC" shows; unset: those the boards are searched on now.
         std::function<std::vector<AdapterInfo>()> listAdapters;
         // The dialog's language (1033 English); the language command reads the thread's when 0.
         int languageId = 0;

@@ -211,10 +211,13 @@ void StartupPanel::ApplyPrinterLayout(Cwinpcap* board0) {
 
     const double w = widthRatio_.load();
     const double h = heightRatio_.load();
-    if (w == 0.0 || h == 0.0 || w > 0.95 || h > 0.95) {
+    // A blank field reads as a small negative value (16-bit two's complement): no ratio either.
+    const bool stored = w > 0.0 && h > 0.0 && w <= 0.95 && h <= 0.95;
+    if (!stored) {
         widthRatio_ = kDefaultWidthRatio;
         heightRatio_ = kDefaultHeightRatio;
     }
+    ratiosStored_ = stored;
     if (!store_.IsPrinterTypeDai())
         for (const char* name : kHiddenYButtons) SetVisible(name, false);
     for (const char* name : kHiddenZButtons) SetVisible(name, false);

@@ -63,6 +63,8 @@ public:
 
     double GetWidthRatio() const { return widthRatio_.load(); }
     double GetHeightRatio() const { return heightRatio_.load(); }
+    // The last layout found both ratios in the settings (false when it fell back to the defaults).
+    bool SplitRatiosStored() const { return ratiosStored_.load(); }
     bool GetVsdConfig() const { return vsdConfig_.load(); }
     int GetXPrintResolution() const { return xResolution_.load(); }
 
@@ -85,6 +87,7 @@ private:
     std::map<std::string, std::string> textMap_;
     std::atomic<double> widthRatio_{0.0};
     std::atomic<double> heightRatio_{0.0};
+    std::atomic<bool> ratiosStored_{false};
     std::atomic<bool> vsdConfig_{false};
     std::atomic<int> xResolution_{0};
 

@@ -149,6 +149,9 @@ void JobDetailsPanel::SetSplitRatios(double vertical, double horizontal)
 {
     verticalRatio_ = vertical;
     horizontalRatio_ = horizontal;
+    // The next layout event lays both panes out by the new ratios, whatever the size.
+    storedHeight_ = 0;
+    storedWidth_ = 0;
 }
 
 void JobDetailsPanel::UpdatePreviewLayout(int clientWidth, int clientHeight)
@@ -169,7 +172,8 @@ void JobDetailsPanel::UpdatePreviewLayout(int clientWidth, int clientHeight)
         storedWidth_ = clientWidth;
         platform::ui::UiControl* total = window.FindControl(u"h_total");
         platform::ui::UiControl* pane = window.FindControl(u"h_preview");
-        if (total != nullptr && pane != nullptr)
+        // No ratio yet: the pane keeps the skin's width (a fixed width of 0 would let it stretch).
+        if (total != nullptr && pane != nullptr && horizontalRatio_ > 0)
             pane->SetFixedWidth(int(total->GetPos().Width() * horizontalRatio_));
     }
     preview_.ClearImageOverride();

@@ -57,6 +57,7 @@ public:
     void ClearJobSelection();
     // After a size change of the window's client area (UI thread).
     void UpdatePreviewLayout(int clientWidth, int clientHeight);
+    // The ratios the next layout event lays the panes out by (also when the size is the same).
     void SetSplitRatios(double vertical, double horizontal);
 
     // Starts a preview worker for the request.

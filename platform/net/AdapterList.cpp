@@ -131,3 +131,11 @@ std::vector<AdapterInfo> ListBoardAdapters(const AdapterFilter& filter) {
     }
     return out;
 }
+
+std::vector<AdapterInfo> ListSearchedAdapters(const std::vector<std::string>& configured,
+                                              const AdapterFilter& filter) {
+    if (configured.empty()) return ListBoardAdapters(filter);
+    std::vector<AdapterInfo> out;
+    for (const std::string& name : configured) out.push_back(DescribeAdapter(name, filter.sysfsRoot));
+    return out;
+}

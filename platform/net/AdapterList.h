@@ -46,3 +46,8 @@ std::vector<AdapterInfo> SelectBoardAdapters(const std::vector<std::string>& nam
 // The candidate adapters of this machine: libpcap's devices, or the sysfs tree's interfaces when
 // the filter names another root than the system one.
 std::vector<AdapterInfo> ListBoardAdapters(const AdapterFilter& filter = {});
+
+// The adapters boards are searched on: the configured names in their order (whatever their kind:
+// a veth end leading to a board is named there), or the candidates when none is configured.
+std::vector<AdapterInfo> ListSearchedAdapters(const std::vector<std::string>& configured,
+                                              const AdapterFilter& filter = {});

@@ -9,4 +9,10 @@ namespace platform {
 uint16_t SetThreadUILanguage(uint16_t languageId);
 uint16_t GetThreadUILanguage();
 
+// The language the program's windows were built in, for the whole process (0 until set). It stays
+// what the start gave while a thread's own language follows "Language.ini", which may already
+// name the language of the next start.
+void SetProgramUILanguage(uint16_t languageId);
+uint16_t GetProgramUILanguage();
+
 }  // namespace platform

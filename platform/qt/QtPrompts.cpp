@@ -23,7 +23,11 @@ QString ToQt(const std::u16string& text) {
 
 std::u16string FromQt(const QString& text) { return text.toStdU16String(); }
 
-bool English() { return platform::GetThreadUILanguage() == 1033; }
+// A box's buttons speak the language its text is in: the program's, once the start set it.
+bool English() {
+  const uint16_t program = platform::GetProgramUILanguage();
+  return (program != 0 ? program : platform::GetThreadUILanguage()) == 1033;
+}
 
 // Holds g_skinSuppressed for the life of a plain-looking dialog and gives back the earlier value.
 class PlainLook {

@@ -69,6 +69,9 @@ void UiCommandQueue::Execute(const UiCommand& command) {
   } else if (name == "setlistselect") {
     if (list == nullptr || row == nullptr || row->GetOwner() != list) return;
     for (int i = 0; i < list->GetCount(); ++i) list->GetItemAt(i)->Select(list->GetItemAt(i) == row);
+    // As a click on the row: the window shows the selected job. Queued, so its handlers run
+    // after this batch and outside the model lock.
+    window_.SendNotify(list, "itemselect", static_cast<uintptr_t>(row->GetIndex()), 0, true);
   } else if (name == "removelistitem") {
     if (list == nullptr || row == nullptr || row->GetOwner() != list) return;
     std::lock_guard<std::recursive_mutex> rows(jobRowLock_);

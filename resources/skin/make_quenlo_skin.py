@@ -23,8 +23,8 @@ CAPTION = [
     ("Button", "closebtn", "关闭", "Close", 'width="72"'),
 ]
 TOOL_WIDTH = 'width="60"'
-# The Y origin and end buttons show on some machines only and the Z buttons on none: each sits in
-# a layout the start-up hides by name.
+# The Y origin and end buttons and the media width button show on some machines only and the Z
+# buttons on none: each sits in a layout the start-up hides by name.
 TOOLBAR = [
     ("Button", "Toolbar_AddJob", "添加", "Add", TOOL_WIDTH),
     ("Button", "Toolbar_RemoveJob", "删除", "Remove", TOOL_WIDTH),
@@ -50,7 +50,9 @@ TOOLBAR = [
     ("Button", "Toolbar_SetAsOrigin_X", "设为原点", "Set origin", TOOL_WIDTH),
     ("Control", "", "", "", 'width="10"'),
     ("Button", "Toolbar_CheckNozzle", "喷头状态", "Nozzle check", 'width="84"'),
-    ("Button", "Toolbar_AutoMediaPosition", "测宽", "Media width", 'width="84"'),
+    # The media width button shows on machines with a media sensor only ("y_test_paper").
+    ("HorizontalLayout", "AutoMediaPosition", "", "", 'width="84"',
+     [("Button", "Toolbar_AutoMediaPosition", "测宽", "Media width", "")]),
     ("Button", "Toolbar_Clean", "清洗", "Clean", TOOL_WIDTH),
     ("HorizontalLayout", "Toolbar_Clean2Layout", "", "", TOOL_WIDTH + ' visible="false"',
      [("Button", "Toolbar_Clean2", "清洗2", "Clean 2", "")]),

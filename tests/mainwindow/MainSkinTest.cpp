@@ -22,7 +22,7 @@ const char* const kControlNames[] = {
     "m_print_vsd_config_btn", "spary_btn", "vsd_path_config", "vsd_path_config_line", "m_dry_mode_btn",
     "m_dry_level_btn", "m_dry_air_volume_btn", "Toolbar_Clean2Layout", "front_sucking", "after_sucking",
     "continue_width_btn", "loading", "m_prn_channel", "m_print_feather_option", "m_material", "log_text",
-    "Toolbar_Option", "Toolbar_CheckNozzle", "Toolbar_AutoMediaPosition", "y_move_btn", "y_move_stop_btn",
+    "Toolbar_Option", "Toolbar_CheckNozzle", "Toolbar_AutoMediaPosition", "AutoMediaPosition", "y_move_btn", "y_move_stop_btn",
     "Toolbar_GotoOrigin_X", "Toolbar_GotoOrigin_Y", "Toolbar_GotoEnd_Y", "Toolbar_MoveUp_Z", "Toolbar_MoveDown_Z",
     "Toolbar_SetAsOrigin_X", "Toolbar_Clean", "Toolbar_Clean2", "printer_config", "x_orgin", "m_print_speed",
     "m_print_vsd_config", "custorm_persent", "trim_btn", "adjusted_two_way_btn", "Toolbar_AddJob",

@@ -45,7 +45,7 @@ protected:
             StatusLights::Services{[] { return 1; }, [](int) { return 0; }, [this] { return linkLost; },
                                    [] { return true; }, [](int, const std::string&) {}, [] {}, [] {}, [] {}, {}, {}});
         echo = std::make_unique<SettingsEcho>(*queue, SettingsEcho::Services{defs.get(), [this] { return settings; },
-                                                                             [](_Message*) {}, [] {}, {}});
+                                                                             [](_Message*) {}, [] {}, {}, {}});
         NotifyDispatcher::Services s;
         s.linkLost = [this] { return linkLost; };
         s.hasBoardFault = [this] { return boardFault; };

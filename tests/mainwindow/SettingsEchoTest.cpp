@@ -1,6 +1,8 @@
 // The settings echo: column widths, split ratios, the bidirectional field, pass combo, print time.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "KitWindowFixture.h"
 #include "mainwindow/SettingsEcho.h"
 #include "platform/ui/UiCombo.h"
@@ -19,7 +21,8 @@ protected:
                                            [this](_Message*) { ++writes; }, [this] { ++overrideClears; },
                                            [this](const std::string& from, const std::string& to) {
                                                if (auto* c = Control(from)) window->RenameControl(c, platform::Utf8ToUtf16(to));
-                                           }});
+                                           },
+                                           [this](double v, double h) { adopted = {v, h}; }});
     }
     void Place(const std::string& name, int width, int height)
     {
@@ -27,6 +30,7 @@ protected:
     }
 
     int overrideClears = 0;
+    std::pair<double, double> adopted{-1, -1};  // what the pane layout was last handed
     std::unique_ptr<SettingsEcho> echo;
 };
 
@@ -51,7 +55,13 @@ TEST_F(SettingsEchoTest, SplitIsStoredOnlyWhenItMovesMoreThanOneHundredth)
     Place("h_total", 1000, 100);
     Place("v_preview", 100, 500);
     Place("h_preview", 300, 100);
+    echo->SavePreviewSplitRatios();  // before the settings' own ratios are known
+    EXPECT_EQ(writes, 0);
+    EXPECT_EQ(overrideClears, 0);
+    echo->AdoptSplitRatios(0, 0);
+    EXPECT_EQ(adopted, (std::pair<double, double>{0, 0}));
     echo->SavePreviewSplitRatios();
+    EXPECT_EQ(adopted, (std::pair<double, double>{0.5, 0.3}));
     EXPECT_DOUBLE_EQ(Setting("m_width_ratio"), 50);
     EXPECT_DOUBLE_EQ(Setting("m_height_ratio"), 30);
     EXPECT_EQ(writes, 2);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/net/AdapterList.h"
 #include "platform/net/PcapPort.h"
@@ -94,6 +95,28 @@ TEST_F(SysfsTree, LinkSpeedIsInBitsPerSecond) {
     }
     EXPECT_EQ(ReadAdapterLinkSpeed("missing", NetRoot()), 0);
     EXPECT_EQ(ReadAdapterLinkSpeed("../class", NetRoot()), 0);
+}
+
+// The adapters the boards are searched on: the configured ones in their order, a veth end to a
+// board among them, with their speed; the wired candidates when none is configured.
+TEST_F(SysfsTree, SearchedAdaptersAreTheConfiguredOnesElseTheCandidates) {
+    Add({"eth0", 1, "1000", true, nullptr, nullptr});
+    Add({"zpgp1", 1, "10000", false, nullptr, nullptr});
+    Add({"zpgp0", 1, "10000", false, nullptr, nullptr});
+    AdapterFilter filter;
+    filter.sysfsRoot = NetRoot();
+    struct Case {
+        std::vector<std::string> configured, shown;
+    };
+    for (const Case& c : {Case{{}, {"eth0"}}, Case{{"zpgp0", "zpgp1"}, {"zpgp0", "zpgp1"}},
+                          Case{{"zpgp1", "eth0"}, {"zpgp1", "eth0"}}}) {
+        std::vector<std::string> names;
+        for (const AdapterInfo& a : ListSearchedAdapters(c.configured, filter)) {
+            names.push_back(a.name);
+            EXPECT_GT(a.linkSpeed, 0) << a.name;
+        }
+        EXPECT_EQ(names, c.shown);
+    }
 }
 
 TEST(PcapPort, OpenFailsCleanlyForNoOrUnknownAdapter) {

@@ -137,6 +137,31 @@ TEST(QtPrompts, EnglishBoxesSayOkAndCancel) {
   EXPECT_EQ(texts, QStringList({QStringLiteral("Cancel"), QStringLiteral("OK")}));
 }
 
+// The buttons speak the program's language (the one its windows and texts were built in), also
+// when the thread's own language has since been set to another (the next start's); before the
+// start sets one, the thread's.
+TEST(QtPrompts, ButtonsFollowTheProgramsLanguageOverTheThreads) {
+  struct Case {
+    uint16_t program, thread;
+    const char* yes;
+  };
+  const uint16_t before = platform::GetProgramUILanguage();
+  for (const Case& c : {Case{1033, 2052, "&Yes"}, Case{2052, 1033, "是(&Y)"}, Case{0, 1033, "&Yes"}, Case{0, 2052, "是(&Y)"}}) {
+    platform::SetProgramUILanguage(c.program);
+    LanguageScope thread(c.thread);
+    QtPrompts backend;
+    QStringList texts;
+    WhenShown<QMessageBox> look([&](QMessageBox& box) {
+      for (QAbstractButton* button : box.buttons()) texts << button->text();
+      box.close();
+    });
+    backend.ShowMessageBox({u"Exit?", u"Zorvik", MB_YESNO, 0});
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(c.yes))) << c.program << " " << c.thread << ": "
+                                                          << texts.join(QStringLiteral(" | ")).toStdString();
+  }
+  platform::SetProgramUILanguage(before);
+}
+
 TEST(QtPrompts, FileDialogFiltersComeFromDescriptionAndPatternPairs) {
   struct Case {
     std::u16string pairs;

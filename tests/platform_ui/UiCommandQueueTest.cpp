@@ -2,6 +2,7 @@
 
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "KitFixture.h"
@@ -97,6 +98,27 @@ TEST_F(DeferredUi, ListCommandsRunInQueueOrder) {
   ASSERT_EQ(list->GetCount(), 1);
   EXPECT_EQ(list->GetItemAt(0), c.get());
   EXPECT_EQ(list->GetCurSel(), -1);
+}
+
+// A row selected by the queue is told as a click on it is: "itemselect" from the list with the
+// row's index, once the batch has run (the window shows that job's details at once).
+TEST_F(DeferredUi, SelectingARowTellsTheListsItemSelect) {
+  AddJobRow("a");
+  auto b = AddJobRow("b");
+  std::vector<std::pair<std::string, uintptr_t>> told;
+  window.AddNotifier([&](const UiNotify& notify) {
+    if (notify.sender == list) told.emplace_back(notify.type, notify.wParam);
+  });
+  queue.PostSetListSelect(b->GetId());
+  queue.RunQueuedUiCommands();
+  loop.RunPending();
+  EXPECT_EQ(list->GetCurSel(), 1);
+  EXPECT_EQ(told, (std::vector<std::pair<std::string, uintptr_t>>{{"itemselect", 1}}));
+  told.clear();
+  queue.PostListUnselectAll();
+  queue.RunQueuedUiCommands();
+  loop.RunPending();
+  EXPECT_TRUE(told.empty()) << "only a selection is told";
 }
 
 TEST_F(DeferredUi, TextsQueuedForARowBeforeItsAddStillReachIt) {

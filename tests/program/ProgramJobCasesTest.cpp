@@ -225,6 +225,15 @@ TEST_F(ProgramJobCases, AFileJobPrintsItsStepMarkAndSpraysOnItsSpan)
     ASSERT_EQ(StepCheckByte(), 1) << "the group's step check";
     const std::string path = WriteBlankPrn("marked.prn", 400, 1800);
     ASSERT_TRUE(AddJobByFileDialog(path));
+    // The new job's row is highlighted and its details show without a click.
+    EXPECT_TRUE(WaitUntil([] {
+        QTreeWidget* list = JobList();
+        if (list == nullptr || list->topLevelItemCount() == 0) return false;
+        QTreeWidgetItem* last = list->topLevelItem(list->topLevelItemCount() - 1);
+        return last->isSelected() && ShownText(MainControl(QStringLiteral("prn_path"))).contains(QStringLiteral("marked.prn")) &&
+               !ShownText(MainControl(QStringLiteral("prn_size"))).isEmpty();
+    }, 10)) << "details shown: \"" << OnUi<QString>([] { return ShownText(MainControl(QStringLiteral("prn_path"))); }).toStdString()
+            << "\"";
     SaveScreenShot("file-job-added-cn");
     const long passes = Rig().TotalFigure("passes"), dots = Rig().TotalFigure("dots");
     const long inked = Rig().TotalFigure("inked_passes");

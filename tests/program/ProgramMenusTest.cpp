@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -401,6 +402,42 @@ std::string Differences(const std::string& a, const std::string& b, size_t from 
     return out;
 }
 
+// "刷新网卡" lists the adapters the boards are on: every name of "board_adapter.txt" (the PC's
+// ends of the boards' veth pairs), each with its speed.
+TEST_F(ProgramMenus, ReflashNicListsTheBoardsAdapters)
+{
+    ASSERT_TRUE(WaitUntil(MainWindowAlone, 30)) << "open before: " << ShownTitles().toStdString();
+    std::vector<std::string> ends;
+    std::istringstream names(ReadFile(InExeDir("board_adapter.txt")));
+    for (std::string name; names >> name;) ends.push_back(name);
+    ASSERT_FALSE(ends.empty());
+    ASSERT_TRUE(OpenBarMenu(QStringLiteral("工具(T)")));
+    ClickMenuAction(QStringLiteral("刷新网卡"));
+    const QString said = CloseBoxSaying(QStringLiteral("网卡"), 20);
+    ASSERT_FALSE(said.isEmpty()) << "no adapter list; shown: " << ShownTitles().toStdString();
+    std::printf("刷新网卡: %s\n", said.toUtf8().constData());
+    for (const std::string& end : ends)
+        EXPECT_TRUE(said.contains(QRegularExpression(QString::fromStdString(end) + QStringLiteral("  \\d+ Mbit/s")))) << end;
+    EXPECT_TRUE(WaitUntil(MainWindowAlone, 20)) << ShownTitles().toStdString();
+}
+
+// The board holds no split ratios (blank fields): the settings pane keeps the width the skin gives
+// it after the start-up read's layout, and no tick of the running window writes the layout's own
+// ratios into the board ("m_height_ratio" at 271, "m_width_ratio" at 273).
+TEST_F(ProgramMenus, TheBoardsBlankSplitRatiosLeaveTheSkinsPanesAndStayBlank)
+{
+    ASSERT_TRUE(WaitUntil(MainWindowAlone, 30)) << "open before: " << ShownTitles().toStdString();
+    const auto [pane, window] = OnUi<std::pair<int, int>>([] {
+        QWidget* settings = MainControl(QStringLiteral("h_preview"));
+        QWidget* main = MainWindow();
+        return std::make_pair(settings != nullptr ? settings->width() : -1, main != nullptr ? main->width() : -1);
+    });
+    std::printf("settings pane %d px of %d\n", pane, window);
+    EXPECT_NEAR(pane, 380, 2) << "the settings pane does not keep the skin's width";
+    const std::vector<int> ratios = Rig().BoardEeprom(0, 271, 4);
+    EXPECT_EQ(ratios, (std::vector<int>{255, 255, 255, 255})) << "the layout's ratios were written to the board";
+}
+
 // Parameters go from the board to a file and back: the exported file is the board's memory byte
 // for byte from 845 on (the further settings, the cleaning procedures and the rest of the image,
 // which no parameter the program sets at start-up covers), the import runs to its end and leaves
@@ -549,6 +586,50 @@ TEST_F(ProgramLanguage, TheLanguageSwitchShowsAfterARestart)
         << "the English option menu offers no way back";
     OnUiDo([] {});
     PressKey(OnUi<QWidget*>([] { return static_cast<QWidget*>(ShownMenu()); }), Qt::Key_Escape);
+    ASSERT_TRUE(WaitUntil([] { return ShownMenu() == nullptr; }, 10));
+
+    // The English close question answers in English: Yes and No, and No keeps the program.
+    const auto askToCloseAndStay = [](const char* when) {
+        ASSERT_TRUE(OpenKitMenu("file_menu"));
+        ClickMenuAction(QStringLiteral("Exit"));
+        const QString question = QStringLiteral("Do you want to exit the print program?");
+        ASSERT_TRUE(WaitUntil([&] { return MessageBoxWith(question) != nullptr; }, 20)) << when << ": " << ShownTitles().toStdString();
+        SaveScreenShot(std::string("close-question-en-") + when);
+        const QStringList buttons = OnUi<QStringList>([&] {
+            QStringList texts;
+            if (QMessageBox* box = MessageBoxWith(question))
+                for (QAbstractButton* b : box->buttons()) texts << b->text();
+            return texts;
+        });
+        EXPECT_TRUE(buttons.size() == 2 && buttons.contains(QStringLiteral("&Yes")) && buttons.contains(QStringLiteral("&No")))
+            << when << ": " << buttons.join(QStringLiteral(" | ")).toStdString();
+        QPointer<QWidget> no = OnUi<QWidget*>([&] {
+            QMessageBox* box = MessageBoxWith(question);
+            QAbstractButton* answer = nullptr;
+            if (box != nullptr)
+                for (QAbstractButton* b : box->buttons())
+                    if (box->buttonRole(b) == QMessageBox::NoRole) answer = b;
+            return static_cast<QWidget*>(answer);
+        });
+        ASSERT_TRUE(no) << when << ": no No button";
+        Click(no);
+        EXPECT_TRUE(WaitUntil(MainWindowAlone, 20)) << when << ": " << ShownTitles().toStdString();
+    };
+    askToCloseAndStay("restarted");
+    // Chinese chosen for the next start, and the about window looked at (it takes the language of
+    // "Language.ini" for its thread): this window still runs in English, its close question too.
+    ASSERT_TRUE(OpenKitMenu("option_menu"));
+    ClickMenuAction(QStringLiteral("简体中文"));
+    EXPECT_FALSE(CloseBoxSaying(QStringLiteral("Please restart software"), 20).isEmpty())
+        << "no restart question; shown: " << ShownTitles().toStdString();
+    ASSERT_TRUE(WaitUntil(MainWindowAlone, 20)) << ShownTitles().toStdString();
+    ASSERT_TRUE(OpenKitMenu("help_menu"));
+    ClickMenuAction(QStringLiteral("About"));
+    const Seen about = WaitForNewWindow(20);
+    EXPECT_EQ(about.kind, "window") << about.title.toStdString();
+    CloseSeen(about);
+    ASSERT_TRUE(WaitUntil(MainWindowAlone, 20)) << ShownTitles().toStdString();
+    askToCloseAndStay("after-about");
 }
 
 // The cleaning page of the setup wizard as an operator uses it: steps are added, edited, moved,

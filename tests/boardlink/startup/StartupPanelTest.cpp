@@ -92,14 +92,18 @@ TEST_F(Panel, MaterialItemOutOfRangeSelectsTheFirst) {
 TEST_F(Panel, PreviewRatiosOutOfRangeFallBackToTheDefaults) {
     struct Case {
         double width, height, wantWidth, wantHeight;
+        bool stored;
     };
-    for (const Case c : {Case{96, 80, 0.74, 0.82}, Case{70, 80, 0.70, 0.80}, Case{0, 50, 0.74, 0.82},
-                         Case{95, 95, 0.95, 0.95}}) {
+    // -0.01 is a blank field (0xFFFF).
+    for (const Case c : {Case{96, 80, 0.74, 0.82, false}, Case{70, 80, 0.70, 0.80, true}, Case{0, 50, 0.74, 0.82, false},
+                         Case{95, 95, 0.95, 0.95, true}, Case{-0.01, -0.01, 0.74, 0.82, false},
+                         Case{40, -0.01, 0.74, 0.82, false}}) {
         Set("m_width_ratio", c.width);
         Set("m_height_ratio", c.height);
         Apply();
         EXPECT_DOUBLE_EQ(panel_->GetWidthRatio(), c.wantWidth) << c.width;
         EXPECT_DOUBLE_EQ(panel_->GetHeightRatio(), c.wantHeight) << c.height;
+        EXPECT_EQ(panel_->SplitRatiosStored(), c.stored) << c.width << " " << c.height;
     }
 }
 

@@ -123,13 +123,21 @@ TEST_F(JobDetailsTest, PaneLayoutFollowsTheSplitRatios)
 {
     window->FindControl(u"v_total")->SetPos({0, 0, 300, 400});
     window->FindControl(u"h_total")->SetPos({0, 0, 600, 400});
+    window->FindControl(u"h_preview")->SetFixedWidth(380);  // the skin's
     panel->UpdatePreviewLayout(800, 600);  // ratio 0: height part stops, nothing changes
     EXPECT_EQ(window->FindControl(u"v_preview")->GetFixedHeight(), 0);
+    panel->UpdatePreviewLayout(900, 600);  // only the width: still no ratio to size the pane by
+    EXPECT_EQ(window->FindControl(u"h_preview")->GetFixedWidth(), 380);
     panel->SetSplitRatios(0.5, 0.25);
     panel->UpdatePreviewLayout(800, 601);
     EXPECT_EQ(window->FindControl(u"v_preview")->GetFixedHeight(), 200);
     panel->UpdatePreviewLayout(801, 601);
     EXPECT_EQ(window->FindControl(u"h_preview")->GetFixedWidth(), 150);
+    // New ratios apply at the next layout event even when the size stayed.
+    panel->SetSplitRatios(0.25, 0.5);
+    panel->UpdatePreviewLayout(801, 601);
+    EXPECT_EQ(window->FindControl(u"v_preview")->GetFixedHeight(), 100);
+    EXPECT_EQ(window->FindControl(u"h_preview")->GetFixedWidth(), 300);
 }
 
 }  // namespace
