@@ -33,6 +33,8 @@ TEST(BoardSimMotionFaults, IgnoredMotionIsAcknowledgedButNotCarriedOut)
     h.SendMessage("运动控制", {{"command", 3}, {"movedirection", 1}, {"motorid", 3}, {"moven", 300}}, 2);
     h.now = 20;
     EXPECT_EQ(StatusField(h, "Z_QEP1_Position"), 300.0);
+    // The stop is told once the stack's origin sensor has settled.
+    for (int frame = 0; frame < MotionModel::kOriginSettleFrames; ++frame) StatusField(h, "mstop");
     EXPECT_EQ(StatusField(h, "mstop"), stops + 1);
 }
 

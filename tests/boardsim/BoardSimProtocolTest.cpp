@@ -311,6 +311,61 @@ TEST(BoardSimMotion, RelativeMoveTakesTimeAndCountsAStop)
     EXPECT_EQ(h.Field("板卡状态", s[0], "mstop"), stopsBefore + 1);
 }
 
+// A motor that leaves or reaches its origin: the frames tell the sensor's new level at once and
+// the arrival only after the host's debounce has seen that level, even when the whole move lies
+// between two frames. A move that changes no origin sensor arrives in the next frame.
+TEST(BoardSimMotion, AnArrivalThatMovesAnOriginSensorIsToldOnceTheSensorHasSettled)
+{
+    struct Case {
+        const char* name;
+        int motor;
+        uint32_t command;  // 3 relative move, 260 ink-stack home
+        int sensor;        // -1: none changes
+        int waitFrames;    // frames that still report the motor moving
+    };
+    const Case cases[] = {{"ink stack up", 3, 3, 0, MotionModel::kOriginSettleFrames},
+                          {"scraper up", 5, 3, 1, MotionModel::kOriginSettleFrames},
+                          {"carriage", 1, 3, -1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimHarness h;
+        uint32_t sequence = 1;
+        auto frame = [&] {
+            h.board->SendStatusNow();
+            const auto s = SimHarness::OfType(h.Take(), kStatus);
+            EXPECT_EQ(s.size(), 1u);
+            return s.empty() ? std::vector<uint8_t>{} : s[0];
+        };
+        const double stopsBefore = h.Field("板卡状态", frame(), "mstop");
+        h.SendMessage("运动控制",
+                      {{"command", double(c.command)}, {"movedirection", 1}, {"motorid", double(c.motor)}, {"moven", 300}},
+                      sequence++);
+        h.now = 10;  // long arrived
+        for (int k = 0; k < c.waitFrames; ++k) {
+            SCOPED_TRACE(k);
+            const auto s = frame();
+            if (c.sensor >= 0) {
+                EXPECT_EQ(h.Field("板卡状态", s, "Sensor" + std::to_string(c.sensor)), 1.0);
+            }
+            EXPECT_EQ(h.Field("板卡状态", s, "PWMxx_Complete"), 1.0);
+            EXPECT_EQ(h.Field("板卡状态", s, "mstop"), stopsBefore);
+        }
+        auto s = frame();
+        EXPECT_EQ(h.Field("板卡状态", s, "PWMxx_Complete"), 0.0);
+        EXPECT_EQ(h.Field("板卡状态", s, "mstop"), stopsBefore + 1);
+        if (c.sensor < 0) continue;
+        // And back home: the same wait before the stop is told.
+        h.SendMessage("运动控制", {{"command", c.motor == 3 ? 260.0 : 261.0}, {"motorid", 3}}, sequence++);
+        h.now = 20;
+        for (int k = 0; k < c.waitFrames; ++k) {
+            s = frame();
+            EXPECT_EQ(h.Field("板卡状态", s, "Sensor" + std::to_string(c.sensor)), 0.0);
+            EXPECT_EQ(h.Field("板卡状态", s, "mstop"), stopsBefore + 1);
+        }
+        EXPECT_EQ(h.Field("板卡状态", frame(), "mstop"), stopsBefore + 2);
+    }
+}
+
 // The status word as the link reads it: bytes 20-23, big-endian.
 uint32_t StatusWord(SimHarness& h)
 {

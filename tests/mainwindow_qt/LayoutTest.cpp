@@ -106,7 +106,7 @@ protected:
                             << frame.geometry().top();
         Pump(300);
         SelectJobRow(1);
-        ASSERT_TRUE(PumpUntil([&] { return window_->UiCommands().QueuedCount() == 0; }));
+        ASSERT_TRUE(RunUiCommands());
         Pump(300);
         kit_->Sync();
         frame.grab().save(QString::fromStdString(ShotPath("layout_main_" + language + "_" + screen.name + "_" +

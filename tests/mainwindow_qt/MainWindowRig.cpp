@@ -150,8 +150,9 @@ void MainWindowRig::Open(const std::string& language, platform::ui::PromptBacken
     ASSERT_TRUE(PumpUntil([&] {
         bool all = !window_->Links().Boards().empty();
         for (Cwinpcap* link : window_->Links().Boards()) all = all && link->IsConnected();
-        return all && window_->Links().GetMissedCycles() == 0 && window_->UiCommands().QueuedCount() == 0;
+        return all && window_->Links().GetMissedCycles() == 0;
     })) << "board links";
+    ASSERT_TRUE(RunUiCommands()) << "UI commands";
     window_->SetUiReady();  // as the main dialog does once the boards answer
     kit_->Sync();
 }
@@ -162,6 +163,14 @@ bool MainWindowRig::PumpUntil(const std::function<bool()>& done, int timeoutMs)
     timer.start();
     loop_->RunModal([&] { return done() || timer.elapsed() > timeoutMs; });
     return done();
+}
+
+bool MainWindowRig::RunUiCommands()
+{
+    return PumpUntil([&] {
+        window_->RunQueuedUiCommands();
+        return window_->UiCommands().QueuedCount() == 0;
+    });
 }
 
 void MainWindowRig::Pump(int ms)

@@ -43,6 +43,9 @@ protected:
     void CloseWindow();
     bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 30000);
     void Pump(int ms);
+    // Carries out the queued UI commands here on the UI thread, as the window's timer does, until
+    // none is left: what was queued before the call is then shown, whenever the timer would come.
+    bool RunUiCommands();
     // Clicks the job's row in the task list, as the operator selects it.
     void SelectJobRow(int row);
 

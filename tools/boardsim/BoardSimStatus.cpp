@@ -43,10 +43,11 @@ void BoardSim::SendStatus(double now)
     const uint32_t media = media_.Covered(motion_.Position(MotionModel::kX)) ? kMediaBit : 0u;
     codec_.setValue(status, "StatusWord", double(statusBits_ | media | (moving ? kBusyBit : 0u)));
     codec_.setValue(status, "InitStatus", initStatus_);
-    codec_.setValue(status, "PWMxx_Complete", motion_.AnyMoving() ? 1 : 0);
+    const MotionModel::Report motors = motion_.NextReport();
+    codec_.setValue(status, "PWMxx_Complete", motors.moving ? 1 : 0);
     codec_.setValue(status, "ymoveStatus", motion_.MediaMoving() ? 1 : 0);
     codec_.setValue(status, "Pose", GratingPose());
-    codec_.setValue(status, "mstop", double(motion_.StopCount()));
+    codec_.setValue(status, "mstop", double(motors.stops));
     codec_.setValue(status, "Z_QEP1_Position", motion_.Position(MotionModel::kZ));
     codec_.setValue(status, "KeyWord", double(keyWord_));
     codec_.setValue(status, "ParmType", int(sub));

@@ -125,3 +125,18 @@ uint8_t MotionModel::OriginSensor(int index) const
     const int motor = index == 0 ? kZ : kScraper;
     return motors_[motor].position <= 0.5 ? 0 : 1;
 }
+
+MotionModel::Report MotionModel::NextReport()
+{
+    const uint8_t origins = uint8_t(OriginSensor(0) | OriginSensor(1) << 1);
+    if (origins != reportedOrigins_) {
+        reportedOrigins_ = origins;
+        steadyFrames_ = 0;
+    } else if (steadyFrames_ < kOriginSettleFrames) {
+        ++steadyFrames_;
+    }
+    const bool settling = steadyFrames_ < kOriginSettleFrames;
+    if (!settling)
+        reportedStops_ = stops_;
+    return {AnyMoving() || settling, reportedStops_};
+}

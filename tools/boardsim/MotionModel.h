@@ -33,6 +33,18 @@ public:
     // Origin sensors read 0 at the origin: sensor 0 the ink stack, sensor 1 the scraper.
     uint8_t OriginSensor(int index) const;
 
+    // The host debounces the origin sensors over this many status frames.
+    static constexpr int kOriginSettleFrames = 8;
+    // What the next status frame tells of the motors (not the media feed). A motor that left or
+    // reached its origin is reported at rest, and its stop counted, only once the origin sensors
+    // have shown their new level in kOriginSettleFrames earlier frames: a board held up long
+    // enough to finish a short move between two frames still shows the sensor change first.
+    struct Report {
+        bool moving;
+        uint32_t stops;
+    };
+    Report NextReport();
+
 private:
     struct Motor {
         double position = 0;
@@ -49,6 +61,9 @@ private:
 
     std::array<Motor, kMotorCount> motors_{};
     uint32_t stops_ = 0;
+    uint8_t reportedOrigins_ = 0;  // both sensors at their origin
+    int steadyFrames_ = kOriginSettleFrames;
+    uint32_t reportedStops_ = 0;
     bool stalled_ = false;
     double timeScale_ = 1.0;
 };

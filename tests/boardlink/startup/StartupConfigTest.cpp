@@ -54,6 +54,9 @@ protected:
         ProgramFolderTest::TearDown();
     }
 
+    // Board 0's heads fire narrow pulses; later boards keep their waveforms in flash.
+    static int PulseWidth(size_t board) { return board == 0 ? 30 : 60; }
+
     // Boards 0..n-1 with the head-board types given, on one in-memory segment.
     void StartBoards(const std::vector<uint16_t>& headerTypes, double timeout = 5.0,
                      uint16_t headerVersion = 0x9100) {
@@ -67,7 +70,7 @@ protected:
             config.statusInterval = 0.01;
             config.headerType = headerTypes[size_t(i)];
             config.headerVersion = headerVersion;
-            config.pulseWidth = i == 0 ? 30 : 60;  // later boards keep their waveforms in flash
+            config.pulseWidth = PulseWidth(size_t(i));
             b.sim = std::make_unique<BoardSim>(*b.port, *b.codec, config);
             images_.push_back(MakeImage(100 + uint32_t(i), i == 0, 14));
             if (i == 0) PrepareMainImage(images_.back());
@@ -85,6 +88,24 @@ protected:
             },
             timeout);
         ASSERT_TRUE(rig_->Connect(10));
+        ASSERT_TRUE(BoardsReported(headerTypes));
+    }
+
+    // Every board has told its head board and its first head's pulse width, as boards that ran a
+    // while before the read have: the waveform check tells narrow from wide pulse widths by them.
+    bool BoardsReported(const std::vector<uint16_t>& headerTypes) {
+        const auto end = Clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            bool all = true;
+            for (size_t i = 0; i < headerTypes.size(); ++i) {
+                Cwinpcap* link = rig_->links->Board(int(i));
+                all = all && link->GetParamValue("头板信息", "HeaderType") == headerTypes[i] &&
+                      link->GetParamValue("电压状态", "PluseWidth0") == PulseWidth(i);
+            }
+            if (all) return true;
+            if (Clock::now() >= end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
 
     // Board 0 as a machine whose automatic settings were never written: blank cells there, a

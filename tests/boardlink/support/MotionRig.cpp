@@ -144,8 +144,14 @@ std::vector<Sent> MotionRig::TakeSent()
     std::vector<Sent> sent;
     RawFrame f;
     while (listener_->Receive(f, 0) == 1) {
-        if (f.bytes.size() >= 28 && NetPacketHeader::GetType(f.bytes.data()) == NetPacketHeader::kTypeToBoard)
-            sent.push_back({NetPacketHeader::GetCommandWord(f.bytes.data()), f.bytes});
+        if (f.bytes.size() < 28 || NetPacketHeader::GetType(f.bytes.data()) != NetPacketHeader::kTypeToBoard) continue;
+        // A frame the board did not acknowledge in time goes out again under its sequence number:
+        // still one command. The link sends one frame at a time, so a resend follows its original.
+        const uint32_t sequence = NetPacketHeader::GetSequence(f.bytes.data());
+        if (haveSent_ && sequence == lastSequence_) continue;
+        haveSent_ = true;
+        lastSequence_ = sequence;
+        sent.push_back({NetPacketHeader::GetCommandWord(f.bytes.data()), f.bytes});
     }
     return sent;
 }

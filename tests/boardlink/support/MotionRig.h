@@ -88,6 +88,8 @@ protected:
     LampSlots lamps_;
     std::unique_ptr<MotionControl> motion_;
 
+    bool haveSent_ = false;
+    uint32_t lastSequence_ = 0;  // of the last frame TakeSent saw
     std::mutex shownLock_;
     std::vector<Shown> shown_;
     std::vector<std::string> writtenParameters_;

@@ -168,17 +168,23 @@ TEST_F(OriginCappingTest, ParkBeforeShutdownCapsAndLeavesTheBoardsMoisturisingSe
 
 TEST_F(OriginCappingTest, OfTwoCappingMovesAtOnceOneCapsAndTheOtherReturns)
 {
-    std::atomic<int> ready{0};
-    std::atomic<int> capped{0};
-    auto cap = [&] {
-        ++ready;
-        while (ready.load() < 2) {
-        }
-        if (rig_->procedures->MoWetMove(true)) ++capped;
+    // The second request comes while the first holds the capping move: the first stays at its
+    // first log line until the second has returned.
+    std::atomic<bool> claimed{false};
+    std::atomic<bool> secondReturned{false};
+    const std::thread::id second = std::this_thread::get_id();
+    rig_->host->onLog = [&](const std::string& text) {
+        if (text != "MoWetMove" || std::this_thread::get_id() == second || claimed.exchange(true)) return;
+        while (!secondReturned.load()) std::this_thread::yield();
     };
-    std::thread a(cap), b(cap);
-    a.join();
-    b.join();
+    std::atomic<int> capped{0};
+    std::thread first([&] {
+        if (rig_->procedures->MoWetMove(true)) ++capped;
+    });
+    EXPECT_TRUE(Eventually([&] { return claimed.load(); }));
+    if (rig_->procedures->MoWetMove(true)) ++capped;
+    secondReturned = true;
+    first.join();
     EXPECT_EQ(capped.load(), 2);
     int raises = 0, refused = 0;
     for (const LogLine& l : rig_->host->Logs()) {
