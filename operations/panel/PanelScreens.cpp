@@ -161,8 +161,11 @@ void PanelScreens::PanelPrintScreen()
     keys->SetState(PanelKey::orgin, 0);
     keys->SetState(PanelKey::menu, 0);
 
-    if (keys->State(PanelKey::printPause) == 2 && state.pauseBusy.load() == 0 && state.pauseRequest.load() != 1 &&
-        state.resumeRequest.load() != 1) {
+    // The toolbar drops a click on a greyed pause button (between a job's start and its first pass,
+    // while a pause is carried out): the released key waits for the button instead.
+    const bool pauseTakesClick = state.pauseBusy.load() == 0 && state.pauseRequest.load() != 1 &&
+                                 state.resumeRequest.load() != 1 && host_.IsControlEnabled("Toolbar_Pause");
+    if (keys->State(PanelKey::printPause) == 2 && pauseTakesClick) {
         host_.WriteLog(kPausePressLogCode, "按键板操作,打印暂停");
         keys->SetState(PanelKey::printPause, 0);
         host_.Notify("Toolbar_Pause", "click");
@@ -193,7 +196,11 @@ void PanelScreens::PanelPrintScreen()
         }
         lines.text[0] = PickLangString("暂停", "Pause");
         host_.PanelJogKeys();
+        // A continue tapped while the pause was still being carried out stays pending for it.
+        const bool pausePending = keys->State(PanelKey::printPause) == 2;
         ResetLedDisplay(*keys, state);
+        if (pausePending)
+            keys->SetState(PanelKey::printPause, 2);
     } else {
         refreshDivisor_ = kPrintingDivisor;
         keys->SetState(PanelKey::confirm, 0);
