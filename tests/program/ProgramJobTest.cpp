@@ -413,6 +413,10 @@ TEST_F(ProgramJob, JoggingDuringAToolbarPauseFromTheToolbarAndThePanel)
 // can be on the panel, cancel it.
 TEST_F(ProgramJob, PanelKeysTappedWhilePrintingPauseResumeAndCancel)
 {
+    // A tall job's stream is taken only as it prints: the job before has ended its end first.
+    ASSERT_TRUE(Eventually([] {
+        return Rig().DayLogLines("打印结束操作结束") >= Rig().DayLogLines("打印结束操作开始");
+    }, 60)) << "the job before did not end";
     std::string output;
     const long before = Rig().TotalFigure("passes");
     // Tall enough not to end by itself while the taps are tried: passes that stop are the taps'.
