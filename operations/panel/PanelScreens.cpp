@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "boardlink/link/PanelKeys.h"
 #include "boardlink/motion/MachineState.h"
@@ -196,11 +197,15 @@ void PanelScreens::PanelPrintScreen()
         }
         lines.text[0] = PickLangString("暂停", "Pause");
         host_.PanelJogKeys();
-        // A continue tapped while the pause was still being carried out stays pending for it.
-        const bool pausePending = keys->State(PanelKey::printPause) == 2;
+        // Releases this cycle could not act on stay for the next one: a continue tapped while the
+        // pause was still being carried out, a jog key let go while its jog was being started.
+        std::vector<PanelKey> released;
+        for (PanelKey key : {PanelKey::printPause, PanelKey::left, PanelKey::right})
+            if (keys->State(key) == 2)
+                released.push_back(key);
         ResetLedDisplay(*keys, state);
-        if (pausePending)
-            keys->SetState(PanelKey::printPause, 2);
+        for (PanelKey key : released)
+            keys->SetState(key, 2);
     } else {
         refreshDivisor_ = kPrintingDivisor;
         keys->SetState(PanelKey::confirm, 0);

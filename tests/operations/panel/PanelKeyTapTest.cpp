@@ -178,4 +178,33 @@ INSTANTIATE_TEST_SUITE_P(States, PanelKeyTap, ::testing::ValuesIn(kTapCases), []
     return name;
 });
 
+// While paused, the panel's left key is let go while the status step is still starting its jog
+// (the window's "mousedown" runs on the step's thread): the jog is still let go in the next cycle.
+TEST(PanelKeyTapWhilePaused, AJogKeyLetGoWhileItsJogStartsStopsTheJog)
+{
+    struct JogHost : ToolbarHost {
+        int downs = 0, ups = 0;
+        void PanelJogKeys() override
+        {
+            if (keys.State(PanelKey::left) == 1) {
+                ++downs;
+                keys.Update(0x00FFFFFFu);  // the release's frame comes meanwhile
+            } else if (keys.State(PanelKey::left) == 2) {
+                keys.SetState(PanelKey::left, 0);
+                ++ups;
+            }
+        }
+    };
+    EnglishMode english;
+    JogHost host;
+    BoardStatusUi ui(host);
+    TapPaused(host);
+    host.keys.Update(0x00FFFFFFu & ~(1u << host.keys.KeyMap().at("left")));
+    for (int i = 0; i < 3; ++i)
+        ui.BoardStatusUiStep();
+    EXPECT_EQ(host.downs, 1);
+    EXPECT_EQ(host.ups, 1);
+    EXPECT_EQ(host.Line(0x80), "Pause");
+}
+
 }  // namespace
