@@ -413,10 +413,10 @@ TEST_F(ProgramJob, JoggingDuringAToolbarPauseFromTheToolbarAndThePanel)
 // can be on the panel, cancel it.
 TEST_F(ProgramJob, PanelKeysTappedWhilePrintingPauseResumeAndCancel)
 {
-    // A tall job's stream is taken only as it prints: the job before has ended its end first.
-    ASSERT_TRUE(Eventually([] {
-        return Rig().DayLogLines("打印结束操作结束") >= Rig().DayLogLines("打印结束操作开始");
-    }, 60)) << "the job before did not end";
+    // A tall job's stream is taken only as it prints: the job before has ended first (the panel
+    // is back on its idle screen, whose line 2 shows the origin and width).
+    ASSERT_TRUE(Eventually([] { return PanelLine("0x90").rfind("O:", 0) == 0; }, 60))
+        << "the job before did not end: the panel shows \"" << PanelLine("0x80") << "\"";
     std::string output;
     const long before = Rig().TotalFigure("passes");
     // Tall enough not to end by itself while the taps are tried: passes that stop are the taps'.
