@@ -164,9 +164,8 @@ void PanelScreens::PanelPrintScreen()
 
     // The toolbar drops a click on a greyed pause button (between a job's start and its first pass,
     // while a pause is carried out): the released key waits for the button instead.
-    const bool pauseTakesClick = state.pauseBusy.load() == 0 && state.pauseRequest.load() != 1 &&
-                                 state.resumeRequest.load() != 1 && host_.IsControlEnabled("Toolbar_Pause");
-    if (keys->State(PanelKey::printPause) == 2 && pauseTakesClick) {
+    if (keys->State(PanelKey::printPause) == 2 && state.pauseBusy.load() == 0 && state.pauseRequest.load() != 1 &&
+        state.resumeRequest.load() != 1 && host_.IsControlEnabled("Toolbar_Pause")) {
         host_.WriteLog(kPausePressLogCode, "按键板操作,打印暂停");
         keys->SetState(PanelKey::printPause, 0);
         host_.Notify("Toolbar_Pause", "click");
