@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "boardlink/link/PanelKeys.h"
 #include "boardlink/motion/MachineState.h"
@@ -161,8 +162,10 @@ void PanelScreens::PanelPrintScreen()
     keys->SetState(PanelKey::orgin, 0);
     keys->SetState(PanelKey::menu, 0);
 
+    // The toolbar drops a click on a greyed pause button (between a job's start and its first pass,
+    // while a pause is carried out): the released key waits for the button instead.
     if (keys->State(PanelKey::printPause) == 2 && state.pauseBusy.load() == 0 && state.pauseRequest.load() != 1 &&
-        state.resumeRequest.load() != 1) {
+        state.resumeRequest.load() != 1 && host_.IsControlEnabled("Toolbar_Pause")) {
         host_.WriteLog(kPausePressLogCode, "按键板操作,打印暂停");
         keys->SetState(PanelKey::printPause, 0);
         host_.Notify("Toolbar_Pause", "click");
@@ -193,7 +196,15 @@ void PanelScreens::PanelPrintScreen()
         }
         lines.text[0] = PickLangString("暂停", "Pause");
         host_.PanelJogKeys();
+        // Releases this cycle could not act on stay for the next one: a continue tapped while the
+        // pause was still being carried out, a jog key let go while its jog was being started.
+        std::vector<PanelKey> released;
+        for (PanelKey key : {PanelKey::printPause, PanelKey::left, PanelKey::right})
+            if (keys->State(key) == 2)
+                released.push_back(key);
         ResetLedDisplay(*keys, state);
+        for (PanelKey key : released)
+            keys->SetState(key, 2);
     } else {
         refreshDivisor_ = kPrintingDivisor;
         keys->SetState(PanelKey::confirm, 0);

@@ -407,5 +407,67 @@ TEST_F(ProgramJob, JoggingDuringAToolbarPauseFromTheToolbarAndThePanel)
     std::printf("jog job: %ld passes before the pause, %ld in all\n", paused - before, Rig().TotalFigure("passes") - before);
 }
 
+// Panel keys tapped for a tenth of a second while the passes fire, as an operator taps them:
+// printPause pauses the job and a second tap resumes it, also when the second tap comes while the
+// pause is still being carried out; printCancel and a confirm tapped 0.3 s later, before "取消？"
+// can be on the panel, cancel it.
+TEST_F(ProgramJob, PanelKeysTappedWhilePrintingPauseResumeAndCancel)
+{
+    // A tall job's stream is taken only as it prints: the job before has ended first (the panel
+    // is back on its idle screen, whose line 2 shows the origin and width).
+    ASSERT_TRUE(Eventually([] { return PanelLine("0x90").rfind("O:", 0) == 0; }, 60))
+        << "the job before did not end: the panel shows \"" << PanelLine("0x80") << "\"";
+    std::string output;
+    const long before = Rig().TotalFigure("passes");
+    // Tall enough not to end by itself while the taps are tried: passes that stop are the taps'.
+    ASSERT_TRUE(Rig().SendJob(400, 20000, output)) << output;
+    ASSERT_TRUE(PassesGrowBeyond(before, 60)) << "no pass reached the board";
+    auto linesSince = [](size_t from) {
+        const std::vector<std::string> lines = Rig().PanelLines(0);
+        std::string all;
+        for (size_t i = from; i < lines.size(); ++i) all += "\"" + lines[i] + "\" ";
+        return all;
+    };
+
+    // Tapped at once, while the job's first pass fires; then continued.
+    size_t from = Rig().PanelLines(0).size();
+    ASSERT_TRUE(Rig().PressPanelKeys(0, "printPause@0+0.1"));
+    ASSERT_TRUE(BoardsSettle(3, 30)) << "the passes go on after the panel's pause; panel since: " << linesSince(from);
+    long paused = Rig().TotalFigure("passes");
+    EXPECT_TRUE(Eventually([] { return PanelLine("0x80") == "暂停"; }, 10))
+        << "the panel does not show the pause; since the tap: " << linesSince(from);
+    from = Rig().PanelLines(0).size();
+    ASSERT_TRUE(Rig().PressPanelKeys(0, "printPause@0+0.1"));
+    ASSERT_TRUE(PassesGrowBeyond(paused, 30)) << "the panel's second pause tap did not resume; panel since: "
+                                              << linesSince(from);
+
+    // Paused again, and continued while the pause procedure still runs (it takes seconds): the
+    // continue follows once the pause has ended.
+    const int begun = Rig().DayLogLines("打印暂停操作开始");
+    const int ended = Rig().DayLogLines("打印暂停操作结束");
+    from = Rig().PanelLines(0).size();
+    ASSERT_TRUE(Rig().PressPanelKeys(0, "printPause@0+0.1"));
+    ASSERT_TRUE(Eventually([begun] { return Rig().DayLogLines("打印暂停操作开始") > begun; }, 30))
+        << "the third pause tap was not taken; panel since: " << linesSince(from);
+    ASSERT_TRUE(Rig().PressPanelKeys(0, "printPause@0+0.1"));
+    ASSERT_TRUE(Eventually([ended] { return Rig().DayLogLines("打印暂停操作结束") > ended; }, 30))
+        << "the pause procedure did not end";
+    paused = Rig().TotalFigure("passes");
+    EXPECT_NE(linesSince(from).find("\"0x80: 暂停\""), std::string::npos) << linesSince(from);
+    ASSERT_TRUE(PassesGrowBeyond(paused, 30)) << "the continue tapped during the pause was lost; panel since: "
+                                              << linesSince(from);
+    EXPECT_TRUE(Eventually([] { return PanelLine("0x80").rfind("打印:", 0) == 0; }, 10)) << PanelLine("0x80");
+
+    // Cancel and confirm tapped 0.3 s apart while the passes fire.
+    from = Rig().PanelLines(0).size();
+    ASSERT_TRUE(Rig().PressPanelKeys(0, "printCancel@0+0.1,confirm@0.4+0.1"));
+    EXPECT_TRUE(BoardsSettle(3, 60)) << "the passes go on after the panel's cancel; panel since: " << linesSince(from);
+    const long cancelled = Rig().TotalFigure("passes");
+    EXPECT_TRUE(Eventually([] { return PanelLine("0x80").empty(); }, 30))
+        << "the job did not end (the panel's idle screen); since the taps: " << linesSince(from);
+    EXPECT_EQ(Rig().TotalFigure("passes"), cancelled) << "a pass fired after the panel's cancel";
+    std::printf("panel taps: %ld passes in all\n", cancelled - before);
+}
+
 }  // namespace
 }  // namespace progtest
