@@ -2,7 +2,8 @@
 // colour strip mode with its step), flash spray every second pass while printing, and a fault the
 // board raises on a signal (error bit 2, fatal by default): a PRN file added through the file
 // dialog prints with the step mark and sprays on its span; pause holds it, the same button
-// resumes, cancel ends it; the board's fatal error ends a job with its message. The cases run in
+// resumes, cancel ends it; a file short of its rows is refused with its message at every start,
+// the print time standing; the board's fatal error ends a job with its message. The cases run in
 // this order on one program; the fatal error stays on the board, so it comes last.
 #include <gtest/gtest.h>
 
@@ -263,6 +264,53 @@ TEST_F(ProgramJobCases, TheInkOrderPagesOkKeepsTheBoardsInkSequence)
     EXPECT_EQ(sequence(), before);
     for (QWidget* top : OnUi<QWidgetList>([] { return OtherTopLevels(); })) CloseWindow(top);
     EXPECT_TRUE(WaitUntil([] { return OtherTopLevels().isEmpty(); }, 20)) << Seen().toStdString();
+}
+
+// No job runs: the job's cancel button is greyed out again (GUI thread).
+bool JobOver()
+{
+    QWidget* cancel = MainControl(QStringLiteral("Toolbar_CancelJob"));
+    return cancel != nullptr && !cancel->isEnabled();
+}
+
+QString PrintTime() { return OnUi<QString>([] { return ShownText(MainControl(QStringLiteral("print_time"))); }); }
+
+// A file whose data ends before its header's rows is refused at its start, every time it is
+// started, with its message; the print time does not count for a job that never ran.
+TEST_F(ProgramJobCases, AShortFileIsRefusedEveryTimeWithItsMessageAndNoPrintTime)
+{
+    const std::string path = WriteBlankPrn("short.prn", 400, 1800);
+    std::filesystem::resize_file(path, 84 + 100 * 4 * 100);  // 100 of its 1800 rows
+    ASSERT_TRUE(AddJobByFileDialog(path));
+    const QString message = QStringLiteral("PRN文件数据不完整");
+    const long passes = Rig().TotalFigure("passes");
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        const QString before = PrintTime();
+        ASSERT_TRUE(PrintLastJob());
+        ASSERT_TRUE(WaitUntil([&message] { return MessageBoxWith(message) != nullptr; }, 30))
+            << "the refusal was not shown; shown: " << Seen().toStdString()
+            << "; day-log lines of it: " << DayLogLines("PRN文件数据不完整");
+        if (start == 1) SaveScreenShot("short-file-refused-cn");
+        // The refusal waits for its answer: the print time must not run meanwhile. (Selecting the
+        // job may show 00:00:00.)
+        const auto standing = [&before](const QString& shown) {
+            return shown == before || shown == QStringLiteral("00:00:00");
+        };
+        EXPECT_FALSE(WaitUntil([&] { return !standing(ShownText(MainControl(QStringLiteral("print_time")))); }, 3))
+            << "print time \"" << PrintTime().toStdString() << "\" counts for a refused job (before: \""
+            << before.toStdString() << "\")";
+        QPointer<QWidget> ok = OnUi<QWidget*>([&message] {
+            QMessageBox* box = MessageBoxWith(message);
+            return box != nullptr && !box->buttons().isEmpty() ? static_cast<QWidget*>(box->buttons().first()) : nullptr;
+        });
+        ASSERT_TRUE(ok);
+        Click(ok);
+        ASSERT_TRUE(WaitUntil([] { return OtherTopLevels().isEmpty(); }, 20)) << Seen().toStdString();
+        ASSERT_TRUE(WaitUntil(JobOver, 30)) << "the refused job did not end";
+        EXPECT_TRUE(standing(PrintTime())) << PrintTime().toStdString();
+    }
+    EXPECT_EQ(Rig().TotalFigure("passes"), passes) << "a refused job fired passes";
 }
 
 // The board raises a fatal error bit while a job prints: the job ends (no pass fires afterwards)
