@@ -42,6 +42,9 @@ void PrinterStatusMonitor::MonitorPrinterStatus()
     // 1. Nothing before start-up has finished; a lost link only waits.
     if (!window_.TestFlag(MonitorFlag::UiReady)) return;
     if (window_.LinkLost()) {
+        // A pass command that failed on the lost link is the link's failure, which the job's
+        // network failure message tells: no box of its own once the link is back.
+        window_.SetFlag(MonitorFlag::PassCommandFailed, false);
         Sleep(1000);
         return;
     }
