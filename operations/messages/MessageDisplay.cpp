@@ -135,14 +135,7 @@ void MessageDisplay::ShowMessageNow(std::string chinese, std::string english, in
         Record(englishMode ? english : chinese);
         return;
     }
-    // What comes while a board is silent is that silence's doing (a command no board took); the
-    // link's own message tells it. It stays a trace even when the board answers again before
-    // its turn would come.
     const bool aboutTheLink = Contains(chinese, kNetworkFailureWords) || given == EepromQueueWriter::kLinkLostTextZh;
-    if (!aboutTheLink && window_.GetMissedCycleCount() != 0) {
-        Record(englishMode ? english : chinese);
-        return;
-    }
 
     if (!EnterMessageLock()) {
         Record(englishMode ? english : chinese);

@@ -216,25 +216,6 @@ TEST_F(MessageDisplayTest, MessageWhileABoxIsOpenIsLoggedAndRecordedButShowsNoBo
     EXPECT_EQ(ErrorFile(), "");
 }
 
-// A command that failed while a board was silent waits for its turn behind the box that tells
-// the silence; the board answers again meanwhile: it stays a trace, the link's box was the one.
-TEST_F(MessageDisplayTest, AMessageThatCameWhileABoardWasSilentShowsNoBoxWhenTheBoardIsBackBeforeItsTurn) {
-    const std::string failedZh = "打印命令发送失败，打印取消!";
-    window_->missedCycles = 12;
-    display_->SetSleep([this](int) { window_->missedCycles = 0; });
-    display_->ShowMessage(failedZh, "Printing command failed to send, printing cancelled!", -1, false);
-    EXPECT_TRUE(Boxes().empty());
-    EXPECT_NE(DayLog().find(":" + failedZh + k21 + "\r\n"), std::string::npos);
-    // The same silence's own message is shown.
-    window_->missedCycles = 12;
-    display_->ShowMessage("网络连接失败，打印取消!", "Network connection failed, print cancelled!", -1, false);
-    ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(platform::Utf16ToUtf8(Boxes()[0].box.text).find("网络连接失败，打印取消!"), 0u);
-    // Once every board answers, a failure is shown again.
-    display_->ShowMessage(failedZh, "Printing command failed to send, printing cancelled!", -1, false);
-    EXPECT_EQ(Boxes().size(), 2u);
-}
-
 // A send failure reported just as the board fell silent is dropped for the silence; the network
 // failure that comes while it waits out its settle is the box the operator must see.
 TEST_F(MessageDisplayTest, AMessageThatEndsWithoutABoxKeepsNoneFromShowing) {
