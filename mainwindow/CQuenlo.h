@@ -182,7 +182,12 @@ public:
     // yDpi 0 and no job: refreshes the canvas caption only.
     void PrepareJobLabel(int yDpi, bool withJob);
     // The print stopwatch ("print_time"): the job's running time, following the job clock.
+    // A restart leaves the shown time standing; it counts from the job clock's start (the job
+    // passed its checks) until the job routine ends, so a refused job shows no time.
     void RestartJobStopwatch();
+    void StartJobStopwatchCount();
+    void StandJobStopwatch();
+    bool IsJobStopwatchCounting();
     void PauseJobStopwatch();
     void ResumeJobStopwatch();
     double GetJobSeconds();
@@ -865,6 +870,7 @@ private:
     std::string stepFineTuneKey_;  // under stepKeyLock_
     std::atomic<int> stepEntryInUse_{0};
     StopWatch jobWatch_;
+    bool jobWatchCounting_ = false;  // under watchLock_
     std::vector<JobList::JobId> printQueue_;  // job ids, under jobList_.Lock()
     std::atomic<int> printQueueCursor_{-1};
     PrnImage jobLabel_;

@@ -78,7 +78,7 @@ void CQuenlo::FillPassCombo(int n)
 
 void CQuenlo::UpdatePrintTimeDisplay()
 {
-    Echo().UpdatePrintTimeDisplay(state_.printJobRunning.load() != 0, state_.paused.load() != 0, GetJobSeconds());
+    Echo().UpdatePrintTimeDisplay(state_.printJobRunning.load() != 0, !IsJobStopwatchCounting(), GetJobSeconds());
 }
 
 void CQuenlo::ShowContinueWidthAndYMove() { Echo().ShowContinueWidthAndYMove(GetContinueWidth(), ReadYMoveValue()); }

@@ -320,7 +320,12 @@ public:
         w_.State().paused = 0;
         w_.State().pauseRequest = 0;
     }
-    void SetJobRunning(bool running) override { w_.State().printing = running ? 1 : 0; }
+    void SetJobRunning(bool running) override
+    {
+        w_.State().printing = running ? 1 : 0;
+        // The job routine's end: the print time stands at the job's time.
+        if (!running) w_.StandJobStopwatch();
+    }
     void SetPrintDryRequest(bool on) override
     {
         if (on) w_.Monitors().RequestPrintDry();
@@ -380,7 +385,7 @@ public:
     void RestartJobClock() override
     {
         w_.JobWindow().jobClock.Start();
-        w_.RestartJobStopwatch();
+        w_.StartJobStopwatchCount();
     }
     void PauseJobClock() override
     {

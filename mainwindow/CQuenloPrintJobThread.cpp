@@ -47,7 +47,7 @@ void CQuenlo::StartPrintJobThread()
 {
     // Claimed here, under the start-print lock of the callers, so a second start in the same
     // moment queues instead of starting another thread.
-    // The print time counts from here until the job's checks pass and its clock starts.
+    // The print time stands from here until the job's checks pass and its clock starts.
     RestartJobStopwatch();
     state_.printJobRunning = 1;
     std::lock_guard<std::mutex> hold(startJobParts_->threadLock);

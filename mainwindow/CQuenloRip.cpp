@@ -64,6 +64,26 @@ void CQuenlo::RestartJobStopwatch()
 {
     std::lock_guard<std::mutex> hold(watchLock_);
     jobWatch_.Start();
+    jobWatchCounting_ = false;
+}
+
+void CQuenlo::StartJobStopwatchCount()
+{
+    std::lock_guard<std::mutex> hold(watchLock_);
+    jobWatch_.Start();
+    jobWatchCounting_ = true;
+}
+
+void CQuenlo::StandJobStopwatch()
+{
+    std::lock_guard<std::mutex> hold(watchLock_);
+    jobWatchCounting_ = false;
+}
+
+bool CQuenlo::IsJobStopwatchCounting()
+{
+    std::lock_guard<std::mutex> hold(watchLock_);
+    return jobWatchCounting_ && state_.paused.load() == 0;
 }
 
 void CQuenlo::PauseJobStopwatch()

@@ -194,9 +194,10 @@ NotifyDispatcher::Services CQuenlo::WindowParts::DispatcherServices()
     s.updatePositionStatusText = [&w] { w.carriage_.UpdatePositionStatusText(); };
     s.printProgress = [&w] { return w.progress_.GetFraction(); };
     s.showPrintProgress = [&w](double f) { w.jobView_.MainPreview()->SetPrintProgress(f); };
-    // The print stopwatch is the job stopwatch; it stands while the job is paused.
+    // The print stopwatch is the job stopwatch; it stands while the job is paused and outside
+    // the job clock's run.
     s.printSeconds = [&w] { return w.GetJobSeconds(); };
-    s.printStopwatchPaused = [&w] { return w.state_.paused.load() != 0; };
+    s.printStopwatchPaused = [&w] { return !w.IsJobStopwatchCounting(); };
     s.stepFineTuneKey = [this, &w] {
         auto f = Seams().stepFineTuneKey;
         return f ? f() : w.GetStepFineTuneKey();

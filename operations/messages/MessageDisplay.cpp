@@ -135,6 +135,7 @@ void MessageDisplay::ShowMessageNow(std::string chinese, std::string english, in
         Record(englishMode ? english : chinese);
         return;
     }
+    const bool aboutTheLink = Contains(chinese, kNetworkFailureWords) || given == EepromQueueWriter::kLinkLostTextZh;
 
     if (!EnterMessageLock()) {
         Record(englishMode ? english : chinese);
@@ -144,16 +145,16 @@ void MessageDisplay::ShowMessageNow(std::string chinese, std::string english, in
         CriticalSection& lock;
         ~Leave() { lock.Leave(); }
     } leave{messageLock_};
-    ShownMark mark(shown);
     Record(englishMode ? english : chinese);
 
     bool error = false;
     Sleep(kSettleMs);
     // While a board is silent only the messages about the link itself reach the screen: the network
     // failure, and the notice that changes wait for the link (it is told only while it is lost).
-    if (window_.GetMissedCycleCount() != 0 && !Contains(chinese, kNetworkFailureWords) &&
-        given != EepromQueueWriter::kLinkLostTextZh)
-        return;
+    if (!aboutTheLink && window_.GetMissedCycleCount() != 0) return;
+    // Marked only now: a message that ends without a box keeps none from showing (one that came
+    // meanwhile waits for the lock and shows).
+    ShownMark mark(shown);
     if (given == kNetworkFailureZh) {
         error = true;
         chinese += SystemSuffix(englishMode, window_.GetSilentBoardIndex() + 1);

@@ -6,7 +6,8 @@
 //
 // Texts are UTF-8; the language flag (g_englishMode) picks the one shown and logged. A message
 // that comes while a box is open is logged and recorded but shows no box; while a board is
-// silent only the network failure message and the write queue's link-lost notice show a box.
+// silent only the network failure message and the write queue's link-lost notice show a box. A
+// message that shows no box keeps no other from showing.
 #include <atomic>
 #include <functional>
 #include <list>

@@ -42,9 +42,14 @@ void PrinterStatusMonitor::MonitorPrinterStatus()
     // 1. Nothing before start-up has finished; a lost link only waits.
     if (!window_.TestFlag(MonitorFlag::UiReady)) return;
     if (window_.LinkLost()) {
+        // A pass command that failed as the link was lost is the link's failure, which the job's
+        // network failure message tells: no box of its own once the link is back. (Before the
+        // link was first up it counts as lost too; that is no loss.)
+        if (linkSeenUp_) window_.SetFlag(MonitorFlag::PassCommandFailed, false);
         Sleep(1000);
         return;
     }
+    linkSeenUp_ = true;
     // 2. A head-board CRC error outside a waveform change or the start-up check: check again.
     if (!window_.TestFlag(MonitorFlag::WaveformApplying) && !window_.TestFlag(MonitorFlag::StartupCheckRunning) &&
         window_.AnyHeadCrcError())

@@ -89,6 +89,7 @@ private:
     StatusMonitorServices& window_;
     const platform::Clock& clock_;
     SleepFn sleep_;
+    bool linkSeenUp_ = false;  // a cycle found the link up; the monitor's own
 
     std::mutex mutex_;
     std::condition_variable wake_;

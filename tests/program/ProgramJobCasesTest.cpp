@@ -2,9 +2,11 @@
 // colour strip mode with its step), flash spray every second pass while printing, and a fault the
 // board raises on a signal (error bit 2, fatal by default): a PRN file added through the file
 // dialog prints with the step mark (pass by pass against a print with the setup wizard's step
-// check unticked) and sprays on its span; pause holds it, the same button
-// resumes, cancel ends it; the board's fatal error ends a job with its message. The cases run in
-// this order on one program; the fatal error stays on the board, so it comes last.
+// check unticked) and sprays on its span; pause holds it, the same button resumes, cancel ends it;
+// a file short of its rows is refused with its message at every start, the print time standing;
+// a board that falls silent mid-job is told in one box; the board's fatal error ends a job with
+// its message. The cases run in this order on one program; the fatal error stays on the board, so
+// it comes last.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -19,6 +21,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -363,6 +367,116 @@ TEST_F(ProgramJobCases, TheInkOrderPagesOkKeepsTheBoardsInkSequence)
     EXPECT_EQ(sequence(), before);
     for (QWidget* top : OnUi<QWidgetList>([] { return OtherTopLevels(); })) CloseWindow(top);
     EXPECT_TRUE(WaitUntil([] { return OtherTopLevels().isEmpty(); }, 20)) << Seen().toStdString();
+}
+
+// No job runs: the job's cancel button is greyed out again (GUI thread).
+bool JobOver()
+{
+    QWidget* cancel = MainControl(QStringLiteral("Toolbar_CancelJob"));
+    return cancel != nullptr && !cancel->isEnabled();
+}
+
+QString PrintTime() { return OnUi<QString>([] { return ShownText(MainControl(QStringLiteral("print_time"))); }); }
+
+// Answers every message box that shows until `done` holds (then `watch` seconds more, as a box
+// queued behind the last one or repeated by a monitor comes after it), at most `seconds` in all;
+// the texts of the boxes in the order they came.
+QStringList AnswerBoxesUntil(const std::function<bool()>& done, double watch, double seconds)
+{
+    QStringList texts;
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    std::optional<Clock::time_point> watchEnd;
+    while (Clock::now() < end && (!watchEnd || Clock::now() < *watchEnd)) {
+        QPointer<QMessageBox> box = OnUi<QMessageBox*>([] { return MessageBoxWith(QString()); });
+        if (box) {
+            texts << OnUi<QString>([box] { return box ? box->text().trimmed() : QString(); });
+            QPointer<QWidget> first = OnUi<QWidget*>([box] {
+                return box && !box->buttons().isEmpty() ? static_cast<QWidget*>(box->buttons().first()) : nullptr;
+            });
+            if (first) Click(first);
+            WaitUntil([box] { return !box || !box->isVisible(); }, 10);
+            continue;
+        }
+        if (!watchEnd && done()) watchEnd = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(watch));
+        Sleep(0.1);
+    }
+    return texts;
+}
+
+// A file whose data ends before its header's rows is refused at its start, every time it is
+// started, with its message; the print time does not count for a job that never ran.
+TEST_F(ProgramJobCases, AShortFileIsRefusedEveryTimeWithItsMessageAndNoPrintTime)
+{
+    const std::string path = WriteBlankPrn("short.prn", 400, 1800);
+    std::filesystem::resize_file(path, 84 + 100 * 4 * 100);  // 100 of its 1800 rows
+    ASSERT_TRUE(AddJobByFileDialog(path));
+    const QString message = QStringLiteral("PRN文件数据不完整");
+    const long passes = Rig().TotalFigure("passes");
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        const QString before = PrintTime();
+        ASSERT_TRUE(PrintLastJob());
+        ASSERT_TRUE(WaitUntil([&message] { return MessageBoxWith(message) != nullptr; }, 30))
+            << "the refusal was not shown; shown: " << Seen().toStdString()
+            << "; day-log lines of it: " << DayLogLines("PRN文件数据不完整");
+        if (start == 1) SaveScreenShot("short-file-refused-cn");
+        // The refusal waits for its answer: the print time must not run meanwhile. (Selecting the
+        // job may show 00:00:00.)
+        const auto standing = [&before](const QString& shown) {
+            return shown == before || shown == QStringLiteral("00:00:00");
+        };
+        EXPECT_FALSE(WaitUntil([&] { return !standing(ShownText(MainControl(QStringLiteral("print_time")))); }, 3))
+            << "print time \"" << PrintTime().toStdString() << "\" counts for a refused job (before: \""
+            << before.toStdString() << "\")";
+        QPointer<QWidget> ok = OnUi<QWidget*>([&message] {
+            QMessageBox* box = MessageBoxWith(message);
+            return box != nullptr && !box->buttons().isEmpty() ? static_cast<QWidget*>(box->buttons().first()) : nullptr;
+        });
+        ASSERT_TRUE(ok);
+        Click(ok);
+        ASSERT_TRUE(WaitUntil([] { return OtherTopLevels().isEmpty(); }, 20)) << Seen().toStdString();
+        ASSERT_TRUE(WaitUntil(JobOver, 30)) << "the refused job did not end";
+        EXPECT_TRUE(standing(PrintTime())) << PrintTime().toStdString();
+    }
+    EXPECT_EQ(Rig().TotalFigure("passes"), passes) << "a refused job fired passes";
+}
+
+// The board falls silent while a job prints (its process stopped) and comes back: the operator is
+// told once, that the network failed and printing was cancelled; the failed pass commands the
+// silence caused are the same event and show no box of their own, then or after the link returns,
+// whether the box is answered while the board is silent or once it answers again.
+TEST_F(ProgramJobCases, ALinkCutMidJobIsToldInOneBox)
+{
+    const auto linkBack = [] { return ShownText(MainControl(QStringLiteral("statusled"))) != QStringLiteral("离线"); };
+    const struct {
+        const char* name;
+        bool answerWhileSilent;
+    } orders[] = {{"answered while the board is silent", true}, {"answered once the board answers again", false}};
+    int round = 0;
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.name);
+        const std::string path = WriteBlankPrn("cut" + std::to_string(++round) + ".prn", 400, 9000);
+        ASSERT_TRUE(AddJobByFileDialog(path));
+        const long before = Rig().TotalFigure("passes");
+        ASSERT_TRUE(PrintLastJob());
+        ASSERT_TRUE(PassesGrowBeyond(before + 1, 60)) << "no pass reached the board; shown: " << Seen().toStdString();
+        ASSERT_TRUE(Rig().SignalBoard(0, SIGSTOP));
+        const bool told = WaitUntil([] { return MessageBoxWith(QString()) != nullptr; }, 40);
+        SaveScreenShot("link-cut-told-cn");
+        QStringList boxes;
+        if (order.answerWhileSilent) boxes << AnswerBoxesUntil([] { return true; }, 0.5, 5);
+        ASSERT_TRUE(Rig().SignalBoard(0, SIGCONT));
+        if (!order.answerWhileSilent) {
+            EXPECT_TRUE(WaitUntil(linkBack, 60)) << "the link did not return";
+        }
+        // The link is back and the job has ended: what comes after that is still this event's.
+        boxes << AnswerBoxesUntil([&] { return OnUi<bool>([&] { return linkBack() && JobOver(); }); }, 12, 120);
+        std::printf("boxes for one link cut, %s: %s\n", order.name, boxes.join(QStringLiteral(" | ")).toStdString().c_str());
+        EXPECT_TRUE(told) << "no box while the board was silent";
+        ASSERT_EQ(boxes.size(), 1) << boxes.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(boxes.front().contains(QStringLiteral("网络连接失败"))) << boxes.front().toStdString();
+        EXPECT_TRUE(WaitUntil([] { return OtherTopLevels().isEmpty(); }, 10)) << Seen().toStdString();
+    }
 }
 
 // The board raises a fatal error bit while a job prints: the job ends (no pass fires afterwards)

@@ -216,6 +216,23 @@ TEST_F(MessageDisplayTest, MessageWhileABoxIsOpenIsLoggedAndRecordedButShowsNoBo
     EXPECT_EQ(ErrorFile(), "");
 }
 
+// A send failure reported just as the board fell silent is dropped for the silence; the network
+// failure that comes while it waits out its settle is the box the operator must see.
+TEST_F(MessageDisplayTest, AMessageThatEndsWithoutABoxKeepsNoneFromShowing) {
+    bool arrived = false;
+    display_->SetSleep([this, &arrived](int) {
+        if (arrived) return;
+        arrived = true;
+        window_->missedCycles = 51;
+        display_->ShowMessage("网络连接失败，打印取消!", "Network connection failed, print cancelled!", -1, false);
+    });
+    display_->ShowMessage("发送指令失败!", "Send command failed!", -1, false);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(platform::Utf16ToUtf8(Boxes()[0].box.text).find("网络连接失败，打印取消!"), 0u);
+    EXPECT_NE(DayLog().find(":发送指令失败!" + k21 + "\r\n"), std::string::npos);
+    EXPECT_EQ(window_->boxShown.load(), 0);
+}
+
 TEST_F(MessageDisplayTest, LostLinkLeavesNoWarningRecordButTheLogLine) {
     window_->linkLost = true;
     window_->missedCycles = 100;

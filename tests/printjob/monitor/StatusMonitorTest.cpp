@@ -54,7 +54,8 @@ public:
     double BoardStatus(int board, const std::string& field) override {
         return board == 0 ? link->GetParamValue("板卡状态", field) : 0.0;
     }
-    bool LinkLost() override { return false; }
+    bool linkLost = false;
+    bool LinkLost() override { return linkLost; }
     int SilentPollCount() override { return 0; }
     int GoodPollCount() override { return 20; }
     int PeripheralFaultBoard() override { return -1; }
@@ -141,6 +142,8 @@ struct Row {
     double inkLowSeconds = 0;
     std::vector<Event> script = {};
     int cycles = 1;
+    int lostCycle = -1;    // the cycle that sees the link lost
+    int failedBefore = -1;  // a pass command failed before this cycle
     uint32_t errorWord = 0;  // not 0: a print return with this word, then the error-word check
     // What must come of it.
     std::vector<std::string> messages = {};
@@ -214,7 +217,12 @@ TEST_P(StatusMonitorTable, ReactsToWhatTheBoardReports) {
         ASSERT_TRUE(SendPrintInstruction(&link_, 1, 10, nullptr));
         monitor_.CheckErrorMarkWord(&link_);
     } else {
-        for (int i = 0; i < row.cycles; ++i) monitor_.MonitorPrinterStatus();
+        for (int i = 0; i < row.cycles; ++i) {
+            if (i == row.failedBefore) window_.SetFlag(MonitorFlag::PassCommandFailed, true);
+            window_.linkLost = i == row.lostCycle;
+            monitor_.MonitorPrinterStatus();
+        }
+        EXPECT_FALSE(window_.TestFlag(MonitorFlag::PassCommandFailed));
     }
     monitor_.JoinHelpers();
 
@@ -279,6 +287,13 @@ INSTANTIATE_TEST_SUITE_P(
                          "Insufficient ink, please check the ink!", "Insufficient ink, please check the ink!"},
             .firstModal = true, .pauses = 1, .longSleeps = {10000, 10000, 10000, 10000}},
         Row{.name = "door closed shows nothing", .printing = true, .printedPose = true, .script = {{0, "Sensor6", 1}}},
+        Row{.name = "a failed pass command is told once", .printing = true, .cycles = 2, .failedBefore = 0,
+            .messages = {"Printing command failed to send, printing cancelled!"}},
+        Row{.name = "a pass command failed as the link was lost is not told again once it is back", .printing = true,
+            .cycles = 3, .lostCycle = 1, .failedBefore = 1, .longSleeps = {1000}},
+        Row{.name = "a pass command failure found before the link was first up is told once it is", .printing = true,
+            .cycles = 2, .lostCycle = 0, .failedBefore = 0,
+            .messages = {"Printing command failed to send, printing cancelled!"}, .longSleeps = {1000}},
         Row{.name = "E4 clearing during the 2 s wait cancels and shows nothing", .printing = true,
             .script = {{0, "ConnectStatus", 0}, {1000, "ConnectStatus", 1}}, .longSleeps = {2000, 6000}},
         Row{.name = "E4 through the 6 s wait opens the wait window until it clears", .printing = true,
