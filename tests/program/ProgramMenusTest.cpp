@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -427,13 +428,17 @@ TEST_F(ProgramMenus, ReflashNicListsTheBoardsAdapters)
 TEST_F(ProgramMenus, TheBoardsBlankSplitRatiosLeaveTheSkinsPanesAndStayBlank)
 {
     ASSERT_TRUE(WaitUntil(MainWindowAlone, 30)) << "open before: " << ShownTitles().toStdString();
-    const auto [pane, window] = OnUi<std::pair<int, int>>([] {
+    // The read's layout reaches the window's widgets after the window is shown: wait for it.
+    int pane = -1, window = -1;
+    const bool settled = WaitUntil([&] {
         QWidget* settings = MainControl(QStringLiteral("h_preview"));
         QWidget* main = MainWindow();
-        return std::make_pair(settings != nullptr ? settings->width() : -1, main != nullptr ? main->width() : -1);
-    });
+        pane = settings != nullptr ? settings->width() : -1;
+        window = main != nullptr ? main->width() : -1;
+        return std::abs(pane - 380) <= 2;
+    }, 20);
     std::printf("settings pane %d px of %d\n", pane, window);
-    EXPECT_NEAR(pane, 380, 2) << "the settings pane does not keep the skin's width";
+    EXPECT_TRUE(settled) << "the settings pane does not keep the skin's width: " << pane << " px";
     const std::vector<int> ratios = Rig().BoardEeprom(0, 271, 4);
     EXPECT_EQ(ratios, (std::vector<int>{255, 255, 255, 255})) << "the layout's ratios were written to the board";
 }
