@@ -115,6 +115,9 @@ TEST_F(SoftwareHandOver, ChildEndsBrenvoInstallsAndTheNewProgramRunsUntilSigterm
     const pid_t child = SpawnWith({"/proc/self/exe", "--gtest_filter=DISABLED_SoftwareHandOverChild.Run",
                                    "--gtest_also_run_disabled_tests"},
                                   {std::string(kChildFolder) + "=" + Exe(""), "ZORVIK_HEADLESS=1",
+                                   // the parent may run as one shard of its suite: the child runs
+                                   // its one case whatever shard that is
+                                   "GTEST_TOTAL_SHARDS=1", "GTEST_SHARD_INDEX=0",
                                    "ZORVIK_SYSTEM_ROOT=" + Data(""),
                                    // its single-instance lock of its own: other copies may run
                                    "ZORVIK_RUNTIME_DIR=" + Data("")});
