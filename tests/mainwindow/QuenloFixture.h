@@ -67,6 +67,15 @@ protected:
     // rests that much shorter after a pass (MotionClock::PaceMs): feeds, sprays and the pass pace
     // only pace a job here. A suite about the machine's pace (a button held while a motor runs)
     // sets 1 before StartBoards.
+    // Runs body on the UI thread and gives back what it returns.
+    template <typename F>
+    auto OnUi(F body)
+    {
+        decltype(body()) result{};
+        ui_->Loop().Send([&] { result = body(); });
+        return result;
+    }
+
     double boardTimeScale_ = 20;
     std::unique_ptr<Decode> defs_;
     InMemoryBoards boards_;

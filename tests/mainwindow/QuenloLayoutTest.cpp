@@ -28,13 +28,6 @@ constexpr uint32_t kKitTimerId = 1;  // the window's kit timer, on "Toolbar_Star
 
 class QuenloLayout : public QuenloTest, public testing::WithParamInterface<Split> {
 protected:
-    template <typename F>
-    auto OnUi(F body)
-    {
-        decltype(body()) result{};
-        ui_->Loop().Send([&] { result = body(); });
-        return result;
-    }
     platform::ui::UiControl* Control(const char16_t* name) { return window_->Window().FindControl(name); }
     // What the kit's layout gives the panes: the window w wide, the panes as the skin or the
     // fixed sizes make them.

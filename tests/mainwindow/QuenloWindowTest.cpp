@@ -20,14 +20,6 @@ namespace {
 
 class QuenloWindow : public QuenloTest {
 protected:
-    // Reads on the UI thread.
-    template <typename F>
-    auto OnUi(F body)
-    {
-        decltype(body()) result{};
-        ui_->Loop().Send([&] { result = body(); });
-        return result;
-    }
     std::u16string Text(const char16_t* name)
     {
         return OnUi([&] {
