@@ -18,6 +18,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include <unistd.h>
 
@@ -51,6 +52,47 @@ uint64_t PrintCacheSize()
 }
 
 uint8_t Channel(double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0)); }
+
+// The rendered image (RGB888 storage holding blue, green, red) to a w x h RGB32 image, each output
+// pixel the mean of the source pixels it covers. Done here rather than with Qt's scaling and format
+// conversion: those fan out over Qt's own thread pool, and a preview built on a background thread
+// while a job prints must not take every core.
+QImage ToRgb32(const QImage& bgr, int w, int h)
+{
+    QImage out(w, h, QImage::Format_RGB32);
+    if (out.isNull())
+        return out;
+    const int sw = bgr.width(), sh = bgr.height();
+    std::vector<int> x0(size_t(w) + 1);
+    for (int x = 0; x <= w; ++x)
+        x0[size_t(x)] = static_cast<int>(int64_t{x} * sw / w);
+    std::vector<uint32_t> sums(size_t(sw) * 3);
+    for (int y = 0; y < h; ++y) {
+        const int ya = static_cast<int>(int64_t{y} * sh / h);
+        const int yb = std::max(ya + 1, static_cast<int>(int64_t{y + 1} * sh / h));
+        std::fill(sums.begin(), sums.end(), 0u);
+        for (int sy = ya; sy < yb; ++sy) {
+            const uint8_t* src = bgr.constScanLine(sy);
+            for (size_t i = 0; i < sums.size(); ++i)
+                sums[i] += src[i];
+        }
+        auto* dst = reinterpret_cast<uint32_t*>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int xa = x0[size_t(x)];
+            const int xb = std::max(xa + 1, x0[size_t(x) + 1]);
+            uint64_t b = 0, g = 0, r = 0;
+            for (int sx = xa; sx < xb; ++sx) {
+                b += sums[size_t(sx) * 3];
+                g += sums[size_t(sx) * 3 + 1];
+                r += sums[size_t(sx) * 3 + 2];
+            }
+            const uint64_t n = uint64_t(xb - xa) * uint64_t(yb - ya);
+            dst[x] = 0xFF000000u | uint32_t((r + n / 2) / n) << 16 | uint32_t((g + n / 2) / n) << 8 |
+                     uint32_t((b + n / 2) / n);
+        }
+    }
+    return out;
+}
 
 } // namespace
 
@@ -256,7 +298,7 @@ int32_t MakePreview(const std::string& prnPath, const std::string& jobName, int3
         images.back().fill(Qt::white);
         pixels.push_back(images.back().bits());
     }
-    // Qt keeps RGB888 as red, green, blue: render blue-first, then swap the two ends.
+    // Rendered blue-first into RGB888 storage: byte for byte the blue, green, red of RGB32's pixels.
     PreviewRender r;
     r.outWidth = outWidth;
     r.outHeight = outHeight;
@@ -276,8 +318,8 @@ int32_t MakePreview(const std::string& prnPath, const std::string& jobName, int3
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     for (int i = 0; i < kPreviewImages; ++i) {
-        QImage image = images[size_t(i)].rgbSwapped();
-        int w = image.width(), h = image.height();
+        const QImage& rendered = images[size_t(i)];
+        int w = rendered.width(), h = rendered.height();
         if (w > kPreviewMaxSide) {
             h = static_cast<int>(int64_t{h} * kPreviewMaxSide / w);
             w = kPreviewMaxSide;
@@ -287,8 +329,9 @@ int32_t MakePreview(const std::string& prnPath, const std::string& jobName, int3
         }
         w = std::max(w, 1);
         h = std::max(h, 1);
-        if (w != image.width() || h != image.height())
-            image = image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage image = ToRgb32(rendered, w, h);
+        if (image.isNull())
+            return -1;
         platform::gfx::SaveImageFile(platform::gfx::Bitmap(image), PreviewImagePath(folder, jobName, i),
                                      platform::gfx::ImageEncoder::Jpeg);
     }

@@ -166,7 +166,8 @@ TEST_F(JobPathWiring, WaitStepFollowsItsSettingAndTheWidth)
         job.header = synthprn::Header(shape);
         ::QuenloStartJobs services(*window_);
         ASSERT_TRUE(services.StartHotFolderJob(job));
-        ASSERT_TRUE(JobEnds(++starts)) << Shown();
+        // A wide job's band data takes a sanitizer build on a loaded machine well over a minute.
+        ASSERT_TRUE(JobEnds(++starts, 300)) << Shown();
         EXPECT_EQ(BoardSetting("m_wait_step"), c.want);
     }
 }

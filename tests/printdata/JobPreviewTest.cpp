@@ -134,6 +134,35 @@ TEST_F(PreviewFixture, FullBlackGivesABlackCompositeAndKImage)
     EXPECT_GT(platform::gfx::RgbOf(yellow->GetPixel(32, 8)) & 0xFF, 240u);
 }
 
+// A preview taller than the largest side is scaled down: each part keeps its own colour, red and blue
+// in their places.
+TEST_F(PreviewFixture, AScaledPreviewKeepsEachPartsColour)
+{
+    SKIP_QT_UNDER_TSAN();
+    synthprn::JobShape s;
+    s.width = 100;
+    s.height = 20000;  // 100 x 10000 rendered, 20 x 2000 saved
+    std::vector<uint8_t> bytes = synthprn::HeaderBytes(s);
+    const uint32_t bpl = synthprn::BytesPerLine(s);
+    for (uint32_t r = 0; r < s.height; ++r)
+        for (uint32_t c = 0; c < 4; ++c)
+            bytes.insert(bytes.end(), bpl, (r < s.height / 2 ? c == 0 : c == 3) ? 0xFF : 0x00);
+    const std::string p = dir.File("ck.prn");
+    ASSERT_TRUE(synthprn::WriteFile(p, bytes));
+    ASSERT_EQ(0, MakeJobPreview(p, "ck.prn", 600, 0, {}));
+    const auto image = platform::gfx::LoadImageFile(PreviewImagePath(PreviewFolder(), "ck.prn", 0));
+    ASSERT_TRUE(image);
+    ASSERT_EQ(20, image->Width());
+    ASSERT_EQ(2000, image->Height());
+    const uint32_t first = platform::gfx::RgbOf(image->GetPixel(10, 500));  // channel 0 draws yellow
+    EXPECT_GT(first >> 16 & 0xFF, 240u);
+    EXPECT_GT(first >> 8 & 0xFF, 240u);
+    EXPECT_LT(first & 0xFF, 16u);
+    const uint32_t black = platform::gfx::RgbOf(image->GetPixel(10, 1500));
+    for (int shift : {0, 8, 16})
+        EXPECT_LT(black >> shift & 0xFF, 16u) << shift;
+}
+
 TEST_F(PreviewFixture, RunningBigDropCounts)
 {
     synthprn::JobShape s;
