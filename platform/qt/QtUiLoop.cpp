@@ -54,6 +54,7 @@ QtUiLoop::~QtUiLoop() {
   {
     std::lock_guard<std::mutex> guard(lock_);
     quit_ = true;
+    closing_ = true;
     dropped.swap(tasks_);
     timers.swap(timers_);
   }
@@ -70,28 +71,32 @@ void QtUiLoop::OnGuiThread(std::function<void()> fn) {
   if (context_ == nullptr) return;
   if (IsUiThread()) {
     fn();
-  } else {
-    QMetaObject::invokeMethod(
-        context_,
-        [fn = std::move(fn)] {
-          platform::ui::UiWatchScope watched(platform::ui::TaskLabel(fn));
-          fn();
-        },
-        Qt::QueuedConnection);
+    return;
   }
+  // Queued under the lock: the GUI thread deletes the context only after closing_ is set under it,
+  // and its deletion discards what was queued before. A call queued to a context already deleted
+  // would be delivered to whatever the next loop on this thread finds at that address.
+  std::lock_guard<std::mutex> guard(lock_);
+  if (closing_) return;
+  QMetaObject::invokeMethod(
+      context_,
+      [fn = std::move(fn)] {
+        platform::ui::UiWatchScope watched(platform::ui::TaskLabel(fn));
+        fn();
+      },
+      Qt::QueuedConnection);
 }
 
 bool QtUiLoop::Post(platform::ui::UiTask task) {
-  bool queueDrain = false;
-  {
-    std::lock_guard<std::mutex> guard(lock_);
-    if (quit_ || context_ == nullptr) return false;
-    tasks_.push_back(std::move(task));
-    queueDrain = !drainQueued_;
+  std::lock_guard<std::mutex> guard(lock_);
+  if (quit_ || closing_ || context_ == nullptr) return false;
+  tasks_.push_back(std::move(task));
+  // One Qt event carries every task queued until it runs, in order. Queued under the lock, as in
+  // OnGuiThread: the context may be deleted as soon as the lock is let go after quit_.
+  if (!drainQueued_) {
     drainQueued_ = true;
+    QMetaObject::invokeMethod(context_, [this] { Drain(); }, Qt::QueuedConnection);
   }
-  // One Qt event carries every task queued until it runs, in order.
-  if (queueDrain) QMetaObject::invokeMethod(context_, [this] { Drain(); }, Qt::QueuedConnection);
   return true;
 }
 
@@ -214,15 +219,20 @@ void QtUiLoop::CloseModalDialogs() {
 
 void QtUiLoop::Quit() {
   std::deque<platform::ui::UiTask> dropped;
+  const bool onGui = IsUiThread();
   {
     std::lock_guard<std::mutex> guard(lock_);
     if (quit_) return;
-    quit_ = true;
     dropped.swap(tasks_);
+    // Wakes the GUI thread as well, so a waiting Run or RunModal sees the quit. Queued before quit_
+    // is set and under the lock: once it sees quit_ the GUI thread may leave Run and destroy this
+    // loop, which it does only after taking this lock, so nothing here outlives it.
+    if (!onGui && !closing_ && context_ != nullptr)
+      QMetaObject::invokeMethod(context_, [this] { CloseModalDialogs(); }, Qt::QueuedConnection);
+    quit_ = true;
   }
   dropped.clear();
-  // Wakes the GUI thread as well, so a waiting Run or RunModal sees the quit.
-  OnGuiThread([this] { CloseModalDialogs(); });
+  if (onGui && context_ != nullptr) CloseModalDialogs();
 }
 
 }  // namespace platform::qt

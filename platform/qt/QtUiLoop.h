@@ -67,6 +67,7 @@ class QtUiLoop : public platform::ui::UiLoop {
   QObject* context_ = nullptr;     // lives on the GUI thread; queued calls target it
   QObject* inputBlock_ = nullptr;  // the application-wide filter of the input block
   std::atomic<bool> quit_{false};
+  bool closing_ = false;  // under lock_: the context is being destroyed; nothing may be queued to it
   mutable std::mutex lock_;
   std::deque<platform::ui::UiTask> tasks_;
   bool drainQueued_ = false;

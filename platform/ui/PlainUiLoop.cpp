@@ -163,8 +163,9 @@ void PlainUiLoop::Quit() {
     std::lock_guard<std::mutex> guard(lock_);
     quit_ = true;
     dropped.swap(tasks_);
+    // Under the lock: once it sees quit_ the loop's thread may leave Run and destroy this loop.
+    changed_.notify_all();
   }
-  changed_.notify_all();
 }
 
 }  // namespace platform::ui

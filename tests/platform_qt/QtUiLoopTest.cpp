@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -152,6 +153,20 @@ TEST(QtUiLoop, QuitEndsAModalRunWithoutItsResult) {
   });
   EXPECT_EQ(modal.Run(), -1);
   worker.join();
+}
+
+// A worker's Quit races the GUI thread, which may leave Run and destroy the loop as soon as it sees
+// the quit: the loop must not be destroyed while Quit still uses it, nor its wake-up call be left
+// queued for a context that is gone (the next loop on the thread would receive it).
+TEST(QtUiLoop, ALoopDestroyedAsSoonAsItSeesAWorkersQuitLeavesNothingBehind) {
+  for (int round = 0; round < 300; ++round) {
+    auto loop = std::make_unique<QtUiLoop>();
+    std::thread worker([&loop] { loop->Quit(); });
+    while (!loop->HasQuit()) std::this_thread::yield();
+    loop.reset();
+    worker.join();
+    QCoreApplication::processEvents();  // what the next loop would run
+  }
 }
 
 TEST(QtUiLoop, WindowMessagesAndTheirTimersRunOnTheGuiThread) {
