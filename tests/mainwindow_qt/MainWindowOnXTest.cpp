@@ -89,7 +89,10 @@ TEST_F(OnX, AddJobOpensTheFileDialogAndTheChosenJobIsListed)
     QWidget* add = WidgetOf(u"Toolbar_AddJob");
     ASSERT_NE(add, nullptr);
     QTest::mouseClick(add, Qt::LeftButton, Qt::NoModifier, add->rect().center());
-    ASSERT_TRUE(PumpUntil([&] { return shown && window_->Jobs().GetCount() == 4; }, 20000));
+    // Ceilings for a loaded machine: the dialog reads the folder, the job's header is read before it is listed.
+    ASSERT_TRUE(PumpUntil([&] { return shown; }, 60000)) << "the file dialog did not open";
+    ASSERT_TRUE(PumpUntil([&] { return window_->Jobs().GetCount() == 4; }, 60000))
+        << "the chosen job was not added: " << window_->Jobs().GetCount() << " jobs";
     auto* list = qobject_cast<QTreeWidget*>(WidgetOf(u"task_list"));
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(PumpUntil([&] { return list->topLevelItemCount() == 4; }));
