@@ -1,5 +1,7 @@
 #include "settings/CInkConfigWnd.h"
 
+#include <algorithm>
+
 #include "platform/os/TextCodec.h"
 #include "platform/ui/DialogComboBox.h"
 #include "platform/ui/DpiScale.h"
@@ -11,6 +13,9 @@
 using namespace platform::ui;
 
 namespace {
+
+// Wider, the control skin would paint the line as a banner.
+constexpr int kWidestPlainStatic = 760;
 
 ControlTemplate RunTimeCombo(int id) {
     ControlTemplate combo;
@@ -27,6 +32,27 @@ ControlTemplate RunTimeLabel(int id, std::u16string text) {
     label.style = WS_CHILD | WS_VISIBLE | SS_LEFT;
     label.text = std::move(text);
     return label;
+}
+
+std::string HeadRange(int first, int last) {
+    return first == last ? "H" + std::to_string(first) : "H" + std::to_string(first) + "-H" + std::to_string(last);
+}
+
+// Names the heads the board memory keeps no ink order (or no socket) for. One short line: the
+// control skin paints a static as wide as a banner (800 pixels) as a title.
+std::u16string UnstoredHeadsNote(bool english, int storedHeads, int socketHeads, int modelHeads, int totalHeads) {
+    const std::string ink = storedHeads < modelHeads ? HeadRange(storedHeads + 1, modelHeads) : "";
+    const std::string sockets = socketHeads < totalHeads ? HeadRange(socketHeads + 1, totalHeads) : "";
+    std::string text;
+    if (!ink.empty() && ink == sockets)
+        text = ink + (english ? ": ink order and socket not stored on the board (standard order)"
+                              : ": 墨序和数据口不保存在板卡(按标准墨序打印)");
+    else if (!ink.empty())
+        text = ink + (english ? ": ink order not stored on the board (standard order)" : ": 墨序不保存在板卡(按标准墨序打印)");
+    if (!sockets.empty() && ink != sockets)
+        text += (text.empty() ? "" : "; ") +
+                (english ? "sockets of " + sockets + " not stored on the board" : sockets + " 数据口不保存在板卡");
+    return platform::Utf8ToUtf16(text);
 }
 
 }  // namespace
@@ -57,6 +83,10 @@ void CInkConfigWnd::CreateChannelControls() {
     channelsPerHead_ = eightChannel_ ? 8 : 4;
     if (eightChannel_)
         if (DialogControl* view = GetDlgItem(IDC_VIEW)) view->ShowWindow(SW_HIDE);
+    InkOrderFields fields(*this, modelHeads_, totalHeads_, channelsPerHead_);
+    storedHeads_ = fields.StoredHeads();
+    socketHeads_ = fields.SocketCount();
+    const bool unstored = storedHeads_ < modelHeads_ || socketHeads_ < totalHeads_;
     DialogControl* channelGroup = GetDlgItem(IDC_CHANNEL_GROUP);
     DialogControl* socketGroup = GetDlgItem(IDC_SOCKET_GROUP);
     if (channelGroup == nullptr || socketGroup == nullptr) return;
@@ -64,7 +94,8 @@ void CInkConfigWnd::CreateChannelControls() {
     const int comboHeight = GetFontPixelHeight() + 10;
     const inkorder::Layout layout =
         inkorder::ComputeLayout(GetClientRect().Height(), GetDpiScale(), channelGroup->GetRect(),
-                                socketGroup->GetRect(), comboHeight, modelHeads_, totalHeads_, channelsPerHead_);
+                                socketGroup->GetRect(), comboHeight, storedHeads_, socketHeads_, channelsPerHead_,
+                                unstored);
     channelGroup->MoveWindow(layout.channelGroup);
     socketGroup->MoveWindow(layout.socketGroup);
 
@@ -89,7 +120,13 @@ void CInkConfigWnd::CreateChannelControls() {
         CreateDlgItem(RunTimeLabel(kRunTimeIdBase + layout.socketLabels[j].id, platform::Utf8ToUtf16("H" + std::to_string(j + 1))),
                       layout.socketLabels[j].rect);
     }
-    InkOrderFields fields(*this, modelHeads_, totalHeads_, channelsPerHead_);
+    if (unstored) {
+        UiRect note = layout.note;
+        note.right = std::min(note.right, note.left + kWidestPlainStatic);
+        CreateDlgItem(RunTimeLabel(UnstoredHeadsNoteId(), UnstoredHeadsNote(english, storedHeads_, socketHeads_,
+                                                                            modelHeads_, totalHeads_)),
+                      note);
+    }
     const std::vector<int> sockets = fields.LoadSockets();
     for (size_t j = 0; j < sockets.size(); ++j)
         if (ComboBoxControl* combo = Combo(SocketComboId(int(j)))) combo->SetCurSel(sockets[j]);
@@ -131,7 +168,7 @@ void CInkConfigWnd::OnOK() {
     std::vector<int> channels(size_t(ChannelCount()), -1);
     for (size_t i = 0; i < channels.size(); ++i)
         if (ComboBoxControl* combo = Combo(ChannelComboId(int(i)))) channels[i] = combo->GetCurSel();
-    std::vector<int> sockets(size_t(totalHeads_), -1);
+    std::vector<int> sockets(size_t(socketHeads_), -1);
     for (size_t j = 0; j < sockets.size(); ++j)
         if (ComboBoxControl* combo = Combo(SocketComboId(int(j)))) sockets[j] = combo->GetCurSel();
     SetAccepted(true);

@@ -3,7 +3,9 @@
 // prints and which data socket each head is wired to. The channel and socket boxes are made when
 // the page opens, from the head counts; four-channel heads can also be entered as the cartridges
 // of an I3200 or a 5113/5210 head from left to right. OK writes the fields (InkOrderFields.h) and
-// asks the main dialog to send them; "Check Nozzle" asks it to print the nozzle check.
+// asks the main dialog to send them; "Check Nozzle" asks it to print the nozzle check. Boxes are
+// made only for heads the board memory has fields for; a line below the channels names the heads
+// beyond them, which print the standard order and cannot be set here.
 #include <string>
 #include <vector>
 
@@ -22,11 +24,13 @@ public:
                  IDC_SOCKET_GROUP = 1277 };
 
     // The run-time boxes are numbered from here in the order channel boxes, channel labels, socket
-    // boxes, socket labels: counted from 0 they would take the ids of OK (1), Reset (3) and
-    // "Check Nozzle" (4), and a click on such a box would reach the button.
+    // boxes, socket labels, then the line on the heads without fields: counted from 0 they would
+    // take the ids of OK (1), Reset (3) and "Check Nozzle" (4), and a click on such a box would
+    // reach the button.
     static constexpr int kRunTimeIdBase = 2000;
     int ChannelComboId(int channel) const { return kRunTimeIdBase + channel; }
     int SocketComboId(int head) const { return kRunTimeIdBase + 2 * ChannelCount() + head; }
+    int UnstoredHeadsNoteId() const { return kRunTimeIdBase + 2 * ChannelCount() + 2 * socketHeads_; }
 
     CInkConfigWnd(platform::ui::UiLoop& loop, int modelHeads, int totalHeads, Dialog* parent = nullptr);
 
@@ -40,7 +44,8 @@ public:
     void OnCheckNozzle();
     void OnModeChanged();
 
-    int ChannelCount() const { return modelHeads_ * channelsPerHead_; }
+    // The channel boxes: those of the heads whose ink order the board memory stores.
+    int ChannelCount() const { return storedHeads_ * channelsPerHead_; }
     int ChannelsPerHead() const { return channelsPerHead_; }
     // Plain for the 8C1G type, whose heads have eight channels.
     inkorder::View CurrentView() const;
@@ -55,6 +60,8 @@ private:
     std::vector<int> shownChannels_;
     int modelHeads_;
     int totalHeads_;
+    int storedHeads_ = 0;
+    int socketHeads_ = 0;
     int channelsPerHead_ = 4;
     bool eightChannel_ = false;
 };

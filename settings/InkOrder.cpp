@@ -27,12 +27,12 @@ void SwapView(int* slots, View view) {
 }  // namespace
 
 Layout ComputeLayout(int clientHeight, double scale, const UiRect& channelGroup, const UiRect& socketGroup,
-                     int comboHeight, int modelHeads, int totalHeads, int channelsPerHead) {
+                     int comboHeight, int modelHeads, int totalHeads, int channelsPerHead, bool noteRow) {
     Layout out;
     const int ch = channelsPerHead;
     const int n = modelHeads * ch;
     const int available = Trunc(clientHeight - 80 * scale);
-    const int r1 = (modelHeads + 1) / 2;
+    const int r1 = (modelHeads + 1) / 2 + (noteRow ? 1 : 0);
     const int r2 = (totalHeads + 7) / 8;
     const int rows = r1 + r2 > 0 ? r1 + r2 : 1;
     out.channelGroup = channelGroup;
@@ -55,6 +55,10 @@ Layout ComputeLayout(int clientHeight, double scale, const UiRect& channelGroup,
             const int t = g1.top + o1 + row * h1;
             out.channelCombos.push_back({i, {col * w1 + l1, t, (col + 1) * w1, t + e}});
             out.channelLabels.push_back({n + i, {col * w1 + 5, t, col * w1 + l1, t + e}});
+        }
+        if (noteRow) {
+            const int t = g1.top + o1 + (r1 - 1) * h1;
+            out.note = {5, t, 2 * ch * w1, t + e};
         }
     }
     const UiRect& g2 = out.socketGroup;

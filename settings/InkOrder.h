@@ -23,13 +23,15 @@ struct Layout {
     std::vector<Cell> channelLabels;  // ids N .. 2N-1
     std::vector<Cell> socketCombos;   // ids 2N .. 2N+T-1
     std::vector<Cell> socketLabels;   // ids 2N+T .. 2N+2T-1
+    platform::ui::UiRect note;        // the last channel row, when asked for
 };
 
 // Group boxes resized to share the client height by rows (two heads a row, eight sockets a
-// row) and one cell per channel and per head. Sizes in pixels; scale is the screen's.
+// row) and one cell per channel and per head. Sizes in pixels; scale is the screen's. With
+// `noteRow` the channel group has one row more, below its boxes, for a line of text.
 Layout ComputeLayout(int clientHeight, double scale, const platform::ui::UiRect& channelGroup,
                      const platform::ui::UiRect& socketGroup, int comboHeight, int modelHeads, int totalHeads,
-                     int channelsPerHead);
+                     int channelsPerHead, bool noteRow = false);
 
 // The four names of channel i's box: the block of four the channel falls in, taken modulo the
 // list's size so a list whose size is not a multiple of four still names every item.

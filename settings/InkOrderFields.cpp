@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "codec/Decode.h"
 #include "shell/CMessageInfoBase.h"
 
 namespace {
@@ -11,9 +12,20 @@ constexpr const char* kEeprom = CMessageInfoBase::kEepromMessage;
 
 InkOrderFields::InkOrderFields(CMessageInfoBase& base, int modelHeads, int totalHeads, int channelsPerHead)
     : base_(base),
-      modelHeads_(modelHeads > 0 ? modelHeads : 0),
       totalHeads_(totalHeads > 0 ? totalHeads : 0),
-      channelsPerHead_(channelsPerHead > 0 ? channelsPerHead : 4) {}
+      channelsPerHead_(channelsPerHead > 0 ? channelsPerHead : 4) {
+    // A box whose choice has no field to go to would be lost on OK: whole heads only.
+    while (storedHeads_ < modelHeads && Defines(SequenceField((storedHeads_ + 1) * channelsPerHead_ - 1)))
+        ++storedHeads_;
+    while (socketHeads_ < totalHeads_ && Defines(SocketField(socketHeads_))) ++socketHeads_;
+}
+
+bool InkOrderFields::Defines(const std::string& field) const {
+    Decode* codec = base_.GetCodec();
+    _Message* message = base_.FindMessage(kEeprom);
+    if (codec == nullptr || message == nullptr) return true;
+    return codec->getIndex(message, field) >= 0;
+}
 
 std::vector<int> InkOrderFields::LoadChannels(inkorder::View view) {
     const int n = ChannelCount();
@@ -36,8 +48,8 @@ std::vector<int> InkOrderFields::LoadChannels(inkorder::View view) {
 }
 
 std::vector<int> InkOrderFields::LoadSockets() {
-    std::vector<int> sockets(size_t(totalHeads_), 0);
-    for (int j = 0; j < totalHeads_; ++j) {
+    std::vector<int> sockets(size_t(socketHeads_), 0);
+    for (int j = 0; j < socketHeads_; ++j) {
         const std::string field = SocketField(j);
         const double v = std::trunc(base_.GetEepromSetting(field, 1.0));
         if (v == 255) {
@@ -74,7 +86,7 @@ void InkOrderFields::Save(inkorder::View view, const std::vector<int>& channels,
                 base_.SetParameterValue(SequenceField(i), sequence[size_t(i)], kEeprom);
         }
     }
-    for (int j = 0; j < totalHeads_ && size_t(j) < sockets.size(); ++j) {
+    for (int j = 0; j < socketHeads_ && size_t(j) < sockets.size(); ++j) {
         const int selected = sockets[size_t(j)];
         if (selected >= 0 && double(selected) != base_.GetEepromSetting(SocketField(j), 1.0))
             base_.SetParameterValue(SocketField(j), selected, kEeprom);

@@ -2,7 +2,9 @@
 // The ink order page's fields of "EEPROM设置": "m_ink_sequence<i>" per channel (the colour index
 // 0 to 3 within the channel's four names) and "data_socket_map<j>" per head (0 no socket, k the
 // data socket Sk). Loads what the channel and socket boxes show and saves their selections back,
-// with the page's repairs; the boxes themselves are the page's.
+// with the page's repairs; the boxes themselves are the page's. Only heads whose fields the
+// settings message defines are read or written: the board memory holds the ink order and the
+// socket of the first 32 heads, a larger machine's other heads print the standard order.
 #include <string>
 #include <vector>
 
@@ -14,14 +16,17 @@ class InkOrderFields {
 public:
     InkOrderFields(CMessageInfoBase& base, int modelHeads, int totalHeads, int channelsPerHead);
 
-    int ChannelCount() const { return modelHeads_ * channelsPerHead_; }
-    int SocketCount() const { return totalHeads_; }
+    // The channels and heads whose fields are stored: at most the machine's, fewer on a machine of
+    // more heads than the board memory has fields for (all of them when no message is bound).
+    int ChannelCount() const { return storedHeads_ * channelsPerHead_; }
+    int StoredHeads() const { return storedHeads_; }
+    int SocketCount() const { return socketHeads_; }
 
     // The selection of every channel box in the view. The plain view repairs a blank (255) or
     // impossible (4 or more) colour to 0; the cartridge views read them as the channel's place.
     std::vector<int> LoadChannels(inkorder::View view);
-    // The selection of every socket box (0 "None", k "Sk"). A blank 255 is repaired to 0; a
-    // socket beyond the list shows "None" and stays as stored.
+    // The selection of every socket box (0 "None", k "Sk", k up to the machine's total heads). A
+    // blank 255 is repaired to 0; a socket beyond the list shows no selection and stays as stored.
     std::vector<int> LoadSockets();
     // Plain view: each channel whose selection differs from its field; cartridge views: every
     // channel of each four-channel head whose selections differ from those shown (every head
@@ -36,8 +41,11 @@ public:
     static std::string SocketField(int head) { return "data_socket_map" + std::to_string(head); }
 
 private:
+    bool Defines(const std::string& field) const;
+
     CMessageInfoBase& base_;
-    int modelHeads_;
     int totalHeads_;
     int channelsPerHead_;
+    int storedHeads_ = 0;
+    int socketHeads_ = 0;
 };

@@ -8,7 +8,7 @@
 // (the watch's longest hold is the process's): without arguments the bench runs itself once per
 // run and prints a table; `--run NAME` does one run. Needs root, network namespaces and a display:
 //   xvfb-run -a -s "-screen 0 1366x768x24" build/bench/uiwatch/bench_uiwatch
-// Exit code 77 (skipped) without them.
+// Exit code 77 (skipped) without them. ZORVIK_BENCH_DAY_LOG=<file> keeps a run's day log.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -164,6 +164,9 @@ int RunOne(const std::string& name) {
     std::stringstream log;
     log << in.rdbuf();
     for (const std::string& line : HoldLines(log.str())) std::printf("hold: %s\n", line.c_str());
+    // Why a job printed nothing is in its day log.
+    if (const char* keep = std::getenv("ZORVIK_BENCH_DAY_LOG"); keep != nullptr && *keep != '\0')
+        std::ofstream(keep, std::ios::binary) << log.str();
     std::printf("RESULT %s %llu %s\n", name.c_str(), static_cast<unsigned long long>(longest.ms),
                 longest.what.c_str());
     std::printf("exit code %d%s%s\n", exitCode.load(), note.empty() ? "" : "; ", note.c_str());

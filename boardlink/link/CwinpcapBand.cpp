@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "boardlink/link/BandTurns.h"
 #include "boardlink/link/Cwinpcap.h"
 #include "boardlink/link/ThreadPriority.h"
 
@@ -62,8 +63,11 @@ bool Cwinpcap::SendBandChunks(const uint8_t* records, int32_t startFrame, int32_
         const size_t length = size_t(count) * kBandRecordBytes;
         TakeTransmitLock();
         if (port_ && port_->IsOpen()) {
-            const size_t sent = port_->TransmitRecords(records + size_t(first) * kBandRecordBytes, length,
-                                                       rules.sync == 1);
+            size_t sent = 0;
+            {
+                BandTurns::Held turn(BandTurns::Shared());
+                sent = port_->TransmitRecords(records + size_t(first) * kBandRecordBytes, length, rules.sync == 1);
+            }
             if (sent < length) {
                 if (rules.shortSendFails) WriteLog(1369, "长度不对");
                 ReleaseTransmitLock();

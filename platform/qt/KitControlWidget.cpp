@@ -10,6 +10,7 @@
 #include "platform/qt/CAScanDisplay.h"
 #include "platform/qt/OwnerDrawPainting.h"
 #include "platform/ui/UiOption.h"
+#include "platform/ui/UiWatch.h"
 
 namespace platform::qt {
 namespace {
@@ -133,7 +134,9 @@ void KitControlWidget::paintEvent(QPaintEvent*) {
     const QPoint origin = context_.Window() != nullptr ? mapTo(context_.Window(), QPoint(0, 0)) : QPoint(0, 0);
     const bool plainForeImage = PaintDrawCommands(painter, images, owner->DrawCommands(), r, origin);
     // A fore image painted plainly is cached now: one more paint lets the control fit it.
-    if (plainForeImage && !refitAsked_) QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+    if (plainForeImage && !refitAsked_)
+      QMetaObject::invokeMethod(this, platform::ui::WatchedCall("fore image refit", [this] { update(); }),
+                                Qt::QueuedConnection);
     refitAsked_ = plainForeImage;
     return;
   }

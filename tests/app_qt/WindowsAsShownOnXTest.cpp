@@ -9,10 +9,12 @@
 #include <QScreen>
 
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <string>
 
 #include "boardlink/writeback/LanguageSwitch.h"
+#include "settings/CInkConfigWnd.h"
 #include "tests/app_qt/ProgramOnXFixture.h"
 #include "tests/platform_qt/LayoutMeasure.h"
 #include "waveform/CBottomFormView.h"
@@ -163,6 +165,52 @@ TEST_P(WindowsAsShown, EveryWizardPageAndTheWaveformEditorLieWholeOnTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WindowsAsShown, ::testing::Values(Language{"cn", false}, Language{"en", true}),
+                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
+
+// Nine boards of eight heads: the ink order page shows boxes for the 32 heads whose ink order the
+// board memory stores and a line on the others, every one whole on the screen and none drawn on another.
+class NineBoardInkPage : public WindowsAsShown {};
+
+TEST_P(NineBoardInkPage, ShowsTheStoredHeadsWholeAndNoBoxOnAnother) {
+    LanguageSwitch::WriteLanguageFile(GetParam().english ? LanguageSwitch::kEnglish : LanguageSwitch::kChinese);
+    std::ofstream(Exe("printerdef.txt")) << "Sim_S1_72H_1G_Y_M_C_K";
+    StartBoards(9, {{"language", GetParam().english ? 0 : 1}, {"m_printer_type", 0}});
+    RunProgram([&](WindowedProgram& program) {
+        CConfigWnd* wizard = OpenSetupWizard(program);
+        ASSERT_NE(wizard, nullptr);
+        auto* page = dynamic_cast<CInkConfigWnd*>(ShowSetupPage(*wizard, CConfigWnd::kInkOrderPage));
+        ASSERT_NE(page, nullptr);
+        qt_test::Pump(200);
+        EXPECT_EQ(page->ChannelCount(), 128) << "boxes for 32 heads of four channels";
+        ASSERT_NE(page->GetDlgItem(page->UnstoredHeadsNoteId()), nullptr);
+        ExpectShownWhole(*wizard, *page, "ink order page of nine boards");
+        std::vector<std::pair<QRect, int>> boxes;
+        for (platform::ui::DialogControl* control : page->GetControls()) {
+            const int id = control->GetDlgCtrlID();
+            QWidget* widget = host_->Shown().WidgetOf(control);
+            if (id < CInkConfigWnd::kRunTimeIdBase || widget == nullptr || !widget->isVisible()) continue;
+            // Labels and the line stand beside or below the boxes: only boxes and the line count.
+            if (control->GetKind() != platform::ui::ControlKind::ComboBox && id != page->UnstoredHeadsNoteId()) continue;
+            QRect at(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+            // The skin draws a box's field 3 pixels in from its window's edges, on the list colour.
+            if (control->GetKind() == platform::ui::ControlKind::ComboBox) at.adjust(3, 3, -3, -3);
+            boxes.emplace_back(at, id);
+        }
+        // 128 channel boxes and the line; a socket box for each of the first 32 heads the boards reported.
+        EXPECT_GE(boxes.size(), 128u + 1u + 1u);
+        EXPECT_LE(boxes.size(), 128u + 32u + 1u);
+        for (size_t a = 0; a < boxes.size(); ++a)
+            for (size_t b = a + 1; b < boxes.size(); ++b)
+                EXPECT_FALSE(boxes[a].first.intersects(boxes[b].first))
+                    << "control " << boxes[a].second << " lies on control " << boxes[b].second << ": "
+                    << boxes[a].first.y() << "+" << boxes[a].first.height() << ", " << boxes[b].first.y() << "+"
+                    << boxes[b].first.height();
+        Shot("wizard-ink-order-nine-boards");
+        CloseWindowOf(*wizard);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, NineBoardInkPage, ::testing::Values(Language{"cn", false}, Language{"en", true}),
                          [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
 
 }  // namespace

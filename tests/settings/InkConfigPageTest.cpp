@@ -69,6 +69,49 @@ TEST_F(InkConfigPageTest, FourHeadsMakeSixteenChannelAndFourSocketBoxesInTheirGr
     EXPECT_EQ(page.GetDlgItem(CInkConfigWnd::IDC_RESET)->GetRect().top, ok.top);
 }
 
+// Nine boards of eight heads: the board memory holds the ink order and the socket of 32 heads.
+// The page offers boxes for those, in rows that do not overlap, and names the others in a line
+// below them; Reset and OK write no field past them.
+TEST_F(InkConfigPageTest, NineBoardsOfEightHeadsOfferBoxesOnlyForTheHeadsTheBoardMemoryHolds) {
+    struct Case {
+        DialogLanguage language;
+        std::u16string note;
+    };
+    for (const Case& c :
+         {Case{DialogLanguage::English,
+               u"H33-H72: ink order and socket not stored on the board (standard order)"},
+          Case{DialogLanguage::Chinese, u"H33-H72: 墨序和数据口不保存在板卡(按标准墨序打印)"}}) {
+        auto made = std::make_unique<CInkConfigWnd>(loop_, 72, 72);
+        made->SetColorNames(kYmck);
+        CInkConfigWnd& page = Open(std::move(made), c.language);
+        ASSERT_EQ(page.ChannelCount(), 128);
+        for (int i = 0; i < 128; ++i) ASSERT_NE(page.GetDlgItemAs<ComboBoxControl>(page.ChannelComboId(i)), nullptr) << i;
+        EXPECT_EQ(page.GetDlgItem(Id(255))->GetWindowText(), u"H32");
+        for (int j = 0; j < 32; ++j) ASSERT_NE(page.GetDlgItemAs<ComboBoxControl>(page.SocketComboId(j)), nullptr) << j;
+        EXPECT_EQ(Items(page, page.SocketComboId(0)).size(), 73u) << "no socket and the 72 heads' sockets";
+        const DialogControl* note = page.GetDlgItem(page.UnstoredHeadsNoteId());
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->GetWindowText(), c.note);
+        EXPECT_TRUE(note->IsWindowVisible());
+        EXPECT_EQ(page.GetDlgItem(page.UnstoredHeadsNoteId() + 1), nullptr) << "nothing made for heads 33-72";
+
+        const UiRect group = page.GetDlgItem(CInkConfigWnd::IDC_CHANNEL_GROUP)->GetRect();
+        const UiRect first = page.GetDlgItem(page.ChannelComboId(0))->GetRect();
+        const UiRect second = page.GetDlgItem(page.ChannelComboId(8))->GetRect();
+        const UiRect last = page.GetDlgItem(page.ChannelComboId(127))->GetRect();
+        EXPECT_GE(second.top, first.bottom) << "the rows overlap";
+        EXPECT_GE(note->GetRect().top, last.bottom);
+        EXPECT_LE(note->GetRect().bottom, group.bottom);
+        EXPECT_LE(note->GetRect().right, group.right);
+
+        page.GetChangedNames(kEeprom);
+        ASSERT_TRUE(DialogInput(page).Click(CInkConfigWnd::IDC_RESET));
+        const std::vector<std::string> written = page.GetChangedNames(kEeprom);
+        EXPECT_EQ(written.size(), 128u) << "the cartridge view's Reset writes every stored channel";
+        for (const std::string& name : written) EXPECT_GE(hostCodec_->getIndex(settings_, name), 0) << name;
+    }
+}
+
 TEST_F(InkConfigPageTest, StoredYmckOpensInTheI3200ViewAsKcymAndEachViewShowsItsOrder) {
     CInkConfigWnd& page = OpenPage();
     EXPECT_EQ(ComboText(page, CInkConfigWnd::IDC_VIEW), u"I3200 Ink(Left->Right)");

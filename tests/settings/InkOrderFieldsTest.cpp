@@ -136,5 +136,36 @@ TEST_F(InkOrderFieldsTest, CartridgeHeadsLeftAsShownKeepAnOrderTheirSlotsCannotS
     for (int i = 4; i < 8; ++i) EXPECT_EQ(Stored(InkOrderFields::SequenceField(i)), i - 4) << i;
 }
 
+// The board memory holds the ink order and the socket of 32 heads: on nine boards of eight heads
+// (and on eight-channel heads, 16 heads' ink order) nothing past them is read, shown or written.
+TEST_F(InkOrderFieldsTest, HeadsBeyondTheBoardMemoryAreNeitherReadNorWritten) {
+    struct Case {
+        int channelsPerHead;
+        View view;
+        int storedHeads;
+    };
+    for (const Case& c : {Case{4, kPlainView, 32}, Case{4, kI3200View, 32}, Case{4, k5113View, 32},
+                          Case{8, kPlainView, 16}}) {
+        SCOPED_TRACE(std::to_string(c.channelsPerHead) + " channels, view " + std::to_string(c.view));
+        for (int i = 0; i < 128; ++i) Store(InkOrderFields::SequenceField(i), 0);
+        for (int j = 0; j < 32; ++j) Store(InkOrderFields::SocketField(j), j + 1);
+        InkOrderFields nine(base_, 72, 72, c.channelsPerHead);
+        EXPECT_EQ(nine.StoredHeads(), c.storedHeads);
+        EXPECT_EQ(nine.ChannelCount(), 128);
+        EXPECT_EQ(nine.SocketCount(), 32);
+        EXPECT_EQ(nine.LoadChannels(c.view).size(), 128u);
+        const std::vector<int> sockets = nine.LoadSockets();
+        ASSERT_EQ(sockets.size(), 32u);
+        EXPECT_EQ(sockets[3], 4) << "a socket is chosen among all 72 heads' sockets";
+        base_.GetChangedNames(kEeprom);
+        // Every box of the whole machine changed: only the stored fields take it.
+        nine.Save(c.view, std::vector<int>(size_t(72 * c.channelsPerHead), 1), std::vector<int>(72, 72));
+        const std::vector<std::string> written = base_.GetChangedNames(kEeprom);
+        EXPECT_EQ(written.size(), 128u + 32u);
+        for (const std::string& name : written) EXPECT_GE(hostCodec_->getIndex(settings_, name), 0) << name;
+        EXPECT_EQ(Stored(InkOrderFields::SocketField(31)), 72);
+    }
+}
+
 }  // namespace
 }  // namespace setup_test

@@ -42,6 +42,21 @@ TEST(InkOrderTest, FourHeadsGiveTwoRowsOfChannelsAndOneRowOfSockets) {
     EXPECT_EQ(l.socketGroup.Height(), (600 - 80) * 1 / 3 + 12);
 }
 
+TEST(InkOrderTest, ANoteRowIsOneChannelRowMoreBelowTheBoxes) {
+    const Layout plain = ComputeLayout(600, 1.0, {0, 30, 900, 400}, {2, 410, 902, 480}, 20, 32, 32, 4);
+    const Layout l = ComputeLayout(600, 1.0, {0, 30, 900, 400}, {2, 410, 902, 480}, 20, 32, 32, 4, true);
+    ASSERT_EQ(l.channelCombos.size(), 128u);
+    EXPECT_EQ(plain.note, UiRect{});
+    // 17 channel rows and 4 socket rows share the height.
+    EXPECT_EQ(l.channelGroup.Height(), (600 - 80) * 17 / 21 - 12);
+    const int pitch = l.channelCombos[8].rect.top - l.channelCombos[0].rect.top;
+    EXPECT_EQ(l.note.top, l.channelCombos[127].rect.top + pitch);
+    EXPECT_EQ(l.note.Height(), 20);
+    EXPECT_LE(l.note.bottom, l.channelGroup.bottom);
+    EXPECT_EQ(l.note.right, l.channelCombos[7].rect.right);
+    EXPECT_EQ(l.socketCombos.size(), 32u);
+}
+
 TEST(InkOrderTest, ChannelBoxesListTheirBlockOfFourNames) {
     const auto names = Names({"Y", "M", "C", "K", "Lc", "Lm", "Lk", "W"});
     for (int channel : {0, 3, 8, 11}) EXPECT_EQ(ChannelItems(names, channel), Names({"Y", "M", "C", "K"})) << channel;
