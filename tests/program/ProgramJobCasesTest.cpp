@@ -442,28 +442,48 @@ TEST_F(ProgramJobCases, AShortFileIsRefusedEveryTimeWithItsMessageAndNoPrintTime
 }
 
 // The board falls silent while a job prints (its process stopped) and comes back: the operator is
-// told once, that the network failed and printing was cancelled; the failed pass commands the
-// silence caused are the same event and show no box of their own, then or after the link returns,
-// whether the box is answered while the board is silent or once it answers again.
+// told once, that the network failed and printing was cancelled; the commands the silence made
+// fail (pass commands, sprays) are the same event and show no box of their own, then or after the
+// link returns, whether the box is answered while the board is silent or once it answers again, or
+// the board answers again just as the first command failed (the job may then print on: no box).
 TEST_F(ProgramJobCases, ALinkCutMidJobIsToldInOneBox)
 {
     const auto linkBack = [] { return ShownText(MainControl(QStringLiteral("statusled"))) != QStringLiteral("离线"); };
     const struct {
         const char* name;
         bool answerWhileSilent;
-    } orders[] = {{"answered while the board is silent", true}, {"answered once the board answers again", false}};
+        bool resumeAtFirstFailure;
+        uint32_t rows;
+    } orders[] = {{"answered while the board is silent", true, false, 9000},
+                  {"answered once the board answers again", false, false, 9000},
+                  {"board back as the first command fails", false, true, 3000}};
     int round = 0;
     for (const auto& order : orders) {
         SCOPED_TRACE(order.name);
-        const std::string path = WriteBlankPrn("cut" + std::to_string(++round) + ".prn", 400, 9000);
+        const std::string path = WriteBlankPrn("cut" + std::to_string(++round) + ".prn", 400, order.rows);
         ASSERT_TRUE(AddJobByFileDialog(path));
         const long before = Rig().TotalFigure("passes");
         ASSERT_TRUE(PrintLastJob());
         ASSERT_TRUE(PassesGrowBeyond(before + 1, 60)) << "no pass reached the board; shown: " << Seen().toStdString();
+        const int failuresBefore = DayLogLines("发送指令失败");
         ASSERT_TRUE(Rig().SignalBoard(0, SIGSTOP));
+        QStringList boxes;
+        if (order.resumeAtFirstFailure) {
+            // Its message then waits out its settle while the board answers again.
+            const auto end = Clock::now() + std::chrono::seconds(40);
+            while (DayLogLines("发送指令失败") == failuresBefore && Clock::now() < end) Sleep(0.005);
+            ASSERT_TRUE(Rig().SignalBoard(0, SIGCONT));
+            EXPECT_TRUE(WaitUntil(linkBack, 60)) << "the link did not return";
+            boxes << AnswerBoxesUntil([&] { return OnUi<bool>([&] { return linkBack() && JobOver(); }); }, 12, 150);
+            std::printf("boxes for one link cut, %s: %s\n", order.name, boxes.join(QStringLiteral(" | ")).toStdString().c_str());
+            // The job either ended for the network failure, which is told, or printed on.
+            EXPECT_LE(boxes.size(), 1) << boxes.join(QStringLiteral(" | ")).toStdString();
+            for (const QString& box : boxes) EXPECT_TRUE(box.contains(QStringLiteral("网络连接失败"))) << box.toStdString();
+            EXPECT_TRUE(WaitUntil([] { return OtherTopLevels().isEmpty(); }, 10)) << Seen().toStdString();
+            continue;
+        }
         const bool told = WaitUntil([] { return MessageBoxWith(QString()) != nullptr; }, 40);
         SaveScreenShot("link-cut-told-cn");
-        QStringList boxes;
         if (order.answerWhileSilent) boxes << AnswerBoxesUntil([] { return true; }, 0.5, 5);
         ASSERT_TRUE(Rig().SignalBoard(0, SIGCONT));
         if (!order.answerWhileSilent) {
