@@ -4,6 +4,7 @@
 // dialog prints with the step mark (pass by pass against a print with the setup wizard's step
 // check unticked) and sprays on its span; pause holds it, the same button resumes, cancel ends it;
 // a file short of its rows is refused with its message at every start, the print time standing;
+// a print click during the end steps of the job before prints once that job has ended;
 // a board that falls silent mid-job is told in one box; the board's fatal error ends a job with
 // its message. The cases run in this order on one program; the fatal error stays on the board, so
 // it comes last.
@@ -439,6 +440,43 @@ TEST_F(ProgramJobCases, AShortFileIsRefusedEveryTimeWithItsMessageAndNoPrintTime
         EXPECT_TRUE(standing(PrintTime())) << PrintTime().toStdString();
     }
     EXPECT_EQ(Rig().TotalFigure("passes"), passes) << "a refused job fired passes";
+}
+
+// A print click while the job before is still in its end steps (a refused start: the print
+// button is enabled again while the heads are parked) is not lost: the job starts once the one
+// before has ended, and is refused again with its message.
+TEST_F(ProgramJobCases, APrintClickWhileTheJobBeforeEndsStartsItOnceThatHasEnded)
+{
+    const std::string path = WriteBlankPrn("again.prn", 400, 1800);
+    std::filesystem::resize_file(path, 84 + 100 * 4 * 100);  // refused at every start
+    ASSERT_TRUE(AddJobByFileDialog(path));
+    const QString message = QStringLiteral("PRN文件数据不完整");
+    const auto answer = [&message] {
+        QPointer<QWidget> ok;
+        if (!WaitUntil([&] {
+                QMessageBox* box = MessageBoxWith(message);
+                ok = box != nullptr && box->isVisible() && !box->buttons().isEmpty()
+                         ? static_cast<QWidget*>(box->buttons().first())
+                         : nullptr;
+                return !ok.isNull();
+            }, 10))
+            return false;
+        Click(ok);
+        return true;
+    };
+    ASSERT_TRUE(PrintLastJob());
+    ASSERT_TRUE(WaitUntil([&message] { return MessageBoxWith(message) != nullptr; }, 30)) << Seen().toStdString();
+    const int ends = DayLogLines("MoUp");  // the first of the end steps
+    ASSERT_TRUE(answer());
+    // Clicked at once, as the job's end steps begin.
+    ASSERT_TRUE(PrintLastJob());
+    const bool inEndSteps = DayLogLines("MoUp") > ends || !OnUi<bool>(JobOver);
+    EXPECT_TRUE(WaitUntil([&message] { return MessageBoxWith(message) != nullptr; }, 60))
+        << "the print click during the end of the job before was lost (clicked during its end steps: " << inEndSteps
+        << "); shown: " << Seen().toStdString();
+    answer();
+    EXPECT_TRUE(WaitUntil(JobOver, 60)) << "the second start did not end";
+    EXPECT_TRUE(WaitUntil([] { return OtherTopLevels().isEmpty(); }, 20)) << Seen().toStdString();
 }
 
 // The board falls silent while a job prints (its process stopped) and comes back: the operator is
