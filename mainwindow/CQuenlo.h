@@ -329,6 +329,7 @@ public:
     // Serialised: the links' test restarts their link stopwatch, which is not made for several
     // threads at once.
     bool IsLinkLost() override;
+    bool IsAnyBoardLinkDown() override { return links_.IsAnyLinkDown(); }
     void WriteLog(int code, const std::string& text) override { links_.WriteLog(code, text); }
     platform::ui::UiPrompts& Prompts() override { return *setup_.prompts; }
     platform::ui::WindowHandle GetMainWindowHandle() override { return handle_; }
@@ -636,6 +637,12 @@ public:
     uint8_t RunPrintJob();
     int GetFirstGroupOverlap() { return store_.GetGroupOverlap(0); }
     JobWindowState& JobWindow() { return jobWindow_; }
+    // Flags a failed pass command for the status monitor to tell; one that failed for a lost
+    // link is that loss, which the job's network failure tells.
+    void NotePassCommandFailed()
+    {
+        if (!links_.IsAnyLinkDown()) jobWindow_.passCommandFailed = true;
+    }
 
     // ---- job supervision (CQuenloSupervision.cpp): the print pass thread, pause and cancel, the
     // board status loop and initialisation watch, the machine monitors, the ink and safety alarms

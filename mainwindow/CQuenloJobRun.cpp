@@ -140,7 +140,7 @@ public:
     }
     bool IsExtraPassPending() override { return w_.JobWindow().extraPassPending.load(); }
     bool IsPatternPrint() override { return w_.JobWindow().patternPrint.load(); }
-    void SetPassCommandFailed() override { w_.JobWindow().passCommandFailed = true; }
+    void SetPassCommandFailed() override { w_.NotePassCommandFailed(); }
     void WriteLog(int code, const std::string& text) override { w_.WriteLog(code, text); }
     void WriteErrorLog(int code, const std::string& text) override { w_.WriteErrorLog(code, text); }
     bool SendPrintInstruction(double bandIndex, double frameCount, Cwinpcap* board) override
@@ -334,7 +334,7 @@ public:
     bool IsJobStopped() override { return w_.JobWindow().jobStopped.load(); }
     void SetExtraPassPending(bool pending) override { w_.JobWindow().extraPassPending = pending; }
     bool IsExtraPassPending() override { return w_.JobWindow().extraPassPending.load(); }
-    void SetPassCommandFailed() override { w_.JobWindow().passCommandFailed = true; }
+    void SetPassCommandFailed() override { w_.NotePassCommandFailed(); }
     std::atomic<int>& PassesSinceClean() override { return w_.JobWindow().passesSinceClean; }
     void SetCurrentStepNozzles(int rows) override { w_.JobWindow().currentStepNozzles = rows; }
     void SetColourStripWidth(int width) override { w_.JobWindow().colourStripWidth = width; }

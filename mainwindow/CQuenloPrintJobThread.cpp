@@ -20,6 +20,7 @@ CQuenlo::StartJobParts::~StartJobParts()
     std::thread running;
     {
         std::lock_guard<std::mutex> hold(threadLock);
+        closing = true;
         running = std::move(jobThread);
     }
     if (running.joinable()) {
@@ -51,6 +52,8 @@ void CQuenlo::StartPrintJobThread()
     RestartJobStopwatch();
     state_.printJobRunning = 1;
     std::lock_guard<std::mutex> hold(startJobParts_->threadLock);
+    if (startJobParts_->closing)
+        return;
     ++startJobParts_->waitingThreads;
     // The thread before may still be in its last end steps: the new one waits for it, so the
     // caller (often the UI thread, which those steps may need) never blocks.
@@ -173,10 +176,47 @@ void QuenloStartJobs::RemoveFinishedJob(int queueIndex, const TaskInfo& job)
     w.printQueue_[size_t(queueIndex)] = 0;
 }
 
+bool QuenloStartJobs::EndQueueWalk(int walked)
+{
+    // Under the print command's lock, so a click either joins this walk or the next run.
+    std::lock_guard<CriticalSection> start(w.startPrintLock_);
+    std::lock_guard<CriticalSection> hold(w.jobList_.Lock());
+    if (int(w.printQueue_.size()) > walked)
+        return false;
+    p.walkEnd = walked;
+    return true;
+}
+
 void QuenloStartJobs::ClearPrintQueue()
 {
     std::lock_guard<CriticalSection> hold(w.jobList_.Lock());
+    const size_t walked = p.walkEnd < 0 ? w.printQueue_.size() : std::min(size_t(p.walkEnd), w.printQueue_.size());
+    w.printQueue_.erase(w.printQueue_.begin(), w.printQueue_.begin() + std::ptrdiff_t(walked));
+    if (p.walkEnd >= 0)
+        p.walkEnd = 0;
+    w.printQueueCursor_ = -1;  // no current task, as with the queue empty
+}
+
+void QuenloStartJobs::ClearQueue()
+{
+    std::lock_guard<CriticalSection> hold(w.jobList_.Lock());
     w.printQueue_.clear();
+}
+
+void QuenloStartJobs::StartQueuedRun()
+{
+    std::lock_guard<CriticalSection> start(w.startPrintLock_);
+    {
+        std::lock_guard<CriticalSection> hold(w.jobList_.Lock());
+        p.walkEnd = -1;
+    }
+    // A start path that began a thread meanwhile has it print these too.
+    if (IsPrintJobRunning() || p.waitingThreads.load() > 0 || IsQueueEmpty())
+        return;
+    WriteLog(0, "打印结束时点击的任务,开始打印");
+    ClearPatternPrinting();
+    PrepareNewRun();
+    StartPrintJobThread();
 }
 
 void QuenloStartJobs::ResetRipQueueAfterJob()

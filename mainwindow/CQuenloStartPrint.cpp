@@ -159,7 +159,8 @@ bool QuenloStartJobs::IsQueuedFromCursor(int jobIndex)
 {
     std::lock_guard<CriticalSection> hold(w.jobList_.Lock());
     const JobList::JobId id = w.jobList_.GetJobId(jobIndex);
-    const size_t from = size_t(std::max(0, w.printQueueCursor_.load()));
+    // Once the running walk has ended, only what waits for the next run counts.
+    const size_t from = p.walkEnd >= 0 ? size_t(p.walkEnd) : size_t(std::max(0, w.printQueueCursor_.load()));
     for (size_t i = from; i < w.printQueue_.size(); ++i)
         if (w.printQueue_[i] != 0 && w.printQueue_[i] == id)
             return true;

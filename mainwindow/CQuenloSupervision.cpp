@@ -113,7 +113,7 @@ struct CQuenlo::Supervision : PassLoopServices, PauseCancelServices, BoardStatus
         if (!send || board == nullptr || Stopping()) return kPassCommandNotSent;
         return send(board, command, step);
     }
-    void SetPassCommandFailed() override { w.JobWindow().passCommandFailed = true; }
+    void SetPassCommandFailed() override { w.NotePassCommandFailed(); }
     void SetPrintedArea(double area) override { w.SetPrintedArea(area); }
     void PausePrintProcedure() override { pauseCancel.PausePrintProcedure(); }
     void CancelPrintProcedure() override { pauseCancel.CancelPrintProcedure(); }

@@ -33,6 +33,10 @@ struct CQuenlo::StartJobParts {
     std::atomic<bool> clothWrinkle{false};
     std::atomic<bool> patternPrinting{false};
     std::atomic<bool> voltagePatternMark{false};
+    // Entries of the print queue the running thread's walk went through, once it ended (-1 while
+    // it walks or none runs): a print click then queues for the next run. Under the job list's lock.
+    int walkEnd = -1;
+    bool closing = false;  // under threadLock: no thread is started any more
     std::array<uint64_t, 1000> patternPassSteps{};  // under threadLock
     // Rows the start paths posted; one without a parent is still queued for adding.
     std::mutex rowsLock;
@@ -84,6 +88,7 @@ public:
     void SetClothWrinkle(bool on) override { p.clothWrinkle = on; }
     bool IsClothWrinkled() override;
     int QueueSize() override;
+    bool EndQueueWalk(int walked) override;
     std::optional<TaskInfo> QueuedJob(int index) override;
     void SetCurrentTask(int index) override;
     void ClearPauseFlags() override;
@@ -127,6 +132,7 @@ public:
     void ResetQueueCursor() override { w.printQueueCursor_ = 0; }
     void SaveJobList() override { w.SaveJobListNow(); }
     void SaveDailyInk() override { w.ink_.Save(); }
+    void StartQueuedRun() override;
 
     // ---- HotFolderServices (CQuenloPrintJobThread.cpp)
     bool Sleep(int ms) override;
@@ -205,7 +211,7 @@ public:
     std::vector<int> QueueEntries() override;
     int QueueCursor() override { return w.printQueueCursor_.load(); }
     void RemoveQueueEntry(int position) override;
-    void ClearQueue() override { ClearPrintQueue(); }
+    void ClearQueue() override;
     void UpdateJobRowStatus(int listIndex) override { w.UpdateJobRowStatus(listIndex); }
     int CurrentPrintListIndex() override;
     int JobListIndexOfRow(int row) override { return FindJobOfRow(row); }

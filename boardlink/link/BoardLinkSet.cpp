@@ -112,6 +112,12 @@ bool BoardLinkSet::IsLinkUp() const {
     return true;
 }
 
+bool BoardLinkSet::IsAnyLinkDown() const {
+    for (Cwinpcap* link : used_)
+        if (link->IsLinkDown()) return true;
+    return false;
+}
+
 bool BoardLinkSet::AllBoardsReportedLinkUp() const {
     if (used_.empty()) return false;
     for (Cwinpcap* link : used_)

@@ -70,6 +70,8 @@ public:
     // expected to reach its board. False from the first cycle that misses a board until a cycle
     // hears them all again, so also while a loss is not declared yet.
     bool IsLinkUp() const;
+    // Some board's link is down (Cwinpcap::IsLinkDown).
+    bool IsAnyLinkDown() const;
     // True when every used link has its link-up event raised (peeked, not taken): each board came
     // up, or came back after a silence longer than the time-out.
     bool AllBoardsReportedLinkUp() const;

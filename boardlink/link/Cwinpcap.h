@@ -93,6 +93,9 @@ public:
     bool IsSearching() const { return firstConnectionPending_.load() != 0; }
     // Seconds since the last accepted frame (the senders give up after the time-out).
     double SecondsSinceLastReceive() const;
+    // Down as a sender finds it: not up, or silent past the time-out. A send that fails now
+    // failed for the lost link.
+    bool IsLinkDown() const { return linkUp_.load() == 0 || SecondsSinceLastReceive() > timeout_.load(); }
     bool UsesMainBoardEeprom() const;
     int32_t GetMBConnectStatus() const;
 

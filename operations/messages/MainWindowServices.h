@@ -37,6 +37,9 @@ public:
     virtual int GetSilentBoardIndex() = 0;
     // The window's IsLinkLost (it may restart the link stopwatch).
     virtual bool IsLinkLost() = 0;
+    // Some board's link is down as its senders find it (BoardLinkSet::IsAnyLinkDown): what
+    // fails now fails for the lost link.
+    virtual bool IsAnyBoardLinkDown() = 0;
 
     // --- logs ---
     // A day-log line (BoardLinkSet::WriteLog, under the log lock).

@@ -136,6 +136,12 @@ void MessageDisplay::ShowMessageNow(std::string chinese, std::string english, in
         return;
     }
     const bool aboutTheLink = Contains(chinese, kNetworkFailureWords) || given == EepromQueueWriter::kLinkLostTextZh;
+    // What comes while a link is down (a command that failed for it) is that loss, which the
+    // network failure tells: judged now, as the board may answer again before the settle ends.
+    if (!aboutTheLink && window_.IsAnyBoardLinkDown()) {
+        Record(englishMode ? english : chinese);
+        return;
+    }
 
     if (!EnterMessageLock()) {
         Record(englishMode ? english : chinese);

@@ -82,7 +82,9 @@ int32_t HistoryPassFigure(const PRN_HEADER& header, double xPrintResolution, int
     return static_cast<int32_t>(double(dots) / base * double(passSetting + 1) / double(groupCount));
 }
 
-int RunPrintJobThread(PrintJobThreadServices& s)
+namespace {
+
+void RunQueue(PrintJobThreadServices& s)
 {
     s.InitThreadLanguage();
     s.CountThreadStart();
@@ -100,9 +102,11 @@ int RunPrintJobThread(PrintJobThreadServices& s)
     if (s.IsClothWrinkled()) {
         s.SetClothWrinkle(true);
         s.ShowMessage(kClothWrinkleZh, kClothWrinkleEn);
+        while (!s.EndQueueWalk(s.QueueSize())) {
+        }
     } else {
         std::optional<TaskInfo> last;  // the job that printed last in this run
-        for (int i = 0; i < s.QueueSize(); ++i) {
+        for (int i = 0; i < s.QueueSize() || !s.EndQueueWalk(i); ++i) {
             s.ClearPauseFlags();
             if (s.StopRequested()) {
                 if (last)
@@ -149,5 +153,13 @@ int RunPrintJobThread(PrintJobThreadServices& s)
         }
     }
     EndSteps(s);
+}
+
+}  // namespace
+
+int RunPrintJobThread(PrintJobThreadServices& s)
+{
+    RunQueue(s);
+    s.StartQueuedRun();
     return 0;
 }

@@ -44,6 +44,9 @@ public:
 
     // ---- the queue: read anew for every index; an empty or gone entry gives nothing
     virtual int QueueSize() = 0;
+    // Ends the walk after `walked` entries, under the start-print lock: false when the queue has
+    // grown meanwhile (the walk goes on). Jobs queued after the end wait for StartQueuedRun.
+    virtual bool EndQueueWalk(int walked) = 0;
     virtual std::optional<TaskInfo> QueuedJob(int index) = 0;
     // The job at the index becomes the current task (the queue cursor); -1 forgets it.
     virtual void SetCurrentTask(int index) = 0;
@@ -80,6 +83,7 @@ public:
     virtual void NotifyPrinterTypeChanged() = 0;
     virtual void ClearRipJobActive() = 0;
     virtual void SavePrintStatistics() = 0;
+    // Drops the entries the walk went through; those queued after its end stay.
     virtual void ClearPrintQueue() = 0;
     virtual void ResetRipQueueAfterJob() = 0;  // Clear and ResetAfterJob
     virtual bool InkStackAtOrigin() = 0;
@@ -98,6 +102,9 @@ public:
     virtual void ResetQueueCursor() = 0;
     virtual void SaveJobList() = 0;
     virtual void SaveDailyInk() = 0;
+    // After the thread's flags ended: jobs the print command queued during the end steps start
+    // a run of their own.
+    virtual void StartQueuedRun() = 0;
 };
 
 // The thread body; returns 0.

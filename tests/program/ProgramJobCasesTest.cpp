@@ -4,6 +4,7 @@
 // dialog prints with the step mark (pass by pass against a print with the setup wizard's step
 // check unticked) and sprays on its span; pause holds it, the same button resumes, cancel ends it;
 // a file short of its rows is refused with its message at every start, the print time standing;
+// a print click during the end steps of the job before prints once that job has ended;
 // a board that falls silent mid-job is told in one box; the board's fatal error ends a job with
 // its message. The cases run in this order on one program; the fatal error stays on the board, so
 // it comes last.
@@ -441,29 +442,86 @@ TEST_F(ProgramJobCases, AShortFileIsRefusedEveryTimeWithItsMessageAndNoPrintTime
     EXPECT_EQ(Rig().TotalFigure("passes"), passes) << "a refused job fired passes";
 }
 
+// A print click while the job before is still in its end steps (a refused start: the print
+// button is enabled again while the heads are parked) is not lost: the job starts once the one
+// before has ended, and is refused again with its message.
+TEST_F(ProgramJobCases, APrintClickWhileTheJobBeforeEndsStartsItOnceThatHasEnded)
+{
+    const std::string path = WriteBlankPrn("again.prn", 400, 1800);
+    std::filesystem::resize_file(path, 84 + 100 * 4 * 100);  // refused at every start
+    ASSERT_TRUE(AddJobByFileDialog(path));
+    const QString message = QStringLiteral("PRN文件数据不完整");
+    const auto answer = [&message] {
+        QPointer<QWidget> ok;
+        if (!WaitUntil([&] {
+                QMessageBox* box = MessageBoxWith(message);
+                ok = box != nullptr && box->isVisible() && !box->buttons().isEmpty()
+                         ? static_cast<QWidget*>(box->buttons().first())
+                         : nullptr;
+                return !ok.isNull();
+            }, 10))
+            return false;
+        Click(ok);
+        return true;
+    };
+    ASSERT_TRUE(PrintLastJob());
+    ASSERT_TRUE(WaitUntil([&message] { return MessageBoxWith(message) != nullptr; }, 30)) << Seen().toStdString();
+    const int ends = DayLogLines("MoUp");  // the first of the end steps
+    ASSERT_TRUE(answer());
+    // Clicked at once, as the job's end steps begin.
+    ASSERT_TRUE(PrintLastJob());
+    const bool inEndSteps = DayLogLines("MoUp") > ends || !OnUi<bool>(JobOver);
+    EXPECT_TRUE(WaitUntil([&message] { return MessageBoxWith(message) != nullptr; }, 60))
+        << "the print click during the end of the job before was lost (clicked during its end steps: " << inEndSteps
+        << "); shown: " << Seen().toStdString();
+    answer();
+    EXPECT_TRUE(WaitUntil(JobOver, 60)) << "the second start did not end";
+    EXPECT_TRUE(WaitUntil([] { return OtherTopLevels().isEmpty(); }, 20)) << Seen().toStdString();
+}
+
 // The board falls silent while a job prints (its process stopped) and comes back: the operator is
-// told once, that the network failed and printing was cancelled; the failed pass commands the
-// silence caused are the same event and show no box of their own, then or after the link returns,
-// whether the box is answered while the board is silent or once it answers again.
+// told once, that the network failed and printing was cancelled; the commands the silence made
+// fail (pass commands, sprays) are the same event and show no box of their own, then or after the
+// link returns, whether the box is answered while the board is silent or once it answers again, or
+// the board answers again just as the first command failed (the job may then print on: no box).
 TEST_F(ProgramJobCases, ALinkCutMidJobIsToldInOneBox)
 {
     const auto linkBack = [] { return ShownText(MainControl(QStringLiteral("statusled"))) != QStringLiteral("离线"); };
     const struct {
         const char* name;
         bool answerWhileSilent;
-    } orders[] = {{"answered while the board is silent", true}, {"answered once the board answers again", false}};
+        bool resumeAtFirstFailure;
+        uint32_t rows;
+    } orders[] = {{"answered while the board is silent", true, false, 9000},
+                  {"answered once the board answers again", false, false, 9000},
+                  {"board back as the first command fails", false, true, 3000}};
     int round = 0;
     for (const auto& order : orders) {
         SCOPED_TRACE(order.name);
-        const std::string path = WriteBlankPrn("cut" + std::to_string(++round) + ".prn", 400, 9000);
+        const std::string path = WriteBlankPrn("cut" + std::to_string(++round) + ".prn", 400, order.rows);
         ASSERT_TRUE(AddJobByFileDialog(path));
         const long before = Rig().TotalFigure("passes");
         ASSERT_TRUE(PrintLastJob());
         ASSERT_TRUE(PassesGrowBeyond(before + 1, 60)) << "no pass reached the board; shown: " << Seen().toStdString();
+        const int failuresBefore = DayLogLines("发送指令失败");
         ASSERT_TRUE(Rig().SignalBoard(0, SIGSTOP));
+        QStringList boxes;
+        if (order.resumeAtFirstFailure) {
+            // Its message then waits out its settle while the board answers again.
+            const auto end = Clock::now() + std::chrono::seconds(40);
+            while (DayLogLines("发送指令失败") == failuresBefore && Clock::now() < end) Sleep(0.005);
+            ASSERT_TRUE(Rig().SignalBoard(0, SIGCONT));
+            EXPECT_TRUE(WaitUntil(linkBack, 60)) << "the link did not return";
+            boxes << AnswerBoxesUntil([&] { return OnUi<bool>([&] { return linkBack() && JobOver(); }); }, 12, 150);
+            std::printf("boxes for one link cut, %s: %s\n", order.name, boxes.join(QStringLiteral(" | ")).toStdString().c_str());
+            // The job either ended for the network failure, which is told, or printed on.
+            EXPECT_LE(boxes.size(), 1) << boxes.join(QStringLiteral(" | ")).toStdString();
+            for (const QString& box : boxes) EXPECT_TRUE(box.contains(QStringLiteral("网络连接失败"))) << box.toStdString();
+            EXPECT_TRUE(WaitUntil([] { return OtherTopLevels().isEmpty(); }, 10)) << Seen().toStdString();
+            continue;
+        }
         const bool told = WaitUntil([] { return MessageBoxWith(QString()) != nullptr; }, 40);
         SaveScreenShot("link-cut-told-cn");
-        QStringList boxes;
         if (order.answerWhileSilent) boxes << AnswerBoxesUntil([] { return true; }, 0.5, 5);
         ASSERT_TRUE(Rig().SignalBoard(0, SIGCONT));
         if (!order.answerWhileSilent) {

@@ -31,6 +31,7 @@ int FakeMainWindow::GetMissedCycleCount() { return links_ ? links_->GetMissedCyc
 int FakeMainWindow::GetSilentBoardIndex() { return links_ ? links_->GetLastSilentBoard() : silentBoard.load(); }
 
 bool FakeMainWindow::IsLinkLost() { return links_ ? links_->IsLinkLost() : linkLost.load(); }
+bool FakeMainWindow::IsAnyBoardLinkDown() { return links_ ? links_->IsAnyLinkDown() : linkDown.load(); }
 
 void FakeMainWindow::WriteLog(int code, const std::string& text)
 {

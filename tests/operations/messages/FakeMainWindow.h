@@ -46,6 +46,7 @@ public:
     int GetMissedCycleCount() override;
     int GetSilentBoardIndex() override;
     bool IsLinkLost() override;
+    bool IsAnyBoardLinkDown() override;
     void WriteLog(int code, const std::string& text) override;
     platform::ui::UiPrompts& Prompts() override { return *prompts; }
     platform::ui::WindowHandle GetMainWindowHandle() override { return 7; }
@@ -64,6 +65,7 @@ public:
     std::atomic<int> missedCycles{0};
     std::atomic<int> silentBoard{0};
     std::atomic<bool> linkLost{false};
+    std::atomic<bool> linkDown{false};
     StopWatch alarmRepeat;
 
     platform::ui::UiThread ui;

@@ -39,6 +39,7 @@ public:
     std::vector<std::string> calls;
     std::vector<std::string> deleted;
     std::function<void(FakeWindow&)> onRun;  // what the job routine does
+    std::function<void(FakeWindow&)> onWalkEnd, onCap;  // a print click at those moments
     bool wrinkled = false, hotFolder = false, removeOver = false, cancelled = false, stop = false;
     bool printJobRunning = false;
     int current = -1;
@@ -60,6 +61,14 @@ public:
     bool IsClothWrinkled() override { return wrinkled; }
     void ShowMessage(const std::string&, const std::string& en) override { calls.push_back("message " + en); }
     int QueueSize() override { return int(queue.size()); }
+    bool EndQueueWalk(int walked) override
+    {
+        if (onWalkEnd) onWalkEnd(*this);
+        onWalkEnd = nullptr;
+        if (int(queue.size()) > walked) return false;
+        calls.push_back("walk ended at " + std::to_string(walked));
+        return true;
+    }
     std::optional<TaskInfo> QueuedJob(int i) override { return queue[size_t(i)]; }
     void SetCurrentTask(int i) override { current = i; }
     void ClearPauseFlags() override {}
@@ -95,7 +104,11 @@ public:
         queue[size_t(i)].reset();
     }
     void ClearRipQueue() override {}
-    void AutoCapHeads() override { calls.push_back("cap"); }
+    void AutoCapHeads() override
+    {
+        calls.push_back("cap");
+        if (onCap) onCap(*this);
+    }
     void NotifyPrinterTypeChanged() override {}
     void ClearRipJobActive() override {}
     void SavePrintStatistics() override { calls.push_back("statistics"); }
@@ -117,6 +130,7 @@ public:
     void ResetQueueCursor() override {}
     void SaveJobList() override { calls.push_back("save list"); }
     void SaveDailyInk() override { calls.push_back("save ink"); }
+    void StartQueuedRun() override { calls.push_back(printJobRunning ? "queued run while running" : "queued run"); }
 
     bool Called(const std::string& c) const { return std::find(calls.begin(), calls.end(), c) != calls.end(); }
     size_t Index(const std::string& c) const { return size_t(std::find(calls.begin(), calls.end(), c) - calls.begin()); }
@@ -215,7 +229,10 @@ TEST_F(PrintJobThreadTest, ClothWrinkleShowsTheBoxAndRunsOnlyTheEndSteps)
                                           "enable Toolbar_CancelJob 0", "save list", "save ink"};
     for (size_t i = 1; i < end.size(); ++i)
         EXPECT_LT(w.Index(end[i - 1]), w.Index(end[i])) << end[i];
-    EXPECT_EQ(w.calls.back(), "save ink");
+    // The end steps end with the ink; then only the check for jobs queued meanwhile.
+    ASSERT_GE(w.calls.size(), 2u);
+    EXPECT_EQ(w.calls[w.calls.size() - 2], "save ink");
+    EXPECT_EQ(w.calls.back(), "queued run");
 }
 
 TEST_F(PrintJobThreadTest, EmptyQueueRunsTheEndStepsOnce)
@@ -269,6 +286,33 @@ TEST(PrintJobThreadValues, DirectionWordsAndPassFigure)
     h.yDpi = 100000;  // the product wraps in 32 bits, as the record keeps it
     EXPECT_EQ(HistoryPassFigure(h, 720, 0, 1), int32_t(uint32_t(1410065408u) / 432000.0));
     EXPECT_EQ(HistoryPassFigure(h, 0, 0, 1), 0);
+}
+
+// A print click while the thread ends: just before its walk ends the job joins this run; during
+// the end steps (parking the heads) it waits, and the thread hands it a run of its own once its
+// running flag has ended.
+TEST_F(PrintJobThreadTest, AJobQueuedAsTheRunEndsIsPrintedNotLost)
+{
+    PrintHistoryAdministration store;
+    {
+        FakeWindow w(store);
+        w.queue = {Job("first", 0)};
+        w.onWalkEnd = [](FakeWindow& f) { f.queue.push_back(Job("clicked", 1)); };
+        RunPrintJobThread(w);
+        EXPECT_TRUE(w.Called("run clicked"));
+        EXPECT_TRUE(w.Called("walk ended at 2"));
+        EXPECT_LT(w.Index("run clicked"), w.Index("cap"));
+    }
+    {
+        FakeWindow w(store);
+        w.queue = {Job("first", 0)};
+        w.onCap = [](FakeWindow& f) { f.queue.push_back(Job("clicked", 1)); };
+        RunPrintJobThread(w);
+        EXPECT_FALSE(w.Called("run clicked"));
+        EXPECT_TRUE(w.Called("walk ended at 1"));
+        ASSERT_TRUE(w.Called("queued run")) << "the run of the clicked job was not started after the flags ended";
+        EXPECT_EQ(w.calls.back(), "queued run");
+    }
 }
 
 }  // namespace
