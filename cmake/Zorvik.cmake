@@ -85,8 +85,8 @@ endfunction()
 
 # zorvik_whole_suite(<binary> <kind> <shards> <realtime cases> <extra properties>)
 # The suite as <binary>_<kind>[_<i>] ctest tests of label unit, each one process of many cases
-# (GoogleTest's own sharding), writing GoogleTest's XML report to <build>/gtest-results/ (scripts/test
-# reads the skipped cases there). The realtime cases run one to a process with the labels unit and
+# (GoogleTest's own sharding), writing GoogleTest's XML report to <build>/gtest-results/<binary>/
+# (scripts/test reads there the skipped cases and the binary they are in). The realtime cases run one to a process with the labels unit and
 # realtime, as the discovered cases of other builds do.
 function(zorvik_whole_suite binary kind shards realtime props)
   set(filter "")
@@ -104,14 +104,14 @@ function(zorvik_whole_suite binary kind shards realtime props)
       set(test ${binary}_${kind}_${shard})
     endif()
     add_test(NAME ${test} COMMAND ${binary} --gtest_brief=1 ${filter}
-      --gtest_output=xml:${PROJECT_BINARY_DIR}/gtest-results/${test}.xml)
+      --gtest_output=xml:${PROJECT_BINARY_DIR}/gtest-results/${binary}/${test}.xml)
     # Long suites start first: with no timings yet ctest goes by COST.
     set_tests_properties(${test} PROPERTIES LABELS unit TIMEOUT 1200 COST ${shards}00
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}" ${props})
   endforeach()
   foreach(case ${realtime})
     add_test(NAME ${case} COMMAND ${binary} --gtest_filter=${case}
-      --gtest_output=xml:${PROJECT_BINARY_DIR}/gtest-results/${case}.xml)
+      --gtest_output=xml:${PROJECT_BINARY_DIR}/gtest-results/${binary}/${case}.xml)
     set_tests_properties(${case} PROPERTIES LABELS "unit;realtime" TIMEOUT 600 ${props})
   endforeach()
 endfunction()
@@ -208,17 +208,33 @@ function(zorvik_test name)
 endfunction()
 
 # Called once after all tests are added: the targets tests_<label>, each building only the test
-# binaries of that label, so a CI stage builds no more than it runs.
+# binaries of that label, so a CI stage builds no more than it runs. With ZORVIK_UNIT_TESTS_IN_ALL
+# off, the default build leaves out the binaries that only unit tests run (CI's gcc tree: the unit
+# tests run in the ASan+UBSan tree, and the few that tree skips are built when they are needed);
+# ctest then lists each of them as test_<name>_NOT_BUILT.
+option(ZORVIK_UNIT_TESTS_IN_ALL "Build the unit-only test binaries by default" ON)
 function(zorvik_finish_tests)
   get_property(labels GLOBAL PROPERTY ZORVIK_TEST_LABELS)
   list(APPEND labels unit integration gui tsan)
   list(REMOVE_DUPLICATES labels)
+  set(other_runs "")
   foreach(label ${labels})
     get_property(targets GLOBAL PROPERTY ZORVIK_TESTS_${label})
     add_custom_target(tests_${label})
     if(targets)
       add_dependencies(tests_${label} ${targets})
     endif()
+    if(NOT label STREQUAL "unit" AND NOT label STREQUAL "tsan")
+      list(APPEND other_runs ${targets})
+    endif()
   endforeach()
+  if(NOT ZORVIK_UNIT_TESTS_IN_ALL)
+    get_property(unit GLOBAL PROPERTY ZORVIK_TESTS_unit)
+    foreach(target ${unit})
+      if(NOT target IN_LIST other_runs)
+        set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+      endif()
+    endforeach()
+  endif()
 endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/Resources.cmake)

@@ -13,13 +13,15 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-# The server picks a free display itself and writes its number.
+# The server picks a free display itself and writes its number once it takes connections. A
+# loaded machine may take long to get there: the wait ends on the number or on the server's end
+# (ctest's time-out bounds the rest).
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 "${ZORVIK_PROGRAM_SCREEN:-1600x1000x24}" -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
-for ((t = 0; t < 100; t++)); do
-  [ -s "$work/display" ] && break
+until [ -s "$work/display" ]; do
+  kill -0 "$xvfb_pid" 2>/dev/null || break
   sleep 0.1
 done
 [ -s "$work/display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
@@ -28,9 +30,10 @@ unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!
-# openbox owns the screen once it has set its supporting-window property.
-for ((t = 0; t < 100; t++)); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+# openbox owns the screen once it has set its supporting-window property; the tests start then (or
+# without it, if openbox has ended).
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+  kill -0 "$wm_pid" 2>/dev/null || { echo "openbox ended:"; cat "$work/openbox.log"; break; }
   sleep 0.1
 done
 # A stop request (ctest's time-out) reaches the test, which removes its boards and links.
