@@ -127,4 +127,24 @@ TEST(BandTurns, NineLinksSendingBandsAtOnceNeverHoldMoreTurnsThanThereAre) {
     EXPECT_LE(most.load(), BandTurns::Shared().Turns());
 }
 
+// A paced send keeps the time between its frames: it does not wait for a turn, even with every
+// turn taken.
+TEST(BandTurns, APacedSendGoesOnWhileEveryTurnIsTaken) {
+    std::atomic<int> inside{0}, most{0}, runs{0};
+    Cwinpcap link;
+    link.SetPortFactory([&] { return std::make_unique<OverlapPort>(inside, most, runs); });
+    ASSERT_EQ(link.OpenAdapterByName("wire"), 0);
+    const std::vector<uint8_t> band(size_t(2 * Cwinpcap::kBandChunkFrames) * Cwinpcap::kBandRecordBytes, 0);
+    Cwinpcap::BandChunkRules rules;
+    rules.sync = 1;
+    rules.stopWhenSilent = false;
+    rules.waitForPassCommand = false;
+    BandTurns& turns = BandTurns::Shared();
+    for (int k = 0; k < turns.Turns(); ++k) turns.Take();
+    const bool sent = link.SendBandChunks(band.data(), 0, 2 * Cwinpcap::kBandChunkFrames, rules);
+    for (int k = 0; k < turns.Turns(); ++k) turns.Give();
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(runs.load(), 2);
+}
+
 }  // namespace
