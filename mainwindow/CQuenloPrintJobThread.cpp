@@ -214,9 +214,7 @@ void QuenloStartJobs::StartQueuedRun()
     if (IsPrintJobRunning() || p.waitingThreads.load() > 0 || IsQueueEmpty())
         return;
     WriteLog(0, "打印结束时点击的任务,开始打印");
-    ClearPatternPrinting();
-    PrepareNewRun();
-    StartPrintJobThread();
+    StartNewRun(*this);
 }
 
 void QuenloStartJobs::ResetRipQueueAfterJob()

@@ -60,11 +60,15 @@ void RunStartPrint(StartPrintServices& s, bool useCheckedRows)
     const int sel = s.SelectedRow();
     if (sel != -1 && sel < s.JobCount() && !s.IsQueuedFromCursor(sel))
         Queue(s, sel, sel);
-    if (!s.IsPrintJobRunning()) {
-        s.ClearPatternPrinting();
-        s.PrepareNewRun();
-        s.StartPrintJobThread();
-    }
+    if (!s.IsPrintJobRunning())
+        StartNewRun(s);
+}
+
+void StartNewRun(StartPrintServices& s)
+{
+    s.ClearPatternPrinting();
+    s.PrepareNewRun();
+    s.StartPrintJobThread();
 }
 
 void RunWarningTimePause(WarningPauseServices& s)

@@ -49,6 +49,8 @@ public:
 };
 
 void RunStartPrint(StartPrintServices& services, bool useCheckedRows);
+// A new run of the queue as the print command starts one: an ordinary run, reset, thread started.
+void StartNewRun(StartPrintServices& services);
 
 // The warning-time pause body: what it changes on the window.
 class WarningPauseServices {
