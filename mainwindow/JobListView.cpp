@@ -110,17 +110,15 @@ JobListView::JobListView(CQuenlo& window)
     hooks.showSelectedTask = [this] { details_.ShowSelectedTask(); };
     // The read runs on a thread of its own; the panes are kit controls and change on the UI thread.
     // The split ratios the settings hold lay the panes out; without any (a blank or foreign value)
-    // the panes keep the proportions the skin gave them. Either way the tick stores nothing new.
+    // the panes keep the sizes the skin gives them. Either way the tick stores nothing new.
     hooks.updatePreviewLayout = [this] {
         window_.GetUiLoop().Send([this] {
             StartupPanel& panel = window_.Panel();
             SettingsEcho& echo = window_.Echo();
-            if (panel.SplitRatiosStored()) {
+            if (panel.SplitRatiosStored())
                 echo.AdoptSplitRatios(panel.GetWidthRatio(), panel.GetHeightRatio());
-            } else {
-                const auto [vertical, horizontal] = echo.MeasureSplitRatios();
-                echo.AdoptSplitRatios(vertical, horizontal);
-            }
+            else
+                echo.FollowSkinSplits();
             platform::ui::UiRect rect;
             if (const platform::ui::UiControl* root = window_.Window().GetRoot())
                 rect = root->GetPos();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <tuple>
 
 #include "codec/Decode.h"
 #include "platform/os/TextCodec.h"
@@ -87,6 +88,11 @@ void SettingsEcho::SavePreviewSplitRatios()
 {
     if (!ratiosAdopted_) return;  // the settings are not read yet: nothing to compare with
     const auto [v, h] = MeasureSplitRatios();
+    if (followSkin_) {
+        verticalRatio_ = v;
+        horizontalRatio_ = h;
+        return;
+    }
     bool changed = false;
     if (v > 0 && std::fabs(v - verticalRatio_) > kSplitStep) {
         if (services_.clearPreviewOverride) services_.clearPreviewOverride();
@@ -108,7 +114,18 @@ void SettingsEcho::AdoptSplitRatios(double vertical, double horizontal)
     verticalRatio_ = vertical;
     horizontalRatio_ = horizontal;
     ratiosAdopted_ = true;
+    followSkin_ = false;
     if (services_.splitRatiosChanged) services_.splitRatiosChanged(vertical, horizontal);
+}
+
+void SettingsEcho::FollowSkinSplits()
+{
+    std::tie(verticalRatio_, horizontalRatio_) = MeasureSplitRatios();
+    ratiosAdopted_ = true;
+    followSkin_ = true;
+    // No ratio for the pane layout: a ratio measured now would stretch the panes with the window
+    // (the read may end before the window has its final size).
+    if (services_.splitRatiosChanged) services_.splitRatiosChanged(0, 0);
 }
 
 void SettingsEcho::BindTwoWayAdjustField(int vsd, double value)

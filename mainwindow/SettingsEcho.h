@@ -47,6 +47,10 @@ public:
     // UI thread: the ratios the settings hold become the last stored ones, so the tick stores
     // only what moves away from them.
     void AdoptSplitRatios(double vertical, double horizontal);
+    // UI thread, when the settings hold no split ratios: the panes keep the sizes the skin gives
+    // them at any window size, and the tick stores nothing (no pane can be dragged, so a moved
+    // split is only the window's new size).
+    void FollowSkinSplits();
     // UI thread: "v_preview" / "v_total" heights and "h_preview" / "h_total" widths as laid out
     // now; 0 for a pane not laid out.
     std::pair<double, double> MeasureSplitRatios() const;
@@ -71,5 +75,6 @@ private:
     double verticalRatio_ = 0;
     double horizontalRatio_ = 0;
     bool ratiosAdopted_ = false;
+    bool followSkin_ = false;
     int twoWayIndex_ = 0;
 };

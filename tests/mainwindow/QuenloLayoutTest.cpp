@@ -1,8 +1,8 @@
 // The main window's panes after the configuration read: the preview split ratios the board holds
 // lay them out on every layout event (the read's, a width-only resize, a second read after a
 // reconnection) and the tick does not store the layout's own ratios over them; without stored
-// ratios the panes keep the skin's proportions. The media width button shows only on a machine
-// with a media sensor.
+// ratios the panes keep the skin's sizes at any window size and nothing is stored. The media
+// width button shows only on a machine with a media sensor.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -18,7 +18,8 @@ namespace {
 struct Split {
     const char* name;
     double widthRatio, heightRatio;  // "m_width_ratio", "m_height_ratio" on the board (-0.01: blank)
-    int previewHeight, settingsWidth;  // "v_preview" and "h_preview" after the read (1280 x 600)
+    int previewHeight, settingsWidth;  // "v_preview" and "h_preview" after the read (1280 x 600);
+                                       // a fixed height of 0 is the skin's (none)
     int settingsWidthAt1000;           // "h_preview" once the window is 1000 wide
 };
 
@@ -96,19 +97,25 @@ TEST_P(QuenloLayout, StoredSplitRatiosLayThePanesOutOnEveryLayoutEvent)
     EXPECT_EQ(FixedWidth(u"h_preview"), c.settingsWidth);
     // The kit lays the panes out so (a few pixels either way); the tick stores nothing over the
     // board's ratios.
-    Place(1280, c.previewHeight + 3, c.settingsWidth + 3);
+    const int shownHeight = c.previewHeight > 0 ? c.previewHeight : 300;
+    Place(1280, shownHeight + 3, c.settingsWidth + 3);
     Tick();
     EXPECT_DOUBLE_EQ(Setting("m_width_ratio"), c.widthRatio);
     EXPECT_DOUBLE_EQ(Setting("m_height_ratio"), c.heightRatio);
 
-    // Only the width changes: the settings pane keeps its share instead of stretching.
-    Place(1000, c.previewHeight, c.settingsWidth);
+    // Only the width changes: the settings pane keeps its share (or the skin's width) instead of
+    // stretching.
+    Place(1000, shownHeight, c.settingsWidth);
     LayoutEvent();
     EXPECT_EQ(FixedWidth(u"h_preview"), c.settingsWidthAt1000);
     EXPECT_EQ(FixedHeight(u"v_preview"), c.previewHeight);
+    Place(1000, shownHeight, c.settingsWidthAt1000);  // as the kit then lays them out
+    Tick();
+    EXPECT_DOUBLE_EQ(Setting("m_width_ratio"), c.widthRatio);
+    EXPECT_DOUBLE_EQ(Setting("m_height_ratio"), c.heightRatio);
 
     // A second read (as after a reconnection) lays them out the same way.
-    Place(1280, c.previewHeight, c.settingsWidth);
+    Place(1280, shownHeight, c.settingsWidth);
     Read();
     EXPECT_EQ(FixedHeight(u"v_preview"), c.previewHeight);
     EXPECT_EQ(FixedWidth(u"h_preview"), c.settingsWidth);
@@ -116,7 +123,9 @@ TEST_P(QuenloLayout, StoredSplitRatiosLayThePanesOutOnEveryLayoutEvent)
     EXPECT_DOUBLE_EQ(Setting("m_width_ratio"), c.widthRatio);
     EXPECT_DOUBLE_EQ(Setting("m_height_ratio"), c.heightRatio);
 
-    // The operator's own split is stored, and the next layout event keeps it.
+    // A split that moved from the board's ratios is stored, and the next layout event keeps it.
+    // (Without stored ratios the panes follow the skin, and only the window's size moves them.)
+    if (c.widthRatio < 0) return;
     Place(1280, 360, c.settingsWidth);
     Tick();
     EXPECT_NEAR(Setting("m_width_ratio"), 60, 0.01);
@@ -128,7 +137,7 @@ TEST_P(QuenloLayout, StoredSplitRatiosLayThePanesOutOnEveryLayoutEvent)
 // v_total is 600 high; h_total 1280 wide (1000 after the resize).
 INSTANTIATE_TEST_SUITE_P(Ratios, QuenloLayout,
                          testing::Values(Split{"stored", 40, 25, 240, 320, 250},
-                                         Split{"blank", -0.01, -0.01, 300, 380, 296}),
+                                         Split{"blank", -0.01, -0.01, 0, 380, 380}),
                          [](const testing::TestParamInfo<Split>& info) { return std::string(info.param.name); });
 
 class QuenloMediaWidthButton : public QuenloTest, public testing::WithParamInterface<double> {};

@@ -78,6 +78,31 @@ TEST_F(SettingsEchoTest, SplitIsStoredOnlyWhenItMovesMoreThanOneHundredth)
     EXPECT_DOUBLE_EQ(echo->VerticalRatio(), 0.52);
 }
 
+// Settings without split ratios: the panes keep the skin's sizes (no ratio reaches the pane
+// layout) and a window that grows after the read moves the measured split without a write.
+TEST_F(SettingsEchoTest, WithoutStoredRatiosAGrowingWindowStoresNothing)
+{
+    Place("v_total", 100, 1000);
+    Place("h_total", 1280, 100);
+    Place("v_preview", 100, 400);
+    Place("h_preview", 380, 100);
+    echo->FollowSkinSplits();
+    EXPECT_EQ(adopted, (std::pair<double, double>{0, 0}));
+    Place("h_total", 1366, 100);
+    Place("v_total", 100, 1100);
+    echo->SavePreviewSplitRatios();
+    EXPECT_EQ(writes, 0);
+    EXPECT_NEAR(echo->HorizontalRatio(), 380.0 / 1366, 1e-9);
+    EXPECT_EQ(adopted, (std::pair<double, double>{0, 0}));
+    // Ratios read later (another board's settings) are followed and stored as before.
+    echo->AdoptSplitRatios(0.5, 0.3);
+    Place("v_preview", 100, 550);
+    Place("h_preview", 683, 100);
+    echo->SavePreviewSplitRatios();
+    EXPECT_EQ(writes, 1);
+    EXPECT_NEAR(Setting("m_height_ratio"), 50, 0.01);
+}
+
 TEST_F(SettingsEchoTest, TwoWayFieldFollowsTheWaveform)
 {
     window->RenameControl(Control("adjusted_two_way"), u"adjusted_two_way2");
