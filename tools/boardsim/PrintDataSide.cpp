@@ -2,10 +2,6 @@
 
 #include "boardlink/link/WireBytes.h"
 
-namespace {
-constexpr double kFullStatusSlack = 0.05;  // a status frame needs this long to reach the PC
-}
-
 bool PrintDataSide::IsBandFrame(const uint8_t* frame, size_t length) {
     return length >= kFrameBytes && frame[12] == (kFrameBytes >> 8) && frame[13] == (kFrameBytes & 0xFF) &&
            frame[14] == 0 && frame[15] == 0;
@@ -43,7 +39,7 @@ bool PrintDataSide::TakeFrame(const uint8_t* frame, size_t length, double now) {
     const uint32_t band = wire::GetBe32(frame + 16);
     const uint32_t index = wire::GetBe32(frame + 20);
     if (band != state_.bandIndex || index >= state_.frameCount) return false;
-    if (fullToldAt_ >= 0 && now > fullToldAt_ + kFullStatusSlack && now < fullUntil_) ++state_.framesWhileFull;
+    if (fullAnswered_ && now < fullUntil_) ++state_.framesWhileFull;
     const bool silent = faults_.silentAfterFrame >= 0 && int64_t(index) == faults_.silentAfterFrame;
     if (int64_t(index) >= faults_.dropFrom && int64_t(index) <= faults_.dropTo && !droppedOnce_[index]) {
         droppedOnce_[index] = true;
@@ -78,6 +74,8 @@ bool PrintDataSide::TakeFilledNow() {
 }
 
 uint32_t PrintDataSide::ReportedIndex(bool checkReply) {
+    // The status that said full went out before this reply: from here on the PC has read it.
+    if (checkReply && fullToldAt_ >= 0) fullAnswered_ = true;
     if (checkReply && faults_.defaultIndexReplies != 0) {
         if (faults_.defaultIndexReplies > 0) --faults_.defaultIndexReplies;
         return 0;

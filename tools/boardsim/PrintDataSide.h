@@ -38,7 +38,8 @@ struct BandBufferState {
     FrameBlock frames;                         // the 832-byte frames held, by frame index
     std::vector<uint32_t> receipts;            // good frames taken, by frame index
     uint64_t badChecksums = 0;
-    uint64_t framesWhileFull = 0;              // frames that came while the board had said it is full
+    uint64_t framesWhileFull = 0;              // frames that came while full, after a check answered
+                                               // behind the status that said so
     uint64_t passCommands = 0;
     std::vector<RecordedPrintCommand> commands;  // every one, or the last one without a history
     PrintedMedia media;                        // what the pass commands printed
@@ -95,6 +96,7 @@ private:
     uint32_t unprinted_ = 0;
     double fullFrom_ = -1, fullUntil_ = -1;
     double fullToldAt_ = -1;
+    bool fullAnswered_ = false;  // a check was answered after the full status was sent
     std::vector<bool> droppedOnce_;
     bool corrupted_ = false;
     bool filledNow_ = false;
