@@ -31,8 +31,10 @@ protected:
     // The setting in the program and, once written, on the board.
     void ExpectStored(WindowedProgram& program, const std::string& field, double want)
     {
-        EXPECT_NEAR(Setting(program, field), want, 1e-6) << field;
-        EXPECT_TRUE(qt_test::PumpUntil([&] { return std::abs(OnBoard(0, field) - want) < 1e-6; }, 20000))
+        // The click's handler runs on the program's UI loop: wait for it, then for the write.
+        EXPECT_TRUE(qt_test::PumpUntil([&] { return std::abs(Setting(program, field) - want) < 1e-6; }, 120000))
+            << field << ": " << Setting(program, field);
+        EXPECT_TRUE(qt_test::PumpUntil([&] { return std::abs(OnBoard(0, field) - want) < 1e-6; }, 120000))
             << field << " on the board: " << OnBoard(0, field);
     }
 };

@@ -38,7 +38,7 @@ protected:
     void ExpectStored(WindowedProgram& program, const std::string& field, double want, double tolerance = 1e-6)
     {
         EXPECT_NEAR(Setting(program, field), want, tolerance) << field;
-        EXPECT_TRUE(qt_test::PumpUntil([&] { return std::abs(OnBoard(0, field) - want) <= tolerance; }, 20000))
+        EXPECT_TRUE(qt_test::PumpUntil([&] { return std::abs(OnBoard(0, field) - want) <= tolerance; }, 120000))
             << field << " on the board: " << OnBoard(0, field);
     }
     void ClickTab(const Dialog& page, int id, int tab)

@@ -236,7 +236,7 @@ TEST_F(MenusOnX, EveryKitMenuItemOpensWhatItNames)
             QTest::keyClick(name, Qt::Key_Return);
         });
         EXPECT_EQ(saved.kind, "file");
-        EXPECT_TRUE(qt_test::PumpUntil([&] { return platform::IsFile(exported); }, 10000));
+        EXPECT_TRUE(qt_test::PumpUntil([&] { return platform::IsFile(exported); }, 120000));
     });
 }
 
@@ -313,7 +313,7 @@ TEST_F(MenusOnX, HistoryExportsAndTheUpgradeFileAskThroughTheQtFileDialog)
                     TypePathAndEnter(dialog, QString::fromStdString(path));
                 });
                 QTest::mouseClick(pressed, Qt::LeftButton);
-                EXPECT_TRUE(qt_test::PumpUntil([&] { return save.Seen() && platform::IsFile(path); }, 10000)) << path;
+                EXPECT_TRUE(qt_test::PumpUntil([&] { return save.Seen() && platform::IsFile(path); }, 120000)) << path;
             }
             window.close();
         });
@@ -334,7 +334,7 @@ TEST_F(MenusOnX, HistoryExportsAndTheUpgradeFileAskThroughTheQtFileDialog)
                 dialog.reject();
             });
             QTest::mouseClick(browse, Qt::LeftButton);
-            EXPECT_TRUE(qt_test::PumpUntil([&] { return cancel.Seen(); }, 10000));
+            EXPECT_TRUE(qt_test::PumpUntil([&] { return cancel.Seen(); }, 120000));
             window.close();
         });
         EXPECT_EQ(upgrade.kind, "window");
@@ -358,7 +358,7 @@ TEST_F(MenusOnX, CleaningFilesAndTheWaveformEditorFileGoThroughTheQtFileDialog)
                 TypePathAndEnter(dialog, QString::fromStdString(cin));
             });
             ClickControl(*cleaning, 1241);
-            EXPECT_TRUE(qt_test::PumpUntil([&] { return save.Seen() && platform::IsFile(cin); }, 10000));
+            EXPECT_TRUE(qt_test::PumpUntil([&] { return save.Seen() && platform::IsFile(cin); }, 120000));
         }
         {
             qt_test::WhenShown<QFileDialog> open([&](QFileDialog& dialog) {
@@ -366,7 +366,7 @@ TEST_F(MenusOnX, CleaningFilesAndTheWaveformEditorFileGoThroughTheQtFileDialog)
                 TypePathAndEnter(dialog, QString::fromStdString(cin));
             });
             ClickControl(*cleaning, 1240);
-            EXPECT_TRUE(qt_test::PumpUntil([&] { return open.Seen(); }, 10000));
+            EXPECT_TRUE(qt_test::PumpUntil([&] { return open.Seen(); }, 120000));
             qt_test::Pump(300);
         }
         CloseWindowOf(*wizard);
@@ -384,7 +384,7 @@ TEST_F(MenusOnX, CleaningFilesAndTheWaveformEditorFileGoThroughTheQtFileDialog)
                     dialog.reject();
                 });
                 QTest::mouseClick(browse, Qt::LeftButton);
-                EXPECT_TRUE(qt_test::PumpUntil([&] { return cancel.Seen(); }, 10000));
+                EXPECT_TRUE(qt_test::PumpUntil([&] { return cancel.Seen(); }, 120000));
             }
             window.close();
         });

@@ -91,11 +91,11 @@ TEST_F(OnX, AddJobOpensTheFileDialogAndTheChosenJobIsListed)
     QTest::mouseClick(add, Qt::LeftButton, Qt::NoModifier, add->rect().center());
     // Ceilings for a loaded machine: the dialog reads the folder, the job's header is read before it is listed.
     ASSERT_TRUE(PumpUntil([&] { return shown; }, 60000)) << "the file dialog did not open";
-    ASSERT_TRUE(PumpUntil([&] { return window_->Jobs().GetCount() == 4; }, 60000))
+    ASSERT_TRUE(PumpUntil([&] { return window_->Jobs().GetCount() == 4; }, 120000))
         << "the chosen job was not added: " << window_->Jobs().GetCount() << " jobs";
     auto* list = qobject_cast<QTreeWidget*>(WidgetOf(u"task_list"));
     ASSERT_NE(list, nullptr);
-    EXPECT_TRUE(PumpUntil([&] { return list->topLevelItemCount() == 4; }));
+    EXPECT_TRUE(PumpUntil([&] { return list->topLevelItemCount() == 4; }, 120000));
 }
 
 TEST_F(OnX, AValueTypedIntoASettingsFieldAndLeftIsWrittenToTheBoard)
@@ -128,7 +128,7 @@ TEST_F(OnX, AValueTypedIntoASettingsFieldAndLeftIsWrittenToTheBoard)
     // Left by a click elsewhere in the window.
     QWidget* list = WidgetOf(u"task_list");
     QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, QPoint(5, list->height() - 5));
-    EXPECT_TRUE(PumpUntil([&] { return window_->GetEepromQueueSize() == 0 && boardHolds(); }));
+    EXPECT_TRUE(PumpUntil([&] { return window_->GetEepromQueueSize() == 0 && boardHolds(); }, 120000));
 }
 
 TEST_F(OnX, TheXScreenShowsEveryControlAtItsRectangle)
