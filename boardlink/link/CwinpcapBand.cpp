@@ -1,7 +1,6 @@
 // Band frames to the board: chunks of the pass block's records, paced by their time stamps,
 // only while the board says it has room, with the transmit lock held for one chunk at a time.
 #include <chrono>
-#include <optional>
 #include <thread>
 
 #include "boardlink/link/BandTurns.h"
@@ -66,10 +65,10 @@ bool Cwinpcap::SendBandChunks(const uint8_t* records, int32_t startFrame, int32_
         if (port_ && port_->IsOpen()) {
             size_t sent = 0;
             {
-                // A paced send keeps its own time between frames, which waiting for a turn would
-                // stretch: only the unpaced ones, which take a core for as long as they run, take turns.
-                std::optional<BandTurns::Held> turn;
-                if (rules.sync != 1) turn.emplace(BandTurns::Shared());
+                // Paced or not, a send holds a core while it runs (a paced one spins between its
+                // frames), so every chunk takes a turn. A paced chunk keeps its frames' spacing
+                // within; a wait for the turn only lengthens the gap before it, which a board takes.
+                BandTurns::Held turn(BandTurns::Shared());
                 sent = port_->TransmitRecords(records + size_t(first) * kBandRecordBytes, length, rules.sync == 1);
             }
             if (sent < length) {

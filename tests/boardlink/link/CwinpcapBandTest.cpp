@@ -100,7 +100,11 @@ private:
     std::atomic<int>& runs_;
 };
 
-TEST(BandTurns, NineLinksSendingBandsAtOnceNeverHoldMoreTurnsThanThereAre) {
+// Nine links sending at once, unpaced (flat out) and paced (spinning between frames): both hold
+// a core while they send, so neither ever has more chunks in flight than there are turns.
+class NineLinksSending : public testing::TestWithParam<int> {};
+
+TEST_P(NineLinksSending, NeverHoldMoreTurnsThanThereAre) {
     std::atomic<int> inside{0}, most{0}, runs{0};
     constexpr int kLinks = 9, kChunks = 40;
     std::vector<std::unique_ptr<Cwinpcap>> links;
@@ -111,7 +115,7 @@ TEST(BandTurns, NineLinksSendingBandsAtOnceNeverHoldMoreTurnsThanThereAre) {
     }
     const std::vector<uint8_t> band(size_t(kChunks * Cwinpcap::kBandChunkFrames) * Cwinpcap::kBandRecordBytes, 0);
     Cwinpcap::BandChunkRules rules;
-    rules.sync = 0;
+    rules.sync = GetParam();
     rules.stopWhenSilent = false;
     rules.waitForPassCommand = false;
     std::atomic<int> sent{0};
@@ -127,24 +131,7 @@ TEST(BandTurns, NineLinksSendingBandsAtOnceNeverHoldMoreTurnsThanThereAre) {
     EXPECT_LE(most.load(), BandTurns::Shared().Turns());
 }
 
-// A paced send keeps the time between its frames: it does not wait for a turn, even with every
-// turn taken.
-TEST(BandTurns, APacedSendGoesOnWhileEveryTurnIsTaken) {
-    std::atomic<int> inside{0}, most{0}, runs{0};
-    Cwinpcap link;
-    link.SetPortFactory([&] { return std::make_unique<OverlapPort>(inside, most, runs); });
-    ASSERT_EQ(link.OpenAdapterByName("wire"), 0);
-    const std::vector<uint8_t> band(size_t(2 * Cwinpcap::kBandChunkFrames) * Cwinpcap::kBandRecordBytes, 0);
-    Cwinpcap::BandChunkRules rules;
-    rules.sync = 1;
-    rules.stopWhenSilent = false;
-    rules.waitForPassCommand = false;
-    BandTurns& turns = BandTurns::Shared();
-    for (int k = 0; k < turns.Turns(); ++k) turns.Take();
-    const bool sent = link.SendBandChunks(band.data(), 0, 2 * Cwinpcap::kBandChunkFrames, rules);
-    for (int k = 0; k < turns.Turns(); ++k) turns.Give();
-    EXPECT_TRUE(sent);
-    EXPECT_EQ(runs.load(), 2);
-}
+INSTANTIATE_TEST_SUITE_P(BandTurns, NineLinksSending, testing::Values(0, 1),
+                         [](const testing::TestParamInfo<int>& info) { return info.param == 1 ? "Paced" : "Unpaced"; });
 
 }  // namespace
