@@ -52,6 +52,10 @@ void NotifyDispatcher::Notify(const platform::ui::UiNotify& notify)
         if (fields_.OnSystemButton(notify)) return;
         fields_.OnTemperatureButton(notify);
     }
+    // A release always reaches the jog handler: the gates below may drop a press, never the
+    // release that ends what a press started (a jog left running, its buttons left greyed).
+    const bool release = type == "mouseup";
+    if (release) services_.jogButtonEvent(notify);
     // Stale or faulty board status with the link up: nothing below acts (offline lets it pass).
     if (!services_.linkLost() && services_.hasBoardFault()) return;
     if (click) {
@@ -67,7 +71,7 @@ void NotifyDispatcher::Notify(const platform::ui::UiNotify& notify)
     if (services_.anyMbConnectStatus()) return;
     if (!state_.ready.load()) return;
     fields_.CheckClothWrinkle();
-    services_.jogButtonEvent(notify);
+    if (!release) services_.jogButtonEvent(notify);
     if (type == "mousewheelup" || type == "mousewheeldown") fields_.OnWheel(notify);
     if (type == "selectchanged" && Is(notify, u"m_print_vsd_config")) return;
     if (click) services_.toolbarClick(notify);

@@ -2,6 +2,8 @@
 // of other parts recorded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -167,6 +169,35 @@ TEST_F(DispatcherTest, BoardFaultLeavesOnlyTheFirstHalfAndSystemEvents)
     Send("click", "tool_menu");
     EXPECT_TRUE(Called("popup tool_menu"));
     EXPECT_TRUE(Called("toolbarClick"));
+}
+
+// A jog's release is never dropped: a stale board status, a board's connect status or a read in
+// progress drop the press, but the release of a jog already running stops it, once.
+TEST_F(DispatcherTest, AJogReleaseGetsThroughEveryGateThatDropsItsPress)
+{
+    struct Gate {
+        const char* name;
+        std::function<void(bool)> set;
+    };
+    const Gate gates[] = {
+        {"stale or faulty board status", [this](bool on) { boardFault = on; }},
+        {"a read in progress", [this](bool on) { state.ready = on ? 0 : 1; }},
+    };
+    for (const Gate& gate : gates) {
+        SCOPED_TRACE(gate.name);
+        calls.clear();
+        gate.set(true);
+        Send("mousedown", "Toolbar_MoveLeft");
+        EXPECT_FALSE(Called("jog mousedown"));
+        Send("mouseup", "Toolbar_MoveLeft");
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "jog mouseup"), 1);
+        gate.set(false);
+        calls.clear();
+        Send("mousedown", "Toolbar_MoveLeft");
+        Send("mouseup", "Toolbar_MoveLeft");
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "jog mousedown"), 1);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "jog mouseup"), 1);
+    }
 }
 
 TEST_F(DispatcherTest, RipRowsStartOnlyAfterTheRunningJobCleared)
