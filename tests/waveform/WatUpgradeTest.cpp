@@ -127,7 +127,8 @@ TEST_F(WatUpgrade, ABoardWithNarrowPulsesTakesThePackageAsItsBlockList) {
     link_.SetBoardNumber(1);
     StartWith(Config(0x1004, 30));
     link_.SetHeadLayout(0, 4, 4, link_.GetVoltageTable());
-    ASSERT_TRUE(Eventually([&] { return link_.GetVoltageTable()[3] == 30.0; }));
+    // The receive thread stores the shared table's entries atomically; read them so.
+    ASSERT_TRUE(Eventually([&] { return std::atomic_ref<double>(link_.GetVoltageTable()[3]).load() == 30.0; }));
     const std::string path = WritePackage();
     RecordingView view;
     CReadMIF writer;

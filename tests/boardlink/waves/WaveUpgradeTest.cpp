@@ -336,7 +336,8 @@ TEST_F(WaveSetDownload, HeadBlocksAreShiftedToTheirVoltagesAndCommonBlocksKept) 
     link_.SetBoardNumber(1);  // the shared head voltage table
     StartWith(config);
     link_.SetHeadLayout(0, 4, 4, link_.GetVoltageTable());
-    ASSERT_TRUE(Eventually([&] { return link_.GetVoltageTable()[3] == 30.0; }));
+    // The receive thread stores the shared table's entries atomically; read them so.
+    ASSERT_TRUE(Eventually([&] { return std::atomic_ref<double>(link_.GetVoltageTable()[3]).load() == 30.0; }));
     const std::vector<Waveform> tables = Tables(1);
     const std::string path = WriteWfm(tables);
     ASSERT_TRUE(link_.DownloadWaveSet(path, nullptr, nullptr));
