@@ -75,7 +75,7 @@ bool PrintDataSide::TakeFilledNow() {
 
 uint32_t PrintDataSide::ReportedIndex(bool checkReply) {
     // The status that said full went out before this reply: from here on the PC has read it.
-    if (checkReply && fullToldAt_ >= 0) fullAnswered_ = true;
+    if (checkReply && fullTold_) fullAnswered_ = true;
     if (checkReply && faults_.defaultIndexReplies != 0) {
         if (faults_.defaultIndexReplies > 0) --faults_.defaultIndexReplies;
         return 0;
@@ -94,7 +94,7 @@ int PrintDataSide::FullFlag(double now) const {
 }
 
 void PrintDataSide::NoteStatusSent(double now) {
-    if (FullFlag(now) == 0 && fullToldAt_ < 0) fullToldAt_ = now;
+    if (FullFlag(now) == 0) fullTold_ = true;
 }
 
 int PrintDataSide::BufferFlag(double now) const {

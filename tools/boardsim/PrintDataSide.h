@@ -95,7 +95,7 @@ private:
     uint32_t capacity_ = 1u << 20;
     uint32_t unprinted_ = 0;
     double fullFrom_ = -1, fullUntil_ = -1;
-    double fullToldAt_ = -1;
+    bool fullTold_ = false;      // a status that said full has gone out
     bool fullAnswered_ = false;  // a check was answered after the full status was sent
     std::vector<bool> droppedOnce_;
     bool corrupted_ = false;
