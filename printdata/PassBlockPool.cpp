@@ -17,11 +17,25 @@ size_t PageSize()
     return page;
 }
 
+// One populate call holds the process's memory map for all its pages (most of a second for a
+// nine-board block); any other thread that maps or unmaps memory meanwhile, the UI thread's paints
+// among them, waits for it. Slices of a few megabytes let such a thread in between them.
+constexpr size_t kPopulateSliceBytes = size_t{2} << 20;
+
 void PrefaultRange(uint8_t* data, size_t bytes)
 {
 #ifdef MADV_POPULATE_WRITE
-    if (madvise(data, bytes, MADV_POPULATE_WRITE) == 0)
+    size_t done = 0;
+    while (done < bytes) {
+        const size_t slice = std::min(kPopulateSliceBytes, bytes - done);
+        if (madvise(data + done, slice, MADV_POPULATE_WRITE) != 0)
+            break;
+        done += slice;
+    }
+    if (done >= bytes)
         return;
+    data += done;
+    bytes -= done;
 #endif
     // Kernels without populate-on-advice: a write per page does the same (the pages are zero).
     const size_t page = PageSize();

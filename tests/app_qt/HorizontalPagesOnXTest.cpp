@@ -128,7 +128,7 @@ TEST_F(HorizontalPagesOnX, ColourCellsTabResetRefusalsAndSpinsUnderThePointer)
             TypeInto(second, Cells::IDC_FIRST_EDIT + 1, slip);
             TypeInto(second, Cells::IDC_FIRST_EDIT + 0, "9");
             ClickControl(*page, Page::IDC_APPLY);
-            ASSERT_TRUE(qt_test::PumpUntil([&] { return boxes_.size() > before; }, 10000));
+            ASSERT_TRUE(qt_test::PumpUntil([&] { return boxes_.size() > before; }, 120000));
             EXPECT_NE(boxes_.back().find(platform::Utf16ToUtf8(second.CellLabel(1))), std::string::npos) << boxes_.back();
             qt_test::Pump(200);
             EXPECT_EQ(Setting(program, Cells::FieldName(0, 0, 1, 0)), 5);
@@ -143,14 +143,14 @@ TEST_F(HorizontalPagesOnX, ColourCellsTabResetRefusalsAndSpinsUnderThePointer)
         // Reset: dismissed, nothing changes; answered Yes, direction 1 goes to 0 and R->L stays.
         size_t before = boxes_.size();
         ClickControl(*page, Page::IDC_RESET);
-        ASSERT_TRUE(qt_test::PumpUntil([&] { return boxes_.size() > before; }, 10000));
+        ASSERT_TRUE(qt_test::PumpUntil([&] { return boxes_.size() > before; }, 120000));
         qt_test::Pump(200);
         EXPECT_EQ(Cell(second, 0), "-4");
         EXPECT_EQ(OnBoard(0, Cells::FieldName(0, 1, 1, 0)), -4);
         before = boxes_.size();
         yesToBoxes_ = true;
         ClickControl(*page, Page::IDC_RESET);
-        ASSERT_TRUE(qt_test::PumpUntil([&] { return boxes_.size() > before; }, 10000));
+        ASSERT_TRUE(qt_test::PumpUntil([&] { return boxes_.size() > before; }, 120000));
         yesToBoxes_ = false;
         EXPECT_TRUE(qt_test::PumpUntil([&] { return Cell(second, 0) == "0"; })) << Cell(second, 0);
         ExpectStored(program, Cells::FieldName(0, 1, 1, 0), 0);

@@ -171,9 +171,21 @@ class ProgramOnXTest : public InMemoryBoardsTest {
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
   }
   QWidget* WidgetOf(const Dialog& dialog, int id) { return host_->Shown().WidgetOf(dialog.GetDlgItem(id)); }
-  void ClickControl(const Dialog& dialog, int id) { Click(WidgetOf(dialog, id)); }
+  // The program drops input to a control it holds disabled (a page's buttons grey while a board
+  // is busy with a write) even before the widget follows: wait for the control itself first.
+  static bool WaitEnabled(const Dialog& dialog, int id) {
+    return qt_test::PumpUntil([&] {
+      const platform::ui::DialogControl* control = dialog.GetDlgItem(id);
+      return control != nullptr && control->IsWindowVisible() && control->IsWindowEnabled();
+    }, 120000);
+  }
+  void ClickControl(const Dialog& dialog, int id) {
+    ASSERT_TRUE(WaitEnabled(dialog, id)) << id;
+    Click(WidgetOf(dialog, id));
+  }
   // Replaces an edit's text key by key, as typed.
   void TypeInto(const Dialog& dialog, int id, const QString& text) {
+    ASSERT_TRUE(WaitEnabled(dialog, id)) << id;
     QWidget* widget = WidgetOf(dialog, id);
     ASSERT_NE(widget, nullptr) << id;
     auto* edit = qobject_cast<QLineEdit*>(widget);

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <vector>
 
@@ -17,6 +20,25 @@ std::vector<uint8_t*> Addresses(PassBlockLease& lease)
     for (int i = 0; i < lease.Count(); ++i)
         out.push_back(lease.Buffer(i).Data());
     return out;
+}
+
+// Every page of the range ends up resident and zero, whatever part of a populate slice its end is.
+TEST(PassBlockPool, PrefaultMakesEveryPageOfTheRangeResident)
+{
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    for (const size_t bytes : {page, size_t{2} << 20, (size_t{5} << 20) + 3 * page, (size_t{9} << 20) - 100}) {
+        auto buffer = PassBlockBuffer::Map(bytes);
+        ASSERT_TRUE(buffer);
+        PrefaultPages(buffer->Data(), bytes);
+        const size_t pages = (bytes + page - 1) / page;
+        std::vector<unsigned char> resident(pages);
+        ASSERT_EQ(0, mincore(buffer->Data(), pages * page, resident.data()));
+        size_t missing = 0;
+        for (unsigned char r : resident)
+            missing += (r & 1) ? 0 : 1;
+        EXPECT_EQ(0u, missing) << bytes << " bytes";
+        EXPECT_EQ(0, buffer->Data()[0] | buffer->Data()[bytes - 1]);
+    }
 }
 
 TEST(PassBlockPool, KeepsBuffersForAJobOfTheSameOrSmallerSize)
