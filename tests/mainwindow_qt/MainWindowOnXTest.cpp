@@ -134,21 +134,40 @@ TEST_F(OnX, AValueTypedIntoASettingsFieldAndLeftIsWrittenToTheBoard)
 TEST_F(OnX, TheXScreenShowsEveryControlAtItsRectangle)
 {
     kit_->Sync();
-    Pump(300);
-    const QImage drawn = Shot();
-    const QImage screen =
-        QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(screen.size(), drawn.size());
+    // The window and the X screen, side by side: per control, the share of its pixels that are the
+    // same. A loaded X server shows a repaint late (the toolbar greys as the boards' status
+    // comes in), so the two are compared again until they agree or a minute has passed.
+    struct Compared {
+        std::string name;
+        double share;
+    };
+    std::vector<Compared> shares;
+    QImage screen;
+    auto compare = [&] {
+        kit_->Sync();
+        const QImage drawn = Shot();
+        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        shares.clear();
+        if (screen.size() != drawn.size()) return false;
+        bool agree = true;
+        for (const Shown& s : ShownControls()) {
+            if (s.rect.width() < 4 || s.rect.height() < 4 || !drawn.rect().contains(s.rect)) continue;
+            int same = 0;
+            for (int y = s.rect.top(); y <= s.rect.bottom(); ++y)
+                for (int x = s.rect.left(); x <= s.rect.right(); ++x) same += screen.pixel(x, y) == drawn.pixel(x, y);
+            const double share = double(same) / (s.rect.width() * s.rect.height());
+            shares.push_back({platform::Utf16ToUtf8(s.control->GetName()) + " " + s.control->GetClass(), share});
+            agree = agree && share > 0.97;
+        }
+        return agree;
+    };
+    PumpUntil(compare, 60000);
+    ASSERT_EQ(screen.size(), Shot().size());
     EXPECT_EQ(TopLevel().mapToGlobal(QPoint(0, 0)), QPoint(0, 0));
     int compared = 0;
-    for (const Shown& s : ShownControls()) {
-        if (s.rect.width() < 4 || s.rect.height() < 4 || !drawn.rect().contains(s.rect)) continue;
+    for (const Compared& c : shares) {
         // The control's pixels on the X screen at its model rectangle are the window's own.
-        int same = 0;
-        for (int y = s.rect.top(); y <= s.rect.bottom(); ++y)
-            for (int x = s.rect.left(); x <= s.rect.right(); ++x) same += screen.pixel(x, y) == drawn.pixel(x, y);
-        const double share = double(same) / (s.rect.width() * s.rect.height());
-        EXPECT_GT(share, 0.97) << platform::Utf16ToUtf8(s.control->GetName()) << " " << s.control->GetClass();
+        EXPECT_GT(c.share, 0.97) << c.name;
         ++compared;
     }
     EXPECT_GT(compared, 50);
