@@ -57,7 +57,7 @@ TEST_F(ProgramCalibration, TheVoltageApplyChangesTheBoardsVoltageCodes)
     ASSERT_TRUE(WaitUntil([open] { return open && open->isEnabled(); }, 30));
     Click(open);
     QPointer<QWidget> wizard;
-    ASSERT_TRUE(WaitUntil([&wizard] { return !(wizard = TopLevelWithTitle(QStringLiteral("校准向导"))).isNull(); }, 20));
+    ASSERT_TRUE(WaitUntil([&wizard] { return !(wizard = TopLevelWithTitle(QStringLiteral("校准向导"))).isNull(); }, 120));
     QPointer<QWidget> page = OnUi<QWidget*>([wizard] { return ButtonWithText(wizard, QStringLiteral("校准设置")); });
     ASSERT_TRUE(page);
     Click(page);

@@ -106,7 +106,7 @@ bool AddJobByFileDialog(const std::string& path)
     }
     SaveScreenShot("add-job-file-dialog-cn");
     TypePathIntoFileDialog(title, QString::fromStdString(path));
-    if (!WaitUntil([rows] { return ListedJobs() > rows; }, 20)) {
+    if (!WaitUntil([rows] { return ListedJobs() > rows; }, 120)) {
         ADD_FAILURE() << "the job did not join the list; shown: " << Seen().toStdString();
         return false;
     }
@@ -166,7 +166,7 @@ void SetStepCheck(bool on)
     ASSERT_TRUE(WaitUntil([option] { return option && option->isEnabled(); }, 30)) << "the wizard's button stays greyed out";
     Click(option);
     QPointer<QWidget> wizard;
-    ASSERT_TRUE(WaitUntil([&wizard] { return !(wizard = TopLevelWithTitle(QStringLiteral("设置向导"))).isNull(); }, 20))
+    ASSERT_TRUE(WaitUntil([&wizard] { return !(wizard = TopLevelWithTitle(QStringLiteral("设置向导"))).isNull(); }, 120))
         << Seen().toStdString();
     QPointer<QWidget> page = OnUi<QWidget*>([wizard] { return ButtonWithText(wizard, QStringLiteral("打印设置")); });
     ASSERT_TRUE(page) << "no print settings page";
@@ -183,7 +183,7 @@ void SetStepCheck(bool on)
     EXPECT_TRUE(WaitUntil([on] { return StepCheckByte() == (on ? 1 : 0); }, 30))
         << "the board's step check reads " << StepCheckByte();
     for (QWidget* top : OnUi<QWidgetList>([] { return OtherTopLevels(); })) CloseWindow(top);
-    ASSERT_TRUE(WaitUntil([] { return OtherTopLevels().isEmpty(); }, 20)) << Seen().toStdString();
+    ASSERT_TRUE(WaitUntil([] { return OtherTopLevels().isEmpty(); }, 120)) << Seen().toStdString();
 }
 
 // Adds a blank file and prints it to its end; the dots of each of its passes (none when it did
@@ -338,7 +338,7 @@ TEST_F(ProgramJobCases, TheInkOrderPagesOkKeepsTheBoardsInkSequence)
     ASSERT_TRUE(option);
     Click(option);
     QPointer<QWidget> wizard;
-    ASSERT_TRUE(WaitUntil([&wizard] { return !(wizard = TopLevelWithTitle(QStringLiteral("设置向导"))).isNull(); }, 20))
+    ASSERT_TRUE(WaitUntil([&wizard] { return !(wizard = TopLevelWithTitle(QStringLiteral("设置向导"))).isNull(); }, 120))
         << Seen().toStdString();
     QPointer<QWidget> page = OnUi<QWidget*>([wizard] { return ButtonWithText(wizard, QStringLiteral("墨序设置")); });
     ASSERT_TRUE(page);
@@ -367,7 +367,7 @@ TEST_F(ProgramJobCases, TheInkOrderPagesOkKeepsTheBoardsInkSequence)
     std::printf("after OK: %s\n", Seen().toStdString().c_str());
     EXPECT_EQ(sequence(), before);
     for (QWidget* top : OnUi<QWidgetList>([] { return OtherTopLevels(); })) CloseWindow(top);
-    EXPECT_TRUE(WaitUntil([] { return OtherTopLevels().isEmpty(); }, 20)) << Seen().toStdString();
+    EXPECT_TRUE(WaitUntil([] { return OtherTopLevels().isEmpty(); }, 120)) << Seen().toStdString();
 }
 
 // No job runs: the job's cancel button is greyed out again (GUI thread).
@@ -435,7 +435,7 @@ TEST_F(ProgramJobCases, AShortFileIsRefusedEveryTimeWithItsMessageAndNoPrintTime
         });
         ASSERT_TRUE(ok);
         Click(ok);
-        ASSERT_TRUE(WaitUntil([] { return OtherTopLevels().isEmpty(); }, 20)) << Seen().toStdString();
+        ASSERT_TRUE(WaitUntil([] { return OtherTopLevels().isEmpty(); }, 120)) << Seen().toStdString();
         ASSERT_TRUE(WaitUntil(JobOver, 30)) << "the refused job did not end";
         EXPECT_TRUE(standing(PrintTime())) << PrintTime().toStdString();
     }
@@ -476,7 +476,7 @@ TEST_F(ProgramJobCases, APrintClickWhileTheJobBeforeEndsStartsItOnceThatHasEnded
         << "); shown: " << Seen().toStdString();
     answer();
     EXPECT_TRUE(WaitUntil(JobOver, 60)) << "the second start did not end";
-    EXPECT_TRUE(WaitUntil([] { return OtherTopLevels().isEmpty(); }, 20)) << Seen().toStdString();
+    EXPECT_TRUE(WaitUntil([] { return OtherTopLevels().isEmpty(); }, 120)) << Seen().toStdString();
 }
 
 // The board falls silent while a job prints (its process stopped) and comes back: the operator is

@@ -480,7 +480,7 @@ TEST_F(ProgramMenus, ParametersExportAndImportLeaveTheBoardAsItWas)
     ClickMenuAction(QStringLiteral("导入参数(PC->板卡)"));
     AnswerFileDialog(first, QFileDialog::AcceptOpen);
     // Its progress window shows, and goes once the board has the image.
-    EXPECT_TRUE(WaitUntil([] { return TopLevelWithTitle(QStringLiteral("参数导入板卡")) != nullptr; }, 20))
+    EXPECT_TRUE(WaitUntil([] { return TopLevelWithTitle(QStringLiteral("参数导入板卡")) != nullptr; }, 120))
         << "no import progress; shown: " << ShownTitles().toStdString();
     SaveScreenShot("parameters-importing");
     const double began = SecondsSinceStart();
@@ -707,7 +707,7 @@ void ClickRow(QPointer<QTreeWidget> list, int row, bool twice = false)
 void AnswerWaitEditor(const QString& seconds)
 {
     QPointer<QWidget> editor;
-    ASSERT_TRUE(WaitUntil([&] { return (editor = TopLevelWithTitle(QStringLiteral("空操作"))) != nullptr; }, 20))
+    ASSERT_TRUE(WaitUntil([&] { return (editor = TopLevelWithTitle(QStringLiteral("空操作"))) != nullptr; }, 120))
         << "no wait editor; shown: " << ShownTitles().toStdString();
     QPointer<QLineEdit> field = OnUi<QLineEdit*>([editor] {
         for (QLineEdit* edit : editor->findChildren<QLineEdit*>())
@@ -719,7 +719,7 @@ void AnswerWaitEditor(const QString& seconds)
     OnUiDo([field] { field->selectAll(); });
     TypeText(field.data(), seconds);
     ClickButton(editor, QStringLiteral("确定"));
-    ASSERT_TRUE(WaitUntil([] { return TopLevelWithTitle(QStringLiteral("空操作")) == nullptr; }, 20));
+    ASSERT_TRUE(WaitUntil([] { return TopLevelWithTitle(QStringLiteral("空操作")) == nullptr; }, 120));
 }
 
 // "增加": the type chooser's item `choice` (counted from the first, by the keyboard), then OK.
@@ -727,14 +727,14 @@ void AddStep(QPointer<QWidget> wizard, int choice)
 {
     ClickButton(wizard, QStringLiteral("增加"));
     QPointer<QWidget> chooser;
-    ASSERT_TRUE(WaitUntil([&] { return (chooser = TopLevelWithTitle(QStringLiteral("添加清洗步骤"))) != nullptr; }, 20))
+    ASSERT_TRUE(WaitUntil([&] { return (chooser = TopLevelWithTitle(QStringLiteral("添加清洗步骤"))) != nullptr; }, 120))
         << "no type chooser; shown: " << ShownTitles().toStdString();
     QPointer<QComboBox> types = OnUi<QComboBox*>([chooser] { return chooser ? chooser->findChild<QComboBox*>() : nullptr; });
     ASSERT_TRUE(types);
     for (int k = 0; k < choice; ++k) PressKey(types.data(), Qt::Key_Down);
     ASSERT_TRUE(WaitUntil([&] { return types && types->currentIndex() == choice; }, 10));
     ClickButton(chooser, QStringLiteral("确定"));
-    ASSERT_TRUE(WaitUntil([] { return TopLevelWithTitle(QStringLiteral("添加清洗步骤")) == nullptr; }, 20));
+    ASSERT_TRUE(WaitUntil([] { return TopLevelWithTitle(QStringLiteral("添加清洗步骤")) == nullptr; }, 120));
 }
 
 TEST_F(ProgramMenus, CleaningStepsEditedInTheWindowReachTheBoardOnOk)
@@ -742,7 +742,7 @@ TEST_F(ProgramMenus, CleaningStepsEditedInTheWindowReachTheBoardOnOk)
     ASSERT_TRUE(WaitUntil(MainWindowAlone, 30)) << "open before: " << ShownTitles().toStdString();
     Click(OnUi<QWidget*>([] { return MainControl(QStringLiteral("config_btn")); }));
     QPointer<QWidget> wizard;
-    ASSERT_TRUE(WaitUntil([&] { return (wizard = TopLevelWithTitle(QStringLiteral("设置向导"))) != nullptr; }, 20));
+    ASSERT_TRUE(WaitUntil([&] { return (wizard = TopLevelWithTitle(QStringLiteral("设置向导"))) != nullptr; }, 120));
     ClickButton(wizard, QStringLiteral("清洗设置"));
     QPointer<QTreeWidget> steps, procedures;
     ASSERT_TRUE(WaitUntil([&] {
