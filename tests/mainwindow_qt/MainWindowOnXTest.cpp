@@ -133,7 +133,6 @@ TEST_F(OnX, AValueTypedIntoASettingsFieldAndLeftIsWrittenToTheBoard)
 
 TEST_F(OnX, TheXScreenShowsEveryControlAtItsRectangle)
 {
-    kit_->Sync();
     // The window and the X screen, side by side: per control, the share of its pixels that are the
     // same. A loaded X server shows a repaint late (the toolbar greys as the boards' status
     // comes in), so the two are compared again until they agree or a minute has passed.
