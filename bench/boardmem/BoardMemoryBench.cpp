@@ -26,6 +26,7 @@
 #include "boardlink/link/CommandPacket.h"
 #include "boardlink/link/Cwinpcap.h"
 #include "codec/Decode.h"
+#include "tests/BuildPaths.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "printdata/TransposeWorker.h"
 
 #include "BenchLevel.h"
+#include "tests/BuildPaths.h"
 
 #include <benchmark/benchmark.h>
 

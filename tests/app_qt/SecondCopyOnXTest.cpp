@@ -20,6 +20,7 @@
 
 #include "app/ApplicationStartup.h"
 #include "boardlink/link/BoardNamedMutex.h"
+#include "tests/BuildPaths.h"
 
 #ifdef ZORVIK_PROGRAM
 

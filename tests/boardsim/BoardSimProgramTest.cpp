@@ -6,6 +6,7 @@
 #include "platform/net/PcapPort.h"
 #include "tools/boardsim/BoardDefinitions.h"
 #include "tests/common/SpawnProgram.h"
+#include "tests/BuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include "codec/Decode.h"
 #include "platform/os/Files.h"
 #include "tests/common/ScopedTimeZone.h"
+#include "tests/BuildPaths.h"
 
 namespace codectest {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/os/Files.h"
+#include "tests/BuildPaths.h"
 
 extern char** environ;
 

@@ -19,6 +19,7 @@
 #include "boardlink/link/Cwinpcap.h"
 #include "boardlink/link/NetPacketHeader.h"
 #include "codec/Decode.h"
+#include "tests/BuildPaths.h"
 
 #ifdef BOARDSIM_PROGRAM
 

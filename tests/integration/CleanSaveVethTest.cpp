@@ -22,6 +22,7 @@
 #include "platform/os/TextCodec.h"
 #include "tests/boardlink/support/StartupRig.h"
 #include "tests/common/ProgramFolderFixture.h"
+#include "tests/BuildPaths.h"
 
 #ifdef BOARDSIM_PROGRAM
 

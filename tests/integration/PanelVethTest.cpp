@@ -14,6 +14,7 @@
 #include "boardlink/link/Cwinpcap.h"
 #include "codec/Decode.h"
 #include "common/TextConvert.h"
+#include "tests/BuildPaths.h"
 
 #ifdef BOARDSIM_PROGRAM
 

@@ -30,6 +30,7 @@
 #include "tests/boardlink/support/StartupRig.h"
 #include "tests/common/ProgramFolderFixture.h"
 #include "tools/boardsim/BoardDefinitions.h"
+#include "tests/BuildPaths.h"
 
 #ifdef BOARDSIM_PROGRAM
 

@@ -33,6 +33,7 @@
 #include "platform/ui/ScriptedPrompts.h"
 #include "shell/CQuenloDialogServices.h"
 #include "shell/CQuenloMFCDlg.h"
+#include "tests/BuildPaths.h"
 
 namespace {
 

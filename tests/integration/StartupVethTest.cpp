@@ -19,6 +19,7 @@
 #include "platform/os/Folders.h"
 #include "tests/boardlink/support/StartupRig.h"
 #include "tests/common/ProgramFolderFixture.h"
+#include "tests/BuildPaths.h"
 
 #ifdef BOARDSIM_PROGRAM
 

@@ -27,6 +27,7 @@
 #ifdef ZORVIK_HAVE_BOARDSIM
 #include "tools/boardsim/BoardDefinitions.h"
 #include "tools/boardsim/BoardSim.h"
+#include "tests/BuildPaths.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "platform/ui/UiThreadCheck.h"
 #include "tests/boardlink/support/StartupRig.h"
 #include "tests/common/ProgramFolderFixture.h"
+#include "tests/BuildPaths.h"
 
 #ifdef BOARDSIM_PROGRAM
 

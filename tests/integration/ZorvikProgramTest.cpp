@@ -21,6 +21,7 @@
 #include "platform/net/PcapPort.h"
 #include "platform/net/RawFrame.h"
 #include "PcapFile.h"
+#include "tests/BuildPaths.h"
 
 #if defined(BOARDSIM_PROGRAM) && defined(ZORVIK_PROGRAM)
 

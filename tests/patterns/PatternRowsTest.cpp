@@ -13,6 +13,7 @@
 #include "patterns/PatternRows.h"
 #include "printdata/RipDataQueue.h"
 #include "tests/common/ProgramFolderFixture.h"
+#include "tests/BuildPaths.h"
 
 using platform::gfx::Argb;
 using platform::gfx::Bitmap;

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "platform/res/Resources.h"
+#include "tests/BuildPaths.h"
 
 using namespace platform::res;
 

@@ -4,6 +4,7 @@
 
 #include "printdata/ThresholdTable.h"
 #include "printdata/ThresholdTableFile.h"
+#include "tests/BuildPaths.h"
 
 #include <cstdint>
 #include <fstream>

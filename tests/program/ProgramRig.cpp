@@ -22,6 +22,7 @@
 
 #include "platform/os/Paths.h"
 #include "tests/common/SpawnProgram.h"
+#include "tests/BuildPaths.h"
 
 namespace progtest {
 namespace {

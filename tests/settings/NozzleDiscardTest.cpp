@@ -14,6 +14,7 @@
 
 #include "platform/os/Paths.h"
 #include "settings/NozzleDiscard.h"
+#include "tests/BuildPaths.h"
 
 namespace {
 

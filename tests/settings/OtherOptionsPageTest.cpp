@@ -17,6 +17,7 @@
 #include "settings/COthersConfigWnd.h"
 #include "shell/MainDialogRequests.h"
 #include "tests/settings/WizardFixture.h"
+#include "tests/BuildPaths.h"
 
 namespace wizard_test {
 namespace {

@@ -17,6 +17,7 @@
 #include "tests/boardlink/support/DefinitionSheets.h"
 #include "tests/common/ProgramFolderFixture.h"
 #include "tools/boardsim/BoardSim.h"
+#include "tests/BuildPaths.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "tests/updater/PackageFixture.h"
 #include "updater/UpgradeTexts.h"
 #include "updater/brenvo/UpgradeOutcome.h"
+#include "tests/BuildPaths.h"
 
 namespace {
 

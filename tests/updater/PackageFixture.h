@@ -10,6 +10,7 @@
 #include "platform/os/Folders.h"
 #include "tests/common/ProgramFolderFixture.h"
 #include "tests/common/SpawnProgram.h"
+#include "tests/BuildPaths.h"
 
 inline bool MakePackage(const std::string& kind, const std::string& out, const std::string& extra = "")
 {

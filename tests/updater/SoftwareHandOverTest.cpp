@@ -24,6 +24,7 @@
 #include "tests/updater/FakeUpgradeView.h"
 #include "tests/updater/PackageFixture.h"
 #include "updater/SoftwareUpgrade.h"
+#include "tests/BuildPaths.h"
 
 namespace {
 

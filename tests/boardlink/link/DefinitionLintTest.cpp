@@ -2,6 +2,7 @@
 // lies inside its message, no two fields share a bit, and the EEPROM settings keep clear of the
 // cleaning table, of the bytes written raw and of the range a parameter import keeps.
 #include "tests/boardlink/support/DefinitionSheets.h"
+#include "tests/BuildPaths.h"
 
 #include <gtest/gtest.h>
 

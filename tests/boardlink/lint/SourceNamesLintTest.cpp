@@ -3,6 +3,7 @@
 // running code: it runs with the other lints, not under the sanitizers.
 #include "tests/boardlink/support/DefinitionSheets.h"
 #include "tests/boardlink/support/SourceNames.h"
+#include "tests/BuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "tests/boardlink/support/DefinitionSheets.h"
+#include "tests/BuildPaths.h"
 
 #include <fstream>
 #include <regex>

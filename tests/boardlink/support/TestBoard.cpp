@@ -7,6 +7,7 @@
 #include "boardlink/link/NetPacketHeader.h"
 #include "boardlink/link/WireBytes.h"
 #include "tools/boardsim/BoardFrames.h"
+#include "tests/BuildPaths.h"
 
 namespace linktest {
 

@@ -22,6 +22,7 @@
 #include "tests/common/ProgramFolderFixture.h"
 #include "tests/common/SpawnProgram.h"
 #include "updater/CBoardUpgradeDlg.h"
+#include "tests/BuildPaths.h"
 
 namespace {
 
