@@ -17,7 +17,7 @@ forbidden=(
 )
 # The UI loop only so the exit hook can end a closed program's loop (its process would end there)
 # and the program can be started again in the same process.
-allowed_includes='^(app/WindowedProgram\.h|platform/os/ProcessExit\.h|platform/os/Paths\.h|platform/ui/UiLoop\.h|tests/common/SpawnProgram\.h)$'
+allowed_includes='^(app/WindowedProgram\.h|platform/os/ProcessExit\.h|platform/os/Paths\.h|platform/ui/UiLoop\.h|tests/common/SpawnProgram\.h|tests/BuildPaths\.h)$'
 
 lint_folder() {
   local folder="$1" bad=0 file pattern

@@ -150,6 +150,10 @@ public:
     // The flash-spray handshake and its faults, the media sensor, a motor placed (BoardSimProcedures.cpp).
     void SetSprayFaults(const SprayFaults& faults);
     std::vector<SprayCommand> SprayCommands() const;
+    // The last motion commands taken (at most kMotionEvents, oldest first) and each motor that is
+    // moving or away from 0, as text for the report: what a host waiting on a motor was waiting for.
+    static constexpr size_t kMotionEvents = 32;
+    std::vector<std::string> MotionLines() const;
     void SetMediaSpans(std::vector<MediaSensor::Span> spans);
     void SetMotorPosition(int motor, double position);
     // True when frames are being written to the pcap file asked for (else BOARDSIM_PCAP_DIR's).
@@ -190,6 +194,8 @@ private:
     BoardMemory memory_;
     MotionModel motion_;
     std::vector<MotorProfile> profiles_;
+    std::deque<std::string> motionEvents_;
+    void NoteMotion(std::string line, double now);
     double gratingCounts_ = 0;  // per X pulse at ratio 1.0
     double gratingPose_ = 0;
     double gratingLastX_ = 0;

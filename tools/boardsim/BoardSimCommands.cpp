@@ -151,6 +151,8 @@ void BoardSim::PerformCommand(const uint8_t* frame, size_t length, uint32_t comm
         if (_Message* m = Msg("参数设置")) {
             codec_.decode_msg(m, frame, length);
             motion_.SetProfile(int(codec_.getParmentValue(m, "motorid")), codec_.getParmentValue(m, "maxspeed"));
+            NoteMotion("profile motor " + std::to_string(int(codec_.getParmentValue(m, "motorid"))) + " maxspeed " +
+                       std::to_string(codec_.getParmentValue(m, "maxspeed")), now);
             profiles_.push_back({int(codec_.getParmentValue(m, "motorid")), codec_.getParmentValue(m, "maxspeed"),
                                  codec_.getParmentValue(m, "minspeed"), codec_.getParmentValue(m, "acctime")});
         }
@@ -240,6 +242,8 @@ void BoardSim::PerformMotion(uint32_t command, double now)
     const int motor = int(codec_.getParmentValue(m, "motorid"));
     const int direction = int(codec_.getParmentValue(m, "movedirection"));
     const double pulses = codec_.getParmentValue(m, "moven");
+    NoteMotion("command " + std::to_string(command) + " motor " + std::to_string(motor) + " direction " +
+               std::to_string(direction) + " pulses " + std::to_string(pulses), now);
     switch (command) {
     case 2:
     case 3:
@@ -279,4 +283,20 @@ double BoardSim::ReadSetting(const char* key)
     codec_.decode_msg(settings, image.data(), size_t(codec_.getMsgRawLength(settings)));
     const double v = codec_.getParmentValue(settings, key);
     return std::isfinite(v) ? v : 0;
+}
+
+void BoardSim::NoteMotion(std::string line, double now)
+{
+    motionEvents_.push_back("at " + std::to_string(now) + " " + std::move(line));
+    while (motionEvents_.size() > kMotionEvents)
+        motionEvents_.pop_front();
+}
+
+std::vector<std::string> BoardSim::MotionLines() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::vector<std::string> lines(motionEvents_.begin(), motionEvents_.end());
+    for (std::string& line : motion_.Describe())
+        lines.push_back(std::move(line));
+    return lines;
 }

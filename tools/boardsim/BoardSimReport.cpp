@@ -51,6 +51,7 @@ BoardSimReport MakeBoardSimReport(const BoardSim& board)
     report.sprays = board.SprayCommands().size();
     for (int head = 0; head < int(report.voltages.size()); ++head)
         report.voltages[size_t(head)] = board.HeadVoltage(head);
+    report.motion = board.MotionLines();
     return report;
 }
 
@@ -79,6 +80,8 @@ std::string FormatBoardSimReport(const BoardSimReport& r)
         text += "pass_dots" + std::to_string(r.firstRecentPass + k) + " " + std::to_string(r.recentPassDots[k]) + "\n";
     for (const auto& [address, value] : r.eeprom)
         text += "eeprom" + std::to_string(address) + " " + std::to_string(value) + "\n";
+    for (const std::string& line : r.motion)
+        text += "motion " + line + "\n";
     return text;
 }
 

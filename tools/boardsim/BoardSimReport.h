@@ -31,6 +31,7 @@ struct BoardSimReport {
     uint64_t sprays = 0;                     // flash-spray commands taken
     std::array<uint32_t, 8> voltages{};      // each head's voltage code
     std::vector<std::pair<uint32_t, uint8_t>> eeprom;  // EEPROM bytes asked for (--report-eeprom)
+    std::vector<std::string> motion;  // the last motion commands and the motors' state ("motion ..." lines)
 };
 
 BoardSimReport MakeBoardSimReport(const BandBufferState& state);

@@ -140,3 +140,19 @@ MotionModel::Report MotionModel::NextReport()
         reportedStops_ = stops_;
     return {AnyMoving() || settling, reportedStops_};
 }
+
+std::vector<std::string> MotionModel::Describe() const
+{
+    std::vector<std::string> lines;
+    for (int i = 1; i < kMotorCount; ++i) {
+        const Motor& m = motors_[i];
+        if (!m.moving && m.position == 0)
+            continue;
+        lines.push_back("motor " + std::to_string(i) + " moving " + std::to_string(int(m.moving)) + " endless " +
+                        std::to_string(int(m.endless)) + " position " + std::to_string(m.position) + " target " +
+                        std::to_string(m.target) + " speed " + std::to_string(m.speed));
+    }
+    lines.push_back("stops " + std::to_string(stops_) + " reported " + std::to_string(reportedStops_) +
+                    " steady_frames " + std::to_string(steadyFrames_) + " stalled " + std::to_string(int(stalled_)));
+    return lines;
+}

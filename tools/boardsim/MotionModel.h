@@ -3,6 +3,8 @@
 // runs, with the origin sensors that follow from the positions.
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class MotionModel {
 public:
@@ -44,6 +46,9 @@ public:
         uint32_t stops;
     };
     Report NextReport();
+    // "motor <id> moving <0|1> endless <0|1> position <p> target <t> speed <s>" for each motor that
+    // is moving or away from 0, and the settling of the reported stops.
+    std::vector<std::string> Describe() const;
 
 private:
     struct Motor {
