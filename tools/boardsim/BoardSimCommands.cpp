@@ -150,11 +150,11 @@ void BoardSim::PerformCommand(const uint8_t* frame, size_t length, uint32_t comm
     case 6:
         if (_Message* m = Msg("参数设置")) {
             codec_.decode_msg(m, frame, length);
-            motion_.SetProfile(int(codec_.getParmentValue(m, "motorid")), codec_.getParmentValue(m, "maxspeed"));
-            NoteMotion("profile motor " + std::to_string(int(codec_.getParmentValue(m, "motorid"))) + " maxspeed " +
-                       std::to_string(codec_.getParmentValue(m, "maxspeed")), now);
-            profiles_.push_back({int(codec_.getParmentValue(m, "motorid")), codec_.getParmentValue(m, "maxspeed"),
-                                 codec_.getParmentValue(m, "minspeed"), codec_.getParmentValue(m, "acctime")});
+            const MotorProfile profile{int(codec_.getParmentValue(m, "motorid")), codec_.getParmentValue(m, "maxspeed"),
+                                       codec_.getParmentValue(m, "minspeed"), codec_.getParmentValue(m, "acctime")};
+            motion_.SetProfile(profile.motor, profile.maxSpeed);
+            NoteMotion("profile motor " + std::to_string(profile.motor) + " maxspeed " + std::to_string(profile.maxSpeed), now);
+            profiles_.push_back(profile);
         }
         return;
     case 13:
