@@ -64,11 +64,8 @@ function(zorvik_resources target)
   # An object library: its registrations must reach the link even though no code names them.
   add_library(${target}_objects OBJECT ${sources})
   target_include_directories(${target}_objects PRIVATE ${PROJECT_SOURCE_DIR})
-  if(ZORVIK_UNITY)
-    # Each file is a small array and one call: compiled 32 to a batch, not one compiler run each.
-    set_target_properties(${target}_objects PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-      UNITY_BUILD_BATCH_SIZE 32)
-  endif()
+  # Each file is a small array and one call: compiled 32 to a batch, not one compiler run each.
+  zorvik_unity(${target}_objects ROOT ${PROJECT_BINARY_DIR} BATCH 32)
   add_library(${target} INTERFACE)
   target_link_libraries(${target} INTERFACE platform_res $<TARGET_OBJECTS:${target}_objects>)
   add_dependencies(${target} ${target}_objects)

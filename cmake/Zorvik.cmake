@@ -17,7 +17,7 @@ endfunction()
 # batch instead of once per file. The files of a target share translation units: two files of a
 # target must not define the same name at file scope (a static helper, a type or function in an
 # anonymous namespace), nor leave a using-directive or a macro that changes the next file. A clash
-# shows as an error in <build>/<folder>/CMakeFiles/<target>.dir/Unity/unity_<n>_cxx.cxx (the
+# shows as an error in <build>/<folder>/CMakeFiles/<target>.dir/Unity/unity_<n>.cpp (the
 # file lists its batch); rename one of the two names, or list the file in cmake/unity-skip.txt,
 # which compiles it on its own. -DZORVIK_UNITY=OFF compiles every file on its own (that also checks
 # that each file includes what it uses); -DZORVIK_UNITY_BATCH=0 puts each target in one batch, which
@@ -29,20 +29,71 @@ set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEP
   ${CMAKE_CURRENT_LIST_DIR}/unity-skip.txt)
 set(ZORVIK_UNITY_SKIP ${_zorvik_unity_skip} CACHE INTERNAL "")
 
+# zorvik_unity(<target> [ROOT <folder>] [BATCH <files>])
+# Batches the target's .cpp files below ROOT (the source tree; the build tree for generated files).
+# The batches are our own files, not CMake's UNITY_BUILD: that includes each source by its absolute
+# path, so no two clones compile the same text and the compiler cache must preprocess every batch
+# to find it. Ours name each source by its path below ROOT, which is on the include path.
 function(zorvik_unity target)
   if(NOT ZORVIK_UNITY)
     return()
   endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-    UNITY_BUILD_BATCH_SIZE ${ZORVIK_UNITY_BATCH})
+  cmake_parse_arguments(A "" "ROOT;BATCH" "" ${ARGN})
+  set(root ${PROJECT_SOURCE_DIR})
+  if(A_ROOT)
+    set(root ${A_ROOT})
+  endif()
+  set(size ${ZORVIK_UNITY_BATCH})
+  if(A_BATCH)
+    set(size ${A_BATCH})
+  endif()
   get_target_property(srcs ${target} SOURCES)
+  get_target_property(target_dir ${target} SOURCE_DIR)
+  set(members "")
   foreach(src ${srcs})
-    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE abs)
-    cmake_path(RELATIVE_PATH abs BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE rel)
-    if(rel IN_LIST ZORVIK_UNITY_SKIP)
-      set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${target_dir} NORMALIZE OUTPUT_VARIABLE abs)
+    cmake_path(IS_PREFIX root "${abs}" NORMALIZE in_tree)
+    # A build folder inside the clone is not source; a file may ask to be compiled on its own.
+    cmake_path(IS_PREFIX PROJECT_BINARY_DIR "${abs}" NORMALIZE in_build)
+    get_source_file_property(alone ${abs} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+    if(NOT in_tree OR NOT abs MATCHES "\\.cpp$" OR alone OR (in_build AND NOT root STREQUAL PROJECT_BINARY_DIR))
+      continue()
+    endif()
+    cmake_path(RELATIVE_PATH abs BASE_DIRECTORY ${root} OUTPUT_VARIABLE rel)
+    if(NOT rel IN_LIST ZORVIK_UNITY_SKIP)
+      list(APPEND members ${rel})
     endif()
   endforeach()
+  list(LENGTH members count)
+  if(count LESS 2)
+    return()
+  endif()
+  if(size LESS 1)
+    set(size ${count})
+  endif()
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/Unity)
+  set(batches "")
+  set(text "")
+  set(n 0)
+  set(index 0)
+  foreach(rel ${members})
+    string(APPEND text "#include \"${rel}\"\n")
+    set_source_files_properties(${root}/${rel} TARGET_DIRECTORY ${target}
+      PROPERTIES HEADER_FILE_ONLY ON)
+    math(EXPR n "${n} + 1")
+    list(LENGTH batches done)
+    math(EXPR left "${count} - ${done} * ${size} - ${n}")
+    if(n EQUAL size OR left EQUAL 0)
+      # Written only when the list changes, so a new configure rebuilds nothing.
+      file(CONFIGURE OUTPUT ${dir}/unity_${index}.cpp CONTENT "/* generated: ${target}, batch ${index} */\n${text}" @ONLY)
+      list(APPEND batches ${dir}/unity_${index}.cpp)
+      math(EXPR index "${index} + 1")
+      set(text "")
+      set(n 0)
+    endif()
+  endforeach()
+  target_sources(${target} PRIVATE ${batches})
+  target_include_directories(${target} PRIVATE ${root})
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # gcc takes every file a batch includes for a header and warns when a class there derives from
     # one in an anonymous namespace (each test fixture does): true of headers only.
@@ -147,7 +198,8 @@ function(zorvik_whole_suite binary kind shards realtime props)
 endfunction()
 
 # zorvik_test(<name> [LIBS libs...] [LABEL unit|integration|gui] [LOCK resource] [TSAN]
-#             [TSAN_SHARDS n] [TSAN_SKIP Suite.Case...] [REALTIME Suite.Case...])
+#             [TSAN_SHARDS n] [TSAN_SKIP Suite.Case...] [TSAN_ONLY Suite.Case...]
+#             [REALTIME Suite.Case...])
 # Builds every .cpp of the calling tests/ folder into test_<name> and registers each test case
 # with ctest under the label. TSAN marks a thread-heavy suite that CI also runs under
 # ThreadSanitizer: in a build with ZORVIK_SANITIZE=thread the whole binary is one more ctest test,
@@ -155,7 +207,8 @@ endfunction()
 # processes (test_<name>_tsan_<i>, GoogleTest's own sharding), each still many cases long. TSAN_SKIP
 # names cases (GoogleTest patterns) the TSan run leaves out: those that compute on one thread, and
 # sweeps of many inputs through threads that another case of the suite runs under ThreadSanitizer
-# (they still run in the other builds). The
+# (they still run in the other builds). TSAN_ONLY names the only cases it runs, for a suite whose
+# code starts no thread of its own: the cases that call it from several threads. The
 # target tests_<label> (tests_unit, tests_tsan, ...) builds the binaries of one label and nothing
 # else. REALTIME names the cases
 # (Suite.Case, as ctest lists them) whose point is real time (a link's time-out, a pace):
@@ -165,7 +218,7 @@ endfunction()
 # per case spent most of the stage starting processes. ASAN_SHARDS splits a long suite as
 # TSAN_SHARDS does; its realtime cases still run one to a process, after the others.
 function(zorvik_test name)
-  cmake_parse_arguments(A "TSAN" "LABEL;LOCK;TSAN_SHARDS;ASAN_SHARDS" "LIBS;REALTIME;TSAN_SKIP" ${ARGN})
+  cmake_parse_arguments(A "TSAN" "LABEL;LOCK;TSAN_SHARDS;ASAN_SHARDS" "LIBS;REALTIME;TSAN_SKIP;TSAN_ONLY" ${ARGN})
   if(NOT A_LABEL)
     set(A_LABEL unit)
   endif()
@@ -221,7 +274,10 @@ function(zorvik_test name)
       # show, and ThreadSanitizer's own helper thread, started at the first thread, is there for
       # the cases that count threads, as in any longer run. ctest runs the suites side by side.
       set(tsan_args --gtest_brief=1)
-      if(A_TSAN_SKIP)
+      if(A_TSAN_ONLY)
+        list(JOIN A_TSAN_ONLY ":" only)
+        list(APPEND tsan_args "--gtest_filter=${only}")
+      elseif(A_TSAN_SKIP)
         list(JOIN A_TSAN_SKIP ":" skipped)
         list(APPEND tsan_args "--gtest_filter=-${skipped}")
       endif()

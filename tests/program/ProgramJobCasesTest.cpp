@@ -336,6 +336,8 @@ TEST_F(ProgramJobCases, TheInkOrderPagesOkKeepsTheBoardsInkSequence)
     ASSERT_EQ(before, (std::vector<long>{0, 1, 2, 3}));
     QPointer<QWidget> option = OnUi<QWidget*>([] { return MainControl(QStringLiteral("Toolbar_Option")); });
     ASSERT_TRUE(option);
+    // The cancelled job before may still be ending (its moves home), with the toolbar greyed out.
+    ASSERT_TRUE(WaitUntil([option] { return option && option->isEnabled(); }, 60)) << "the wizard's button stays greyed out";
     Click(option);
     QPointer<QWidget> wizard;
     ASSERT_TRUE(WaitUntil([&wizard] { return !(wizard = TopLevelWithTitle(QStringLiteral("设置向导"))).isNull(); }, 120))
