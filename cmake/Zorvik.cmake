@@ -30,10 +30,11 @@ set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEP
 set(ZORVIK_UNITY_SKIP ${_zorvik_unity_skip} CACHE INTERNAL "")
 
 # zorvik_unity(<target> [ROOT <folder>] [BATCH <files>])
-# Batches the target's .cpp files below ROOT (the source tree; the build tree for generated files).
-# The batches are our own files, not CMake's UNITY_BUILD: that includes each source by its absolute
-# path, so no two clones compile the same text and the compiler cache must preprocess every batch
-# to find it. Ours name each source by its path below ROOT, which is on the include path.
+# Batches the target's .cpp files below ROOT (the source tree; the build tree for generated files),
+# once the whole tree is configured, so that sources a folder adds to the target later are batched
+# too. The batches are our own files, not CMake's UNITY_BUILD: that includes each source by its
+# absolute path, so no two clones compile the same text and the compiler cache must preprocess every
+# batch to find it. Ours name each source by its path below ROOT, which is on the include path.
 function(zorvik_unity target)
   if(NOT ZORVIK_UNITY)
     return()
@@ -47,8 +48,28 @@ function(zorvik_unity target)
   if(A_BATCH)
     set(size ${A_BATCH})
   endif()
+  get_property(targets GLOBAL PROPERTY ZORVIK_UNITY_TARGETS)
+  if(NOT targets)
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL zorvik_unity_all)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY ZORVIK_UNITY_TARGETS "${target}|${root}|${size}")
+endfunction()
+
+function(zorvik_unity_all)
+  get_property(targets GLOBAL PROPERTY ZORVIK_UNITY_TARGETS)
+  foreach(entry ${targets})
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 target)
+    list(GET parts 1 root)
+    list(GET parts 2 size)
+    zorvik_unity_batches(${target} ${root} ${size})
+  endforeach()
+endfunction()
+
+function(zorvik_unity_batches target root size)
   get_target_property(srcs ${target} SOURCES)
   get_target_property(target_dir ${target} SOURCE_DIR)
+  get_target_property(binary_dir ${target} BINARY_DIR)
   set(members "")
   foreach(src ${srcs})
     cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${target_dir} NORMALIZE OUTPUT_VARIABLE abs)
@@ -71,21 +92,21 @@ function(zorvik_unity target)
   if(size LESS 1)
     set(size ${count})
   endif()
-  set(dir ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/Unity)
+  set(dir ${binary_dir}/CMakeFiles/${target}.dir/Unity)
   set(batches "")
   set(text "")
   set(n 0)
   set(index 0)
   foreach(rel ${members})
     string(APPEND text "#include \"${rel}\"\n")
-    set_source_files_properties(${root}/${rel} TARGET_DIRECTORY ${target}
-      PROPERTIES HEADER_FILE_ONLY ON)
+    set_source_files_properties(${root}/${rel} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
     math(EXPR n "${n} + 1")
     list(LENGTH batches done)
     math(EXPR left "${count} - ${done} * ${size} - ${n}")
     if(n EQUAL size OR left EQUAL 0)
       # Written only when the list changes, so a new configure rebuilds nothing.
-      file(CONFIGURE OUTPUT ${dir}/unity_${index}.cpp CONTENT "/* generated: ${target}, batch ${index} */\n${text}" @ONLY)
+      file(CONFIGURE OUTPUT ${dir}/unity_${index}.cpp
+        CONTENT "/* generated: ${target}, batch ${index} */\n${text}" @ONLY)
       list(APPEND batches ${dir}/unity_${index}.cpp)
       math(EXPR index "${index} + 1")
       set(text "")
