@@ -259,6 +259,9 @@ function(zorvik_test name)
     # the headers come precompiled).
     target_precompile_headers(test_${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   endif()
+  if(name IN_LIST ZORVIK_COMPUTE_TESTS)
+    target_compile_options(test_${name} PRIVATE ${ZORVIK_COMPUTE_OPTIONS})
+  endif()
   zorvik_warnings(test_${name})
   zorvik_unity(test_${name})
   # Tests that share something outside the process (LOCK name) never run at the same time; every
