@@ -24,6 +24,12 @@ public:
 
     int32_t State(PanelKey key) const { return states_[size_t(key)].load(); }
     void SetState(PanelKey key, int32_t value) { states_[size_t(key)] = value; }
+    // Drops a press still held (1 -> 0; its release still ends in 2) and leaves a release (2) for
+    // its consumer, in one step: a release the status thread reports meanwhile is not lost.
+    void ClearIfHeld(PanelKey key) {
+        int32_t held = 1;
+        states_[size_t(key)].compare_exchange_strong(held, 0);
+    }
     // Raw levels of key bits 22, 21, 18 and 17 (left, right, up, down jog), in that order.
     uint8_t JogLevel(int i) const { return jog_[size_t(i)].load(); }
 

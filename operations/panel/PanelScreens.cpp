@@ -197,14 +197,9 @@ void PanelScreens::PanelPrintScreen()
         lines.text[0] = PickLangString("暂停", "Pause");
         host_.PanelJogKeys();
         // Releases this cycle could not act on stay for the next one: a continue tapped while the
-        // pause was still being carried out, a jog key let go while its jog was being started.
-        std::vector<PanelKey> released;
-        for (PanelKey key : {PanelKey::printPause, PanelKey::left, PanelKey::right})
-            if (keys->State(key) == 2)
-                released.push_back(key);
-        ResetLedDisplay(*keys, state);
-        for (PanelKey key : released)
-            keys->SetState(key, 2);
+        // pause was still being carried out, a jog key let go while its jog was being started, or
+        // let go while this reset runs (the status thread reports it any time).
+        ResetLedDisplay(*keys, state, {PanelKey::printPause, PanelKey::left, PanelKey::right});
     } else {
         refreshDivisor_ = kPrintingDivisor;
         keys->SetState(PanelKey::confirm, 0);

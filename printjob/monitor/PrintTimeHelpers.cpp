@@ -1,5 +1,6 @@
 #include "printjob/monitor/PrintTimeHelpers.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "boardlink/link/PanelKeys.h"
@@ -31,12 +32,16 @@ std::string FormatTrimText(double value)
     return text;
 }
 
-void ResetLedDisplay(PanelKeys& keys, MachineState& state)
+void ResetLedDisplay(PanelKeys& keys, MachineState& state, std::initializer_list<PanelKey> keepReleases)
 {
     for (PanelKey key : {PanelKey::up, PanelKey::down, PanelKey::left, PanelKey::right, PanelKey::printPause,
                          PanelKey::printCancel, PanelKey::confirm, PanelKey::cleanPrinters, PanelKey::orgin,
-                         PanelKey::cut, PanelKey::menu})
-        keys.SetState(key, 0);
+                         PanelKey::cut, PanelKey::menu}) {
+        if (std::find(keepReleases.begin(), keepReleases.end(), key) != keepReleases.end())
+            keys.ClearIfHeld(key);
+        else
+            keys.SetState(key, 0);
+    }
     state.panelCancelConfirm = 0;
 }
 

@@ -2,10 +2,12 @@
 // Small operations the job routine and the pass loop use while a job runs: the toolbar's enabled
 // state during printing, the trim field text, the panel key reset and the cleaning status text.
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 struct MachineState;
 class PanelKeys;
+enum class PanelKey;
 
 // Enables or disables a main-window control by name (posted to the UI thread).
 using EnableByName = std::function<void(const std::string& name, bool enable)>;
@@ -19,7 +21,8 @@ void RefreshPrintToolbar(const MachineState& state, const EnableByName& enable);
 std::string FormatTrimText(double value);
 
 // Drops every pending panel key press except the quality key's, and the panel's cancel question.
-void ResetLedDisplay(PanelKeys& keys, MachineState& state);
+// The keys in `keepReleases` keep a release not yet acted on (only a held press is dropped).
+void ResetLedDisplay(PanelKeys& keys, MachineState& state, std::initializer_list<PanelKey> keepReleases = {});
 
 // The "statusled" text: "Clean" / "清洗" while cleaning; else "Ready" or `readyText` (string 193
 // in the thread's language) on a Chinese interface.

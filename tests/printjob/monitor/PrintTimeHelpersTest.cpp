@@ -61,6 +61,31 @@ TEST(PanelKeyReset, AQualityPressStaysAndEveryOtherIsDropped) {
     EXPECT_EQ(state.panelCancelConfirm.load(), 0);
 }
 
+// The paused panel screen keeps the jog and pause keys' releases through its reset: a release the
+// status thread reports just before the reset is not lost (the jog would never be let go), and a
+// key still held loses its press but still ends in a release.
+TEST(PanelKeyReset, KeptKeysKeepTheirReleaseAndAHeldKeyStillEndsInOne) {
+    constexpr uint32_t kNothingHeld = 0xFFFFFFFFu;  // keys are active low
+    constexpr uint32_t kLeftHeld = kNothingHeld & ~(1u << 22);
+    PanelKeys keys;
+    MachineState state;
+    keys.Update(kLeftHeld);
+    keys.Update(kNothingHeld);
+    ASSERT_EQ(keys.State(PanelKey::left), 2);
+    keys.SetState(PanelKey::printCancel, 2);
+    ResetLedDisplay(keys, state, {PanelKey::printPause, PanelKey::left, PanelKey::right});
+    EXPECT_EQ(keys.State(PanelKey::left), 2);
+    EXPECT_EQ(keys.State(PanelKey::printCancel), 0);
+
+    keys.SetState(PanelKey::left, 0);
+    keys.Update(kLeftHeld);
+    ASSERT_EQ(keys.State(PanelKey::left), 1);
+    ResetLedDisplay(keys, state, {PanelKey::printPause, PanelKey::left, PanelKey::right});
+    EXPECT_EQ(keys.State(PanelKey::left), 0);
+    keys.Update(kNothingHeld);
+    EXPECT_EQ(keys.State(PanelKey::left), 2);
+}
+
 TEST(PrintTimeTexts, CleaningStatusAndTrim) {
     EXPECT_EQ(CleaningStatusText(true, true, "就绪"), "Clean");
     EXPECT_EQ(CleaningStatusText(true, false, "就绪"), "清洗");
