@@ -118,12 +118,23 @@ void JobDetailsPanel::ShowTaskPreviewImage()
     const int index = c_.ui.GetSelectedTaskIndex();
     if (index >= 0) {
         const std::u16string name = c_.ui.GetTaskNameW(index);
-        std::lock_guard<CriticalSection> hold(c_.jobs.Lock());
-        const int jobIndex = c_.jobs.FindTaskW(name);
-        const TaskInfo* job = c_.jobs.GetTask(jobIndex);
-        c_.currentJob = c_.jobs.GetJobId(jobIndex);
-        if (job != nullptr) {
-            const std::string path = JobPreviewImagePath(job->name, s_.selectedPrnChannel());
+        // Asked before the job list's lock is taken: a preview worker's answer comes from the UI
+        // thread, which may itself be waiting for that lock here.
+        const int channel = s_.selectedPrnChannel();
+        std::string jobName;
+        bool found = false;
+        {
+            std::lock_guard<CriticalSection> hold(c_.jobs.Lock());
+            const int jobIndex = c_.jobs.FindTaskW(name);
+            const TaskInfo* job = c_.jobs.GetTask(jobIndex);
+            c_.currentJob = c_.jobs.GetJobId(jobIndex);
+            if (job != nullptr) {
+                jobName = job->name;
+                found = true;
+            }
+        }
+        if (found) {
+            const std::string path = JobPreviewImagePath(jobName, channel);
             if (!path.empty())
                 SetPreviewPath(platform::Utf8ToUtf16(path));
         }

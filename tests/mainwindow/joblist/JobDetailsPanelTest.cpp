@@ -32,7 +32,19 @@ protected:
                 },
                 [this] { return blocked.load(); },
                 [](int, const std::string&) {},
-                [] { return 0; },
+                [this] {
+                    // The answer comes from the UI thread, which may be waiting for the job
+                    // list's lock: it must be free whenever the channel is asked.
+                    ++channelAsked;
+                    std::thread other([this] {
+                        if (jobs.Lock().try_lock())
+                            jobs.Lock().unlock();
+                        else
+                            ++channelAskedUnderTheLock;
+                    });
+                    other.join();
+                    return 0;
+                },
                 [this](const std::string&, const std::string& name) {
                     ++made;
                     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -57,6 +69,8 @@ protected:
     std::map<std::string, bool> enabled;
     std::atomic<bool> blocked{false};
     std::atomic<int> made{0};
+    std::atomic<int> channelAsked{0};
+    std::atomic<int> channelAskedUnderTheLock{0};
 };
 
 TEST_F(JobDetailsTest, TheDetailsOfAMetreByTwoMetreJobInEnglish)
@@ -109,6 +123,10 @@ TEST_F(JobDetailsTest, SelectingAJobWithoutPreviewsMakesThemOnce)
 
     panel->ShowSelectedTask();  // the images exist now: no worker
     EXPECT_EQ(panel->PreviewWorkersStarted(), 2);
+    // By the window and by the workers, the preview channel was asked with the job list free (a
+    // worker asking under the lock waited for a UI thread that waited for the lock: the window hung).
+    EXPECT_GT(channelAsked.load(), 2);
+    EXPECT_EQ(channelAskedUnderTheLock.load(), 0);
 
     blocked = true;  // a cleaning runs
     panel->ShowSelectedTask();
