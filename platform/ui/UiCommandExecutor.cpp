@@ -37,6 +37,12 @@ void UiCommandQueue::Execute(const UiCommand& command) {
     pendingRows_.erase(command.control);
     if (list == nullptr || !command.newRow) return;
     if (list->Add(command.newRow)) command.newRow->SetAttribute(u"style", u"listex_item_style");
+    // Texts posted for the row before its add was posted found no row when a tick ran them in
+    // between: the row takes the latest of each column now.
+    auto texts = shadow_.find(command.control);
+    if (texts != shadow_.end()) {
+      for (const auto& [column, text] : texts->second) command.newRow->SetText(column, text);
+    }
     return;
   }
   if (name == "alllistunselect" || name == "removealllistitem") {

@@ -131,6 +131,16 @@ TEST_F(DeferredUi, TextsQueuedForARowBeforeItsAddStillReachIt) {
   EXPECT_EQ(row->GetText(2), u"10.00 x 20.00");
 }
 
+TEST_F(DeferredUi, TextsQueuedForARowBeforeATickAndItsAddStillReachIt) {
+  auto row = MakeRow();
+  queue.PostSetListText(row->GetId(), 1, u"early.prn");
+  queue.RunQueuedUiCommands();  // a tick before the add was posted: no row to take the text yet
+  queue.PostAddListItem(row);
+  queue.RunQueuedUiCommands();
+  EXPECT_EQ(row->GetText(1), u"early.prn");
+  EXPECT_EQ(queue.GetTaskNameW(0), u"early.prn");
+}
+
 TEST_F(DeferredUi, UnknownCommandNamesDoNothing) {
   UiControl* start = Control(u"Toolbar_StartPrint");
   for (const char* name : {"Enable", "ENABLE", "enable ", "disable", "", "settextx"}) {
