@@ -1,6 +1,7 @@
 #include "mainwindow/joblist/JobDetailsPanel.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "common/FileIO.h"
 #include "common/LangText.h"
@@ -121,20 +122,17 @@ void JobDetailsPanel::ShowTaskPreviewImage()
         // Asked before the job list's lock is taken: a preview worker's answer comes from the UI
         // thread, which may itself be waiting for that lock here.
         const int channel = s_.selectedPrnChannel();
-        std::string jobName;
-        bool found = false;
+        std::optional<std::string> jobName;
         {
             std::lock_guard<CriticalSection> hold(c_.jobs.Lock());
             const int jobIndex = c_.jobs.FindTaskW(name);
             const TaskInfo* job = c_.jobs.GetTask(jobIndex);
             c_.currentJob = c_.jobs.GetJobId(jobIndex);
-            if (job != nullptr) {
+            if (job != nullptr)
                 jobName = job->name;
-                found = true;
-            }
         }
-        if (found) {
-            const std::string path = JobPreviewImagePath(jobName, channel);
+        if (jobName) {
+            const std::string path = JobPreviewImagePath(*jobName, channel);
             if (!path.empty())
                 SetPreviewPath(platform::Utf8ToUtf16(path));
         }
