@@ -178,6 +178,59 @@ function(zorvik_path_macros target)
   endforeach()
 endfunction()
 
+# zorvik_test_pch(<target> <compute>)
+# The GoogleTest headers, precompiled once per compiler and set of flags into a folder outside the
+# build (ZORVIK_PCH_DIR/<hash of them>) and kept there. Every test binary of every build and clone
+# with those flags then includes the same file, which the compiler cache hashes, so their objects
+# still come from the cache in another clone or run; a header CMake precompiles per target lives in
+# the build folder, holds its path, and is different in each clone. Without it each unity batch of
+# a sanitizer build parses them again (about 4 of a small batch's 5 s). The flags are the test
+# code's own, in their order (the compiler refuses a header precompiled with others: clang fails, gcc
+# warns with -Winvalid-pch). The test code is compiled with -fPIC throughout (Qt asks it of the
+# binaries that link it), so one header serves all; <compute> adds ZORVIK_COMPUTE_OPTIONS.
+function(zorvik_test_pch target compute)
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" type)
+  separate_arguments(flags UNIX_COMMAND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${type}}")
+  list(APPEND flags ${ZORVIK_COMPILE_OPTIONS} ${ZORVIK_SANITIZE_OPTIONS} ${ZORVIK_TEST_OPTIONS})
+  if(compute)
+    list(APPEND flags ${ZORVIK_COMPUTE_OPTIONS})
+  endif()
+  list(APPEND flags -fPIC -DGTEST_HAS_PTHREAD=1 ${CMAKE_CXX20_STANDARD_COMPILE_OPTION})
+  set(clang OFF)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(clang ON)
+    # Template instances made once in the header; no time stamp in it, which the cache requires.
+    list(APPEND flags -fpch-instantiate-templates -Xclang -fno-pch-timestamp)
+  endif()
+  # A new compiler or GoogleTest makes a new folder.
+  file(REAL_PATH ${CMAKE_CXX_COMPILER} compiler)
+  file(TIMESTAMP ${compiler} compiler_time "%s" UTC)
+  find_file(_zorvik_gtest_h gtest/gtest.h PATHS ${GTEST_INCLUDE_DIRS} /usr/include REQUIRED)
+  find_file(_zorvik_gmock_h gmock/gmock.h PATHS ${GTEST_INCLUDE_DIRS} /usr/include REQUIRED)
+  file(TIMESTAMP ${_zorvik_gtest_h} gtest_time "%s" UTC)
+  file(TIMESTAMP ${_zorvik_gmock_h} gmock_time "%s" UTC)
+  string(SHA1 key "${compiler};${compiler_time};${CMAKE_CXX_COMPILER_VERSION};${gtest_time};${gmock_time};${flags}")
+  string(SUBSTRING ${key} 0 16 key)
+  set(dir ${ZORVIK_PCH_DIR}/${key})
+  if(NOT TARGET zorvik_pch_${key})
+    list(JOIN flags "|" joined)
+    # Runs in every build (a look whether the file is there), so that a folder removed since is
+    # made again; the binaries are only ordered after it, not rebuilt.
+    add_custom_target(zorvik_pch_${key}
+      COMMAND ${CMAKE_COMMAND} -DDIR=${dir} -DCOMPILER=${CMAKE_CXX_COMPILER} -DCLANG=${clang}
+        -DFLAGS=${joined} -P ${PROJECT_SOURCE_DIR}/cmake/BuildPch.cmake
+      COMMENT "Precompiled GoogleTest headers: ${dir}" VERBATIM)
+  endif()
+  add_dependencies(${target} zorvik_pch_${key})
+  target_compile_options(${target} PRIVATE -fPIC -Winvalid-pch)
+  if(clang)
+    target_compile_options(${target} PRIVATE -include-pch ${dir}/gtest-all.h.pch)
+  else()
+    # gcc takes gtest-all.h.gch beside the header it is told to include.
+    target_compile_options(${target} PRIVATE -include ${dir}/gtest-all.h)
+  endif()
+endfunction()
+
 # zorvik_whole_suite(<binary> <kind> <shards> <realtime cases> <extra properties>)
 # The suite as <binary>_<kind>[_<i>] ctest tests of label unit, each one process of many cases
 # (GoogleTest's own sharding), writing GoogleTest's XML report to <build>/gtest-results/<binary>/
@@ -246,14 +299,16 @@ function(zorvik_test name)
   target_link_libraries(test_${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main pthread)
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   zorvik_paths(test_${name} ZORVIK_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
-  if(ZORVIK_TEST_PCH)
-    # Only for the sanitizer builds: the main build compiles each test file on its own, so it still
-    # checks the file's includes (and gcc 12 reports false -Warray-bounds hits in std::string when
-    # the headers come precompiled).
-    target_precompile_headers(test_${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-  endif()
+  set(compute OFF)
   if(name IN_LIST ZORVIK_COMPUTE_TESTS)
+    set(compute ON)
     target_compile_options(test_${name} PRIVATE ${ZORVIK_COMPUTE_OPTIONS})
+  endif()
+  if(ZORVIK_TEST_PCH)
+    # Only for the clang sanitizer build (scripts/test): the main build compiles each test file on
+    # its own, so it still checks the file's includes (and gcc 12 reports false -Warray-bounds hits
+    # in std::string when the headers come precompiled); gcc's TSan build compiled no faster so.
+    zorvik_test_pch(test_${name} ${compute})
   endif()
   zorvik_warnings(test_${name})
   zorvik_unity(test_${name})
