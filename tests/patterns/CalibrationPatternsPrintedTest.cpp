@@ -124,7 +124,7 @@ public:  // the cases' drawings reach these
 // One pattern of each family whose rows are all queued before its job starts, one-group forms.
 TEST_F(CalibrationPatternsPrinted, QueuedRowsAreTheDrawingAndTheMediaHoldsTheirDots)
 {
-    SKIP_FAMILY_PRINT_UNDER_TSAN();
+    SKIP_FAMILY_PRINT_UNDER_SANITIZERS();
     ASSERT_NO_FATAL_FAILURE(StartRig("A_B_2H_2G"));  // one group of two heads
     ASSERT_EQ(Heads(), 2);
     ASSERT_EQ(Groups(), 1);
@@ -169,7 +169,7 @@ TEST_F(CalibrationPatternsPrinted, QueuedRowsAreTheDrawingAndTheMediaHoldsTheirD
 // The grouped forms of the wave line and the horizontal position (two groups of one head).
 TEST_F(CalibrationPatternsPrinted, GroupedFormsPrintAsDrawn)
 {
-    SKIP_FAMILY_PRINT_UNDER_TSAN();
+    SKIP_FAMILY_PRINT_UNDER_SANITIZERS();
     ASSERT_NO_FATAL_FAILURE(StartRig("A_B_2H_1G"));
     ASSERT_EQ(Heads(), 2);
     ASSERT_EQ(Groups(), 2);
@@ -304,7 +304,7 @@ std::vector<std::vector<uint8_t>> QueuedWithRawRows(const platform::gfx::Bitmap&
 // block of the file (block f, sent rows 800 f on, on head H - 1 - f).
 TEST_F(CalibrationPatternsPrinted, VoltageTestFileRowsLandOnTheirHeads)
 {
-    SKIP_FAMILY_PRINT_UNDER_TSAN();
+    SKIP_FAMILY_PRINT_UNDER_SANITIZERS();
     ASSERT_NO_FATAL_FAILURE(StartRig("A_B_2H_2G"));
     CParamStore& store = window_->Store();
     const int H = Heads();

@@ -45,6 +45,15 @@
 #define SKIP_WIDE_PASS_PRINT_UNDER_SANITIZERS() (void)0
 #endif
 
+// The same under AddressSanitizer: the family and calibration prints were a third of the pattern
+// suite's time there, all through one path that the family print kept runs under it; the gcc run
+// (test_uninstrumented in CI) prints every one of them.
+#ifdef PATTERN_PRINT_UNDER_SANITIZER
+#define SKIP_FAMILY_PRINT_UNDER_SANITIZERS() GTEST_SKIP() << "one family print stands for the others under the sanitizers"
+#else
+#define SKIP_FAMILY_PRINT_UNDER_SANITIZERS() (void)0
+#endif
+
 #include <array>
 #include <cstdint>
 #include <functional>

@@ -167,7 +167,7 @@ TEST_P(PatternPrintedDots, MediaHoldsTheDotsOfTheDrawing)
 {
     const FamilyCase& c = GetParam();
     if (std::string(c.name) != kFamilies[0].name) {
-        SKIP_FAMILY_PRINT_UNDER_TSAN();
+        SKIP_FAMILY_PRINT_UNDER_SANITIZERS();
     }
     ASSERT_NO_FATAL_FAILURE(StartRig(c.printerType));
     const PatternPrint p = Print([&] { return Request(c.message, c.wParam, c.lParam); });
