@@ -1,6 +1,6 @@
-# Precompiles the GoogleTest headers into DIR once (see zorvik_test_pch in Zorvik.cmake) (once). A header already there is kept as it is: the compiler cache has hashed it into the
-# objects built on it. Several builds may make it at once: each compiles to a file of its own and
-# the first rename wins.
+# Precompiles the GoogleTest headers into DIR, once (see zorvik_test_pch in Zorvik.cmake). A header
+# already there is kept as it is: the compiler cache has hashed it into the objects built on it.
+# Several builds may make it at once: each compiles to a file of its own and the first rename wins.
 # -DDIR=<folder> -DCOMPILER=<c++> -DCLANG=ON|OFF -DFLAGS=<flags joined by |>
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" flags "${FLAGS}")

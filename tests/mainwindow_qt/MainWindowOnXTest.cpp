@@ -88,6 +88,9 @@ TEST_F(OnX, AddJobOpensTheFileDialogAndTheChosenJobIsListed)
     });
     QWidget* add = WidgetOf(u"Toolbar_AddJob");
     ASSERT_NE(add, nullptr);
+    // The button is off while the boards' link is down, and a click on it then does nothing: on a
+    // loaded machine the rig's boards may answer late.
+    ASSERT_TRUE(PumpUntil([&] { return add->isEnabled(); }, 60000)) << "the add-job button stayed off";
     QTest::mouseClick(add, Qt::LeftButton, Qt::NoModifier, add->rect().center());
     // Ceilings for a loaded machine: the dialog reads the folder, the job's header is read before it is listed.
     ASSERT_TRUE(PumpUntil([&] { return shown; }, 60000)) << "the file dialog did not open";
