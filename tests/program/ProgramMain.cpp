@@ -70,6 +70,32 @@ void StopAsSignalDoes()
 
 }  // namespace progtest
 
+namespace {
+// A failed run leaves the program's day logs and the boards' output beside the screenshots
+// (ZORVIK_SHOT_DIR, CI's artifacts), named by the first failed case, so that what the program did
+// on a loaded machine can be read afterwards.
+void KeepLogsOfFailure(const progtest::ProgramRig& rig)
+{
+    const char* shots = std::getenv("ZORVIK_SHOT_DIR");
+    if (shots == nullptr || *shots == '\0') return;
+    std::string name = "program";
+    const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+    for (int i = 0; i < unit.total_test_suite_count() && name == "program"; ++i) {
+        const testing::TestSuite& suite = *unit.GetTestSuite(i);
+        for (int j = 0; j < suite.total_test_count(); ++j) {
+            if (suite.GetTestInfo(j)->result()->Failed()) {
+                name = std::string(suite.name()) + "." + suite.GetTestInfo(j)->name();
+                break;
+            }
+        }
+    }
+    for (char& c : name)
+        if (c == '/') c = '_';
+    const std::string folder = std::string(shots) + "/logs-" + name + "-" + std::to_string(getpid());
+    if (rig.KeepLogs(folder)) std::printf("the program's day logs and the boards' output: %s\n", folder.c_str());
+}
+}  // namespace
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
@@ -130,6 +156,7 @@ int main(int argc, char** argv)
             std::printf("FAILED: the program ended with exit code %d\n", exitCode.load());
             result = 1;
         }
+        if (result != 0) KeepLogsOfFailure(rig);
         rig.TearDown();
         std::fflush(stdout);
         std::fflush(stderr);

@@ -295,6 +295,24 @@ int ProgramRig::DayLogLines(const std::string& text) const
     return count;
 }
 
+bool ProgramRig::KeepLogs(const std::string& folder) const
+{
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return false;
+    bool copied = false;
+    fs::copy(exeDir_ + "Log", fs::path(folder) / "Log", fs::copy_options::recursive, ec);
+    copied = !ec;
+    for (const auto& entry : fs::directory_iterator(root_, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("board", 0) != 0 || entry.path().extension() != ".out") continue;
+        std::error_code one;
+        fs::copy_file(entry.path(), fs::path(folder) / name, fs::copy_options::overwrite_existing, one);
+        copied = copied || !one;
+    }
+    return copied;
+}
+
 std::vector<std::string> ProgramRig::PanelLines(int board) const
 {
     std::vector<std::string> lines;

@@ -58,6 +58,9 @@ public:
     int DayLogLines(const std::string& text) const;
     // The display lines board k's panel was sent, each change in order ("0x80: 暂停").
     std::vector<std::string> PanelLines(int board) const;
+    // Copies the program's day logs and the boards' output into `folder` (for a failed run: the
+    // folders go with TearDown). False when nothing could be copied.
+    bool KeepLogs(const std::string& folder) const;
 
 private:
     bool Run(const std::vector<std::string>& argv);
