@@ -28,12 +28,23 @@ done
 export DISPLAY=":$(head -n 1 "$work/display")"
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-# openbox owns the screen once it has set its supporting-window property; the tests start then (or
-# without it, if openbox has ended).
+# openbox owns the screen once it has set its supporting-window property; the tests start then.
+# On a loaded machine openbox has been seen to end at once, unable to open the display the server
+# had just announced: it is started again while the server runs (the tests without a window
+# manager would fail in ways that hide why).
+wm_tries=0
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
-  kill -0 "$wm_pid" 2>/dev/null || { echo "openbox ended:"; cat "$work/openbox.log"; break; }
+  if [ -z "$wm_pid" ] || ! kill -0 "$wm_pid" 2>/dev/null; then
+    if [ -n "$wm_pid" ]; then
+      wait "$wm_pid" 2>/dev/null
+      echo "openbox ended (try $wm_tries):"; cat "$work/openbox.log"
+    fi
+    kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb ended:"; cat "$work/xvfb.log"; exit 1; }
+    [ "$wm_tries" -lt 5 ] || { echo "openbox did not start; Xvfb:"; cat "$work/xvfb.log"; exit 1; }
+    wm_tries=$((wm_tries + 1))
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+  fi
   sleep 0.1
 done
 # A stop request (ctest's time-out) reaches the test, which removes its boards and links.
