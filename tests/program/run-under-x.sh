@@ -31,9 +31,11 @@ export QT_QPA_PLATFORM=xcb
 # openbox owns the screen once it has set its supporting-window property; the tests start then.
 # On a loaded machine openbox has been seen to end at once, unable to open the display the server
 # had just announced: it is started again while the server runs (the tests without a window
-# manager would fail in ways that hide why).
+# manager would fail in ways that hide why). Each look is bounded: a connection the server took
+# while openbox held it grabbed at its start was never served (xprop waited 11 minutes), so a look
+# that does not answer is given up and made again on a new connection.
 wm_tries=0
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+until timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
   if [ -z "$wm_pid" ] || ! kill -0 "$wm_pid" 2>/dev/null; then
     if [ -n "$wm_pid" ]; then
       wait "$wm_pid" 2>/dev/null
