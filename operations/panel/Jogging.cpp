@@ -70,8 +70,11 @@ bool Jogging::IsYMoving()
 bool Jogging::XPressRefused(const std::string& control)
 {
     MachineState& s = host_.State();
+    // While a pause is carried out its procedure checks the carriage and homes it, holding the
+    // status cycle (and with it the panel's key releases) until the X motor stands: a jog started
+    // then would run on after its key is let go.
     return !host_.IsControlEnabled(control) || host_.Motion().IsMotionBusy() != 0 ||
-           host_.Motion().IsInkStackHoming() || s.capBusy.load() != 0;
+           host_.Motion().IsInkStackHoming() || s.capBusy.load() != 0 || s.pauseBusy.load() != 0;
 }
 
 bool Jogging::RestoreAfterXRelease()

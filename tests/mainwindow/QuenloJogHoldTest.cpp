@@ -1,6 +1,6 @@
 // Press-and-hold moves of the built window under its own timer: the timer's stop-on-release leaves
 // a move alone while its toolbar button is held, and a manual feed switch's move while the switch
-// holds it.
+// holds it; no X jog starts while a pause is being carried out.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +9,7 @@
 
 #include "QuenloFixture.h"
 #include "boardlink/link/Cwinpcap.h"
+#include "boardlink/motion/MachineState.h"
 #include "common/FileIO.h"
 #include "common/LogFile.h"
 #include "operations/supervision/MachineMonitors.h"
@@ -52,6 +53,39 @@ TEST_F(QuenloJogHold, TimerLeavesAYMoveAloneWhileItsButtonIsHeld)
     EXPECT_TRUE(sims_[0]->MotorMoving(2));
     window_->OnJogButtonEvent("Toolbar_MoveUp_Y", "mouseup");
     EXPECT_TRUE(Eventually([this] { return !sims_[0]->MotorMoving(2); }));
+}
+
+// A pause being carried out homes the carriage and holds the status cycle, which takes the panel's
+// key releases, until the X motor stands: an X jog pressed then does not start; once the pause is
+// carried out the same press jogs and its release stops it.
+TEST_F(QuenloJogHold, NoXJogStartsWhileAPauseIsBeingCarriedOut)
+{
+    Start();
+    ASSERT_TRUE(Eventually([this] {
+        std::lock_guard<platform::ui::ModelLock> guard(window_->Window().Lock());
+        platform::ui::UiControl* left = window_->Window().FindControl(u"Toolbar_MoveLeft");
+        return left != nullptr && left->IsEnabled();
+    }));
+    MachineState& state = window_->State();
+    state.pauseBusy = 1;
+    window_->OnJogButtonEvent("Toolbar_MoveLeft", "mousedown");
+    EXPECT_EQ(state.jogRunning.load(), 0);
+    EXPECT_EQ(ReadTextFile(GetDayLogPath()).find("x向左移动"), std::string::npos);
+    window_->OnJogButtonEvent("Toolbar_MoveLeft", "mouseup");
+    EXPECT_FALSE(sims_[0]->MotorMoving(1));
+
+    state.pauseBusy = 0;
+    ASSERT_TRUE(Eventually([this] {
+        std::lock_guard<platform::ui::ModelLock> guard(window_->Window().Lock());
+        platform::ui::UiControl* left = window_->Window().FindControl(u"Toolbar_MoveLeft");
+        return left != nullptr && left->IsEnabled();
+    }));
+    window_->OnJogButtonEvent("Toolbar_MoveLeft", "mousedown");
+    EXPECT_EQ(state.jogRunning.load(), 1);
+    EXPECT_TRUE(Eventually([this] { return sims_[0]->MotorMoving(1); }));
+    window_->OnJogButtonEvent("Toolbar_MoveLeft", "mouseup");
+    EXPECT_TRUE(Eventually([this] { return !sims_[0]->MotorMoving(1); }));
+    EXPECT_TRUE(Eventually([&state] { return state.jogRunning.load() == 0; }));
 }
 
 TEST_F(QuenloJogHold, TimerLeavesAFeedSwitchMoveAlone)

@@ -358,9 +358,13 @@ TEST_F(ProgramJob, JoggingDuringAToolbarPauseFromTheToolbarAndThePanel)
     QPointer<QWidget> left = control("Toolbar_MoveLeft");
     ASSERT_TRUE(pause && left);
     ASSERT_TRUE(WaitUntil([pause] { return pause && pause->isEnabled(); }, 30)) << "pause stays greyed out";
+    const int pausesDone = Rig().DayLogLines("打印暂停操作结束！");
     Click(pause);
     EXPECT_TRUE(BoardsSettle(3, 30)) << "the passes go on after pause";
     const long paused = Rig().TotalFigure("passes");
+    // The machine takes no X jog until the pause is carried out (the carriage checked at its origin).
+    ASSERT_TRUE(Eventually([pausesDone] { return Rig().DayLogLines("打印暂停操作结束！") > pausesDone; }, 60))
+        << "the pause was not carried out";
 
     // The buttons the pause gives the operator; the names of those greyed out.
     const char* const usable[] = {"Toolbar_Pause", "Toolbar_MoveLeft", "Toolbar_MoveRight", "Toolbar_GotoOrigin_X",
