@@ -19,6 +19,13 @@ namespace {
 
 class QuenloJogHold : public QuenloTest {
 protected:
+    bool ControlEnabled(const char16_t* name)
+    {
+        std::lock_guard<platform::ui::ModelLock> guard(window_->Window().Lock());
+        platform::ui::UiControl* control = window_->Window().FindControl(name);
+        return control != nullptr && control->IsEnabled();
+    }
+
     void Start(const std::string& printer = "A_B_1H_1G")
     {
         WriteExeFile("printerdef.txt", printer);
@@ -34,11 +41,7 @@ protected:
         window_->SetUiReady();
         window_->RefreshToolbar();
         ASSERT_TRUE(window_->IsPaperPresent());
-        ASSERT_TRUE(Eventually([this] {
-            std::lock_guard<platform::ui::ModelLock> guard(window_->Window().Lock());
-            platform::ui::UiControl* up = window_->Window().FindControl(u"Toolbar_MoveUp_Y");
-            return up != nullptr && up->IsEnabled();
-        }));
+        ASSERT_TRUE(Eventually([this] { return ControlEnabled(u"Toolbar_MoveUp_Y"); }));
     }
 };
 
@@ -61,11 +64,7 @@ TEST_F(QuenloJogHold, TimerLeavesAYMoveAloneWhileItsButtonIsHeld)
 TEST_F(QuenloJogHold, NoXJogStartsWhileAPauseIsBeingCarriedOut)
 {
     Start();
-    ASSERT_TRUE(Eventually([this] {
-        std::lock_guard<platform::ui::ModelLock> guard(window_->Window().Lock());
-        platform::ui::UiControl* left = window_->Window().FindControl(u"Toolbar_MoveLeft");
-        return left != nullptr && left->IsEnabled();
-    }));
+    ASSERT_TRUE(Eventually([this] { return ControlEnabled(u"Toolbar_MoveLeft"); }));
     MachineState& state = window_->State();
     state.pauseBusy = 1;
     window_->OnJogButtonEvent("Toolbar_MoveLeft", "mousedown");
@@ -75,11 +74,7 @@ TEST_F(QuenloJogHold, NoXJogStartsWhileAPauseIsBeingCarriedOut)
     EXPECT_FALSE(sims_[0]->MotorMoving(1));
 
     state.pauseBusy = 0;
-    ASSERT_TRUE(Eventually([this] {
-        std::lock_guard<platform::ui::ModelLock> guard(window_->Window().Lock());
-        platform::ui::UiControl* left = window_->Window().FindControl(u"Toolbar_MoveLeft");
-        return left != nullptr && left->IsEnabled();
-    }));
+    ASSERT_TRUE(Eventually([this] { return ControlEnabled(u"Toolbar_MoveLeft"); }));
     window_->OnJogButtonEvent("Toolbar_MoveLeft", "mousedown");
     EXPECT_EQ(state.jogRunning.load(), 1);
     EXPECT_TRUE(Eventually([this] { return sims_[0]->MotorMoving(1); }));
