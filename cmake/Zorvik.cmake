@@ -266,7 +266,7 @@ endfunction()
 
 # zorvik_test(<name> [LIBS libs...] [LABEL unit|integration|gui] [LOCK resource] [TSAN]
 #             [TSAN_SHARDS n] [TSAN_SKIP Suite.Case...] [TSAN_ONLY Suite.Case...]
-#             [REALTIME Suite.Case...])
+#             [TSAN_SOURCES files...] [TSAN_WAITS] [REALTIME Suite.Case...])
 # Builds every .cpp of the calling tests/ folder into test_<name> and registers each test case
 # with ctest under the label. TSAN marks a thread-heavy suite that CI also runs under
 # ThreadSanitizer: in a build with ZORVIK_SANITIZE=thread the whole binary is one more ctest test,
@@ -275,8 +275,11 @@ endfunction()
 # names cases (GoogleTest patterns) the TSan run leaves out: those that compute on one thread, and
 # sweeps of many inputs through threads that another case of the suite runs under ThreadSanitizer
 # (they still run in the other builds). TSAN_ONLY names the only cases it runs, for a suite whose
-# code starts no thread of its own: the cases that call it from several threads. The
-# target tests_<label> (tests_unit, tests_tsan, ...) builds the binaries of one label and nothing
+# code starts no thread of its own: the cases that call it from several threads. TSAN_SOURCES
+# names the only files (of the folder) a ThreadSanitizer build compiles into it: those that hold
+# the cases it runs there, and their helpers. TSAN_WAITS marks a suite that under ThreadSanitizer
+# mostly waits (on timers and simulated boards): the other suites run one to a core, it beside
+# them. The target tests_<label> (tests_unit, tests_tsan, ...) builds the binaries of one label and nothing
 # else. REALTIME names the cases
 # (Suite.Case, as ctest lists them) whose point is real time (a link's time-out, a pace):
 # they get the label realtime besides their own (ctest -L realtime, -LE realtime).
@@ -285,11 +288,16 @@ endfunction()
 # per case spent most of the stage starting processes. ASAN_SHARDS splits a long suite as
 # TSAN_SHARDS does; its realtime cases still run one to a process, after the others.
 function(zorvik_test name)
-  cmake_parse_arguments(A "TSAN" "LABEL;LOCK;TSAN_SHARDS;ASAN_SHARDS" "LIBS;REALTIME;TSAN_SKIP;TSAN_ONLY" ${ARGN})
+  cmake_parse_arguments(A "TSAN;TSAN_WAITS" "LABEL;LOCK;TSAN_SHARDS;ASAN_SHARDS"
+    "LIBS;REALTIME;TSAN_SKIP;TSAN_ONLY;TSAN_SOURCES" ${ARGN})
   if(NOT A_LABEL)
     set(A_LABEL unit)
   endif()
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(A_TSAN_SOURCES AND ZORVIK_SANITIZE MATCHES "thread")
+    list(TRANSFORM A_TSAN_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE srcs)
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   if(NOT srcs)
     # A test folder whose first sources are still being written must not break the whole tree.
     message(STATUS "test_${name}: no sources yet, skipped")
@@ -353,17 +361,24 @@ function(zorvik_test name)
         list(JOIN A_TSAN_SKIP ":" skipped)
         list(APPEND tsan_args "--gtest_filter=-${skipped}")
       endif()
+      # scripts/test runs the TSan suites at two slots to a core: a suite takes both, one that
+      # mostly waits one; those start first, as the longest of them is among the longest suites.
+      if(A_TSAN_WAITS)
+        set(tsan_props PROCESSORS 1 COST 2000)
+      else()
+        set(tsan_props PROCESSORS 2)
+      endif()
       if(A_TSAN_SHARDS GREATER 1)
         # The shards of a long suite start first: with no timings yet ctest goes by COST.
         math(EXPR last_shard "${A_TSAN_SHARDS} - 1")
         foreach(shard RANGE ${last_shard})
           add_test(NAME test_${name}_tsan_${shard} COMMAND test_${name} ${tsan_args})
           set_tests_properties(test_${name}_tsan_${shard} PROPERTIES LABELS tsan TIMEOUT 1200 COST 1000
-            ENVIRONMENT "GTEST_TOTAL_SHARDS=${A_TSAN_SHARDS};GTEST_SHARD_INDEX=${shard}" ${lock_props})
+            ENVIRONMENT "GTEST_TOTAL_SHARDS=${A_TSAN_SHARDS};GTEST_SHARD_INDEX=${shard}" ${lock_props} ${tsan_props})
         endforeach()
       else()
         add_test(NAME test_${name}_tsan COMMAND test_${name} ${tsan_args})
-        set_tests_properties(test_${name}_tsan PROPERTIES LABELS tsan TIMEOUT 1200 ${lock_props})
+        set_tests_properties(test_${name}_tsan PROPERTIES LABELS tsan TIMEOUT 1200 ${lock_props} ${tsan_props})
       endif()
     endif()
   endif()

@@ -38,6 +38,7 @@ protected:
 // The type's fourth field is the heads per group: "2G" gives one group of two heads.
 TEST_F(GroupCalibrationRequest, PassTableAndCopies)
 {
+    SKIP_REQUEST_SWEEP_UNDER_SANITIZERS();
     ASSERT_NO_FATAL_FAILURE(StartWindow("A_B_2H_2G"));
     ASSERT_EQ(window_->GetPatternHeadCount(), 2);
     ASSERT_EQ(window_->Store().GetGroupCount(), 1);

@@ -44,6 +44,7 @@ protected:
 
 TEST_F(HorizontalStart, PrintAndTestFillThePassTableAndTheOffsetsFlag)
 {
+    SKIP_REQUEST_SWEEP_UNDER_SANITIZERS();
     Start();
     Set("m_overlapt0", 30);
     Set("m_overlapt1", 41);

@@ -20,6 +20,8 @@
 // board keeps every fired pass with its frames (about 8 x 832 bytes per column).
 #include <gtest/gtest.h>
 
+#include "tests/patterns/PatternWindowFixture.h"  // PATTERN_PRINT_UNDER_SANITIZER
+
 // The families all run the same threads (pattern thread, job routine, band sender, boards): under
 // ThreadSanitizer, where each whole print costs a minute, one of them stands for the rest.
 #if defined(__SANITIZE_THREAD__)
@@ -32,13 +34,6 @@
 // every fired pass into its record of the media, which under a sanitizer's allocator on a loaded
 // machine can outlast the 4 s a board has to answer, and the job then ends on a lost link. The gcc
 // run prints them in full.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define PATTERN_PRINT_UNDER_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define PATTERN_PRINT_UNDER_SANITIZER 1
-#endif
-#endif
 #ifdef PATTERN_PRINT_UNDER_SANITIZER
 #define SKIP_WIDE_PASS_PRINT_UNDER_SANITIZERS() GTEST_SKIP() << "wide-pass print: the board model is too slow under sanitizers"
 #else

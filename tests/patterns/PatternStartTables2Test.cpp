@@ -62,6 +62,7 @@ protected:
 
 TEST_F(PatternStartTables2, EachRequestFillsItsPassTable)
 {
+    SKIP_REQUEST_SWEEP_UNDER_SANITIZERS();
     CParamStore& store = window_->Store();
     ASSERT_EQ(window_->GetPatternHeadCount(), 4);
     ASSERT_EQ(store.GetGroupCount(), 1);
@@ -103,6 +104,7 @@ TEST_F(PatternStartTables2, EachRequestFillsItsPassTable)
 
 TEST_F(PatternStartTables2, VerticalCopiesFromTheVerticalNumber)
 {
+    SKIP_REQUEST_SWEEP_UNDER_SANITIZERS();
     struct Case {
         double number;
         int copies;
@@ -139,6 +141,7 @@ TEST_F(PatternStartTables2, LeftRightTestIsRefusedWhileAJobPrints)
 
 TEST_F(PatternStartTables2, PositionImageTakesTheResolutionsDivisor)
 {
+    SKIP_REQUEST_SWEEP_UNDER_SANITIZERS();
     // A job label leaves the canvas divisor at 1; at 360 dpi the image is still 20000 / 2 pixels.
     Set("m_x_print_Resolution", 0);
     ASSERT_EQ(window_->Store().GetXPrintResolution(), 360.0);
@@ -151,6 +154,7 @@ TEST_F(PatternStartTables2, PositionImageTakesTheResolutionsDivisor)
 
 TEST_F(PatternStartTables2, VoltageRequestsPrintTheirFile)
 {
+    SKIP_REQUEST_SWEEP_UNDER_SANITIZERS();
     WriteVoltageFile("voltage2.bin", kVoltageRecords);
     struct Case {
         uint32_t message;

@@ -21,6 +21,7 @@ protected:
 
 TEST_F(PatternStartTables, EachRequestFillsItsPassTable)
 {
+    SKIP_REQUEST_SWEEP_UNDER_SANITIZERS();
     CParamStore& store = window_->Store();
     ASSERT_EQ(window_->GetPatternHeadCount(), 4);
     ASSERT_EQ(store.GetGroupCount(), 1);
@@ -84,6 +85,7 @@ TEST_F(PatternStartTables, LineTestLeavesTheResolutionAndCopiesOfAnEarlierPatter
 
 TEST_F(PatternStartTables, StepPatterns)
 {
+    SKIP_REQUEST_SWEEP_UNDER_SANITIZERS();
     using request::U;
     const int pass = GetPassHeight(window_->Store(), -1);
     // Rough: the fixed feed with the kept step factor, then the pulse count goes to the boards.

@@ -13,6 +13,24 @@
 #include "shell/MainDialogRequests.h"
 #include "tests/mainwindow/QuenloFixture.h"
 
+// Built with AddressSanitizer or ThreadSanitizer.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PATTERN_PRINT_UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PATTERN_PRINT_UNDER_SANITIZER 1
+#endif
+#endif
+
+// The sweeps of many requests through the pattern thread, each drawing its pattern: under the
+// sanitizers they were a third of the pattern suite's time there, and the suite's other cases start
+// and print through the same thread and tables; the gcc run (test_uninstrumented in CI) sweeps them.
+#ifdef PATTERN_PRINT_UNDER_SANITIZER
+#define SKIP_REQUEST_SWEEP_UNDER_SANITIZERS() GTEST_SKIP() << "a sweep of requests: the gcc run makes it"
+#else
+#define SKIP_REQUEST_SWEEP_UNDER_SANITIZERS() (void)0
+#endif
+
 namespace quenlotest {
 
 class PatternWindowTest : public QuenloTest {
