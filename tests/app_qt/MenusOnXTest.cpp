@@ -11,13 +11,16 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/os/Files.h"
 #include "settings/CConfigWnd.h"
@@ -80,26 +83,38 @@ protected:
     }
 
     // Clicks the action of a shown menu; every new window it opens is handed to `handle` (closed
-    // when there is none) from inside whatever modal loop then runs. Message boxes are the
-    // fixture's: noted and dismissed.
-    Opened Choose(QMenu& menu, QAction* action, const std::function<void(QWidget&)>& handle = {}, int waitMs = 8000)
+    // when there is none) from inside whatever modal loop then runs, and is waited for until it
+    // has gone. Message boxes are the fixture's: noted and dismissed.
+    Opened Choose(QMenu& menu, QAction* action, const std::function<void(QWidget&)>& handle = {}, int waitMs = 60000)
     {
         Opened opened;
         if (action == nullptr) {
             ADD_FAILURE() << "no such item";
             return opened;
         }
-        std::set<QWidget*> before;
+        // Windows are known by guarded pointers: a window that goes frees its address, which a
+        // window made later may get (the board upgrade's, made from its opener thread once the
+        // popup menu is gone, is the same size as the menu). A raw address would hide it.
+        std::vector<QPointer<QWidget>> known;
+        const auto isKnown = [&known](const QWidget* widget) {
+            return std::any_of(known.begin(), known.end(), [widget](const QPointer<QWidget>& k) { return k.data() == widget; });
+        };
         for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->isVisible()) before.insert(widget);
+            if (widget->isVisible()) known.emplace_back(widget);
+        std::vector<QPointer<QWidget>> handled;
         const size_t boxes = boxes_.size();
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (!widget->isVisible() || before.count(widget) != 0 || qobject_cast<QMenu*>(widget) != nullptr ||
+            // A handler runs nested loops, where other windows may be deleted.
+            std::vector<QPointer<QWidget>> tops;
+            for (QWidget* widget : QApplication::topLevelWidgets()) tops.emplace_back(widget);
+            for (const QPointer<QWidget>& top : tops) {
+                QWidget* widget = top.data();
+                if (widget == nullptr || !widget->isVisible() || isKnown(widget) || qobject_cast<QMenu*>(widget) != nullptr ||
                     qobject_cast<QMessageBox*>(widget) != nullptr)
                     continue;
-                before.insert(widget);
+                known.emplace_back(widget);
+                handled.emplace_back(widget);
                 if (opened.kind.empty()) {
                     opened.title = widget->windowTitle();
                     opened.kind = qobject_cast<QFileDialog*>(widget) != nullptr ? "file" : "window";
@@ -116,8 +131,16 @@ protected:
         watch.start(50);
         QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, menu.actionGeometry(action).center());
         qt_test::PumpUntil([&] { return !opened.kind.empty() || boxes_.size() > boxes; }, waitMs);
-        qt_test::Pump(300);
+        // What opened has gone again (a box once the fixture answered it).
+        const bool gone = qt_test::PumpUntil([&] {
+            for (const QPointer<QWidget>& window : handled)
+                if (window && window->isVisible()) return false;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (qobject_cast<QMessageBox*>(widget) != nullptr && widget->isVisible()) return false;
+            return true;
+        }, 60000);
         watch.stop();
+        EXPECT_TRUE(gone) << "still shown after its close: " << opened.title.toStdString();
         if (opened.kind.empty() && boxes_.size() > boxes) {
             opened.kind = "box";
             opened.title = QString::fromStdString(boxes_[boxes]);
@@ -209,16 +232,17 @@ TEST_F(MenusOnX, EveryKitMenuItemOpensWhatItNames)
             QMenu* menu = OpenKitMenu(program, c.button);
             ASSERT_NE(menu, nullptr);
             if (shot.insert(c.button).second) Shot("menu-" + platform::Utf16ToUtf8(c.button));
+            QPointer<QMenu> popup(menu);
             const Opened opened =
-                Choose(*menu, ActionOf(*menu, QString::fromUtf8(c.item)), {}, std::string(c.kind) == "*" ? 1500 : 8000);
+                Choose(*menu, ActionOf(*menu, QString::fromUtf8(c.item)), {}, std::string(c.kind) == "*" ? 1500 : 60000);
             std::cerr << c.item << " -> " << (opened.kind.empty() ? "nothing" : opened.kind) << " "
                       << opened.title.toStdString() << "\n";
             if (std::string(c.kind) != "*") {
                 EXPECT_EQ(opened.kind, c.kind) << opened.title.toStdString();
             }
             EXPECT_TRUE(opened.title.contains(QString::fromUtf8(c.title))) << opened.title.toStdString();
-            ASSERT_TRUE(qt_test::PumpUntil([] { return ShownMenu() == nullptr; }, 5000));
-            qt_test::Pump(200);
+            // The popup goes once its close has reached the menu control (the next click opens anew).
+            ASSERT_TRUE(qt_test::PumpUntil([&] { return popup.isNull(); }, 20000));
         }
         // Parameters exported: a name typed into the Qt file dialog, Enter, and the file is there.
         QMenu* options = OpenKitMenu(program, u"option_menu");

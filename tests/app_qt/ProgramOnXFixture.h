@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -88,8 +89,12 @@ class ProgramOnXTest : public InMemoryBoardsTest {
     // done (the close question), else dismissed.
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
-      for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<QMessageBox*>(widget);
+      // An answer may run nested loops, where other windows are deleted.
+      std::vector<QPointer<QMessageBox>> shown;
+      for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget)) shown.emplace_back(box);
+      for (const QPointer<QMessageBox>& guarded : shown) {
+        QMessageBox* box = guarded.data();
         if (box == nullptr || !box->isVisible()) continue;
         boxes_.push_back(box->text().toStdString());
         std::cerr << "message box: " << boxes_.back() << "\n";
@@ -140,11 +145,15 @@ class ProgramOnXTest : public InMemoryBoardsTest {
       }
       button->window()->close();
     };
-    // A bound on the whole run, so a lost window ends the test rather than hanging it.
+    // A bound on the whole run (the script and the close), so a lost window ends the test rather
+    // than hanging it; what is shown then tells which.
     QTimer bound;
     bound.setSingleShot(true);
     QObject::connect(&bound, &QTimer::timeout, [&] {
-      ADD_FAILURE() << "the program did not end in time";
+      std::string shown;
+      for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible()) shown += " \"" + widget->windowTitle().toStdString() + "\"";
+      ADD_FAILURE() << "the program did not end in time; shown:" << shown;
       if (running != nullptr) running->Loop().Quit();
     });
     bound.start(300000);

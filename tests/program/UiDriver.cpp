@@ -36,6 +36,23 @@ QString Plain(QString text)
 
 bool Shown(const QWidget* widget) { return widget != nullptr && widget->isVisible(); }
 
+// A person acts only on what is on the screen. A window just shown is framed and placed by the
+// window manager before it is mapped; input given to it before then lands where Qt still thinks
+// the window is (a popup it opens shows a title bar's height off its button).
+bool OnScreen(const QPointer<QWidget>& widget)
+{
+    const bool mapped = WaitUntil([widget] {
+        if (!widget) return true;  // gone: the input is dropped
+        const QWindow* window = widget->window()->windowHandle();
+        return window != nullptr && window->isExposed();
+    }, 20);
+    if (!mapped) {
+        const QString title = OnUi<QString>([widget] { return widget ? widget->window()->windowTitle() : QString(); });
+        ADD_FAILURE() << "the window \"" << title.toStdString() << "\" is not on the screen after 20 s";
+    }
+    return mapped;
+}
+
 // Posts fn; returns once it has started and the GUI thread serves events again (after fn, or
 // inside a modal loop fn opened).
 void Post(std::function<void()> fn)
@@ -191,6 +208,7 @@ QFileDialog* FileDialogWithTitle(const QString& title)
 
 void ClickAt(QPointer<QWidget> widget, QPoint point)
 {
+    if (!OnScreen(widget)) return;
     Post([widget, point] {
         if (widget) QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, point);
     });
@@ -198,6 +216,7 @@ void ClickAt(QPointer<QWidget> widget, QPoint point)
 
 void DoubleClickAt(QPointer<QWidget> widget, QPoint point)
 {
+    if (!OnScreen(widget)) return;
     Post([widget, point] {
         if (widget) QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, point);
     });
@@ -211,6 +230,7 @@ void Click(QPointer<QWidget> widget)
 
 void Press(QPointer<QWidget> widget)
 {
+    if (!OnScreen(widget)) return;
     Post([widget] {
         if (widget) QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
     });
@@ -225,6 +245,7 @@ void Release(QPointer<QWidget> widget)
 
 void TypeText(QPointer<QWidget> widget, const QString& text)
 {
+    if (!OnScreen(widget)) return;
     Post([widget, text] {
         if (widget) QTest::keyClicks(widget, text);
     });
@@ -232,6 +253,7 @@ void TypeText(QPointer<QWidget> widget, const QString& text)
 
 void PressKey(QPointer<QWidget> widget, Qt::Key key)
 {
+    if (!OnScreen(widget)) return;
     Post([widget, key] {
         if (widget) QTest::keyClick(widget, key);
     });
@@ -282,6 +304,7 @@ void TypePathIntoFileDialog(const QString& title, const QString& path)
 void CloseWindow(QPointer<QWidget> window)
 {
     // The window manager's close (Alt+F4 under openbox) on the active window, as the close box.
+    if (!OnScreen(window)) return;
     const unsigned long id = OnUi<unsigned long>([window]() -> unsigned long {
         if (!window) return 0;
         window->activateWindow();

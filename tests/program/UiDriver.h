@@ -55,8 +55,9 @@ QAction* MenuAction(const QString& text, QMenu** menu = nullptr);
 // A visible file dialog whose title contains `title`.
 QFileDialog* FileDialogWithTitle(const QString& title);
 
-// --- input (posted to the GUI thread; they return once the event was delivered or a modal
-// loop it opened is running) ---
+// --- input (given once the widget's window is on the screen, mapped by the window manager;
+// posted to the GUI thread; they return once the event was delivered or a modal loop it opened
+// is running) ---
 void Click(QPointer<QWidget> widget);
 void ClickAt(QPointer<QWidget> widget, QPoint point);
 void DoubleClickAt(QPointer<QWidget> widget, QPoint point);
