@@ -12,6 +12,7 @@
 #include "tests/boardlink/support/BoardSimLink.h"
 #include "tests/common/LangModeGuard.h"
 #include "tests/updater/FakeUpgradeView.h"
+#include "updater/FirmwarePackage.h"
 #include "updater/FirmwareUpgrade.h"
 
 namespace {
@@ -38,6 +39,24 @@ BoardSimConfig Board(uint16_t headerType, uint8_t byte7 = 0x34, uint16_t motionV
 
 class FirmwareTest : public simlink::BoardSimLinkTest {
 protected:
+    // The upgrade takes a head-count tag ("4H") from anywhere in a package's path, so a random
+    // program folder name holding one would refuse the packages here: such a folder is made anew.
+    void SetUp() override
+    {
+        BoardSimLinkTest::SetUp();
+        for (int made = 1; !HasFatalFailure() && CarriesHeadTag(Exe()); ++made) {
+            ASSERT_LT(made, 100);
+            ProgramFolderTest::TearDown();
+            ProgramFolderTest::SetUp();
+        }
+    }
+    static bool CarriesHeadTag(const std::string& path)
+    {
+        const FirmwareTarget area2 = MapFirmwareType(2, {});
+        for (int heads : {2, 4, 8})
+            if (!HeadTagsMatch(2, area2, path, heads)) return true;
+        return false;
+    }
     void Start(BoardSimConfig config)
     {
         StartBoard(config);
@@ -80,6 +99,14 @@ protected:
         return codes;
     }
 
+    // The boxes a run showed, for a failure message when it set no status.
+    std::string Boxes() const
+    {
+        std::string texts;
+        for (const auto& box : view_.boxes) texts += box.second + "\n";
+        return texts;
+    }
+
     LangModeGuard english_{true};
     FakeUpgradeView view_;
 };
@@ -104,6 +131,7 @@ TEST_P(FirmwareAreaTest, OpcodesBaseAndImage)
     Run(Write("fw.dat", image));
     const auto heard = TakeSent();
     const auto frames = FlashFrames(heard);
+    ASSERT_FALSE(view_.events.empty());
     EXPECT_EQ(view_.events.back(), "enable");
     if (c.start == 0) {
         EXPECT_TRUE(frames.empty());
@@ -146,6 +174,7 @@ TEST_F(FirmwareTest, LastShortBlockIsPaddedAndEveryWordGoesOutReversed)
     Start(Board(0x1008));
     const std::string image = Package(10, 256 + 10, 3);
     Run(Write("fw.dat", image));
+    ASSERT_FALSE(view_.statuses.empty()) << Boxes();
     ASSERT_EQ(view_.statuses.back(), "upgrade success");
     const auto frames = FlashFrames(TakeSent());
     std::vector<std::vector<uint8_t>> writes;
@@ -174,6 +203,7 @@ TEST_F(FirmwareTest, HeadCountTagsInThePath)
 
     view_.Reset();
     Run(Write("fw_1H.dat", Package(2, 300)));
+    ASSERT_FALSE(view_.statuses.empty()) << Boxes();
     EXPECT_EQ(view_.statuses.back(), "upgrade success");
     EXPECT_EQ(FlashFrames(TakeSent()).size(), 5u);
 }
@@ -183,6 +213,7 @@ TEST_F(FirmwareTest, FirstBlockThatWillNotVerifyRestartsOnceInSlowMode)
     Start(Board(0x1112));  // upper flash bank
     board_->Firmware().FailNextReads(15);
     Run(Write("fw.dat", Package(8, 300)));
+    ASSERT_FALSE(view_.statuses.empty()) << Boxes();
     EXPECT_EQ(view_.statuses.back(), "upgrade success");
     const auto heard = TakeSent();
     // Two runs, each with its own lock: the slow one relocks before the first.
@@ -198,6 +229,7 @@ TEST_F(FirmwareTest, BlockThatNeverVerifiesFailsWithTheValidationTexts)
     Start(Board(0x1008));  // no slow mode for this board
     board_->Firmware().FailNextReads(1000);
     Run(Write("fw.dat", Package(10, 100)));
+    ASSERT_FALSE(view_.statuses.empty()) << Boxes();
     EXPECT_EQ(view_.statuses.back(), "Data validation failure");
     ASSERT_EQ(view_.boxes.size(), 1u);
     EXPECT_EQ(view_.boxes[0].second, "Data validation fails, Don`t turn printer off! Upgrade again!");
@@ -247,6 +279,7 @@ TEST_F(FirmwareTest, BrokenPackagesAreRefusedBeforeAnySideEffect)
         const std::string path = Write("a_b_c_9100.dat", bytes);
         Write("a_b_c_9100_42.txt", "vsd table");
         Run(path);
+        ASSERT_FALSE(view_.statuses.empty()) << Boxes();
         EXPECT_EQ(view_.statuses.back(), "Upgrade package error");
         EXPECT_FALSE(platform::IsFile(Exe("VSD/42/9100.txt")));
         const auto heard = TakeSent();
@@ -271,6 +304,7 @@ TEST_F(FirmwareTest, BoardFallingSilentMidwayEndsWithTheSendFailureTexts)
     EXPECT_NE(status, "upgrade success");
     ASSERT_EQ(view_.boxes.size(), 1u);
     EXPECT_EQ(view_.boxes[0].first, "upgrade failure");
+    ASSERT_FALSE(view_.events.empty());
     EXPECT_EQ(view_.events.back(), "enable");
     EXPECT_NE(DayLog().find("Upgrade Data Sent Failure"), std::string::npos);
 }
