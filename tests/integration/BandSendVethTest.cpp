@@ -36,11 +36,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Forwards to a real port and keeps the length of every band run handed to it.
+// Forwards to a real port and keeps the length of every band run handed to it and the index of
+// every band frame it transmitted.
 class CountingPort : public RawPort {
 public:
-    CountingPort(std::shared_ptr<std::vector<size_t>> runs, std::shared_ptr<std::vector<std::vector<uint8_t>>> sent)
-        : runs_(std::move(runs)), sent_(std::move(sent)) {}
+    CountingPort(std::shared_ptr<std::vector<size_t>> runs, std::shared_ptr<std::vector<std::vector<uint8_t>>> sent,
+                 std::shared_ptr<std::vector<uint32_t>> frames)
+        : runs_(std::move(runs)), sent_(std::move(sent)), frames_(std::move(frames)) {}
     int Open(const std::string& adapter) override { return port_.Open(adapter); }
     bool IsOpen() const override { return port_.IsOpen(); }
     int Send(const uint8_t* frame, size_t length) override {
@@ -56,7 +58,13 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             runs_->push_back(length);
         }
-        return port_.TransmitRecords(records, length, paced);
+        const size_t sent = port_.TransmitRecords(records, length, paced);
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (size_t at = 0; at + BandFrame::kRecordBytes <= sent; at += BandFrame::kRecordBytes) {
+            const uint8_t* index = records + at + BandFrame::kHeaderBytes + 20;  // big-endian
+            frames_->push_back(uint32_t(index[0]) << 24 | uint32_t(index[1]) << 16 | uint32_t(index[2]) << 8 | index[3]);
+        }
+        return sent;
     }
     void Close() override { port_.Close(); }
     std::string LastError() const override { return port_.LastError(); }
@@ -67,6 +75,7 @@ private:
     std::mutex mutex_;
     std::shared_ptr<std::vector<size_t>> runs_;
     std::shared_ptr<std::vector<std::vector<uint8_t>>> sent_;  // single frames the PC sent
+    std::shared_ptr<std::vector<uint32_t>> frames_;
 };
 
 // The main window as the senders see it: real print instructions and checks over the links,
@@ -162,10 +171,12 @@ protected:
             sims_.back()->Start();
             runs_.push_back(std::make_shared<std::vector<size_t>>());
             sent_.push_back(std::make_shared<std::vector<std::vector<uint8_t>>>());
+            frames_.push_back(std::make_shared<std::vector<uint32_t>>());
             auto link = std::make_unique<Cwinpcap>();
             auto runs = runs_.back();
             auto sent = sent_.back();
-            link->SetPortFactory([runs, sent] { return std::make_unique<CountingPort>(runs, sent); });
+            auto frames = frames_.back();
+            link->SetPortFactory([runs, sent, frames] { return std::make_unique<CountingPort>(runs, sent, frames); });
             link->SetBoardIndex(-1);
             link->SetBoardNumber(k + 1);
             link->SetCodec(codecs_.back().get());
@@ -228,6 +239,7 @@ protected:
     std::vector<std::unique_ptr<BoardSim>> sims_;
     std::vector<std::shared_ptr<std::vector<size_t>>> runs_;
     std::vector<std::shared_ptr<std::vector<std::vector<uint8_t>>>> sent_;
+    std::vector<std::shared_ptr<std::vector<uint32_t>>> frames_;  // band frames transmitted, in order
     std::vector<std::unique_ptr<Cwinpcap>> links_;
     std::vector<Cwinpcap*> pointers_;
 };
@@ -364,8 +376,8 @@ TEST_F(BandSendVeth, FullBoardGetsNoChunkUntilItHasRoomAndTheBandCompletes) {
     links_[0]->SetFullFlagLatch(1);
     ASSERT_TRUE(WaitFor([&] { return links_[0]->GetParamValue("板卡状态", "FullFlag") == 1; }, 10));
     std::vector<uint8_t> records = MakeRecords(*links_[0], 0, 100, 4, 3, 0);  // n = 400
-    // The board says full from frame 99 on and loses the rest of the first attempt, so the status
-    // that says full is on the wire before the reply to the check that asks for more.
+    // The board says full from frame 99 on and loses each of 100 .. 399 the first time it comes, so
+    // the status that says full is on the wire before the reply to the check that asks for more.
     PrintDataFaults faults;
     faults.fullHoldSeconds = 2.0;
     faults.fullAtFrame = 99;
@@ -379,8 +391,53 @@ TEST_F(BandSendVeth, FullBoardGetsNoChunkUntilItHasRoomAndTheBandCompletes) {
     const BandBufferState state = sims_[0]->PrintData();
     EXPECT_EQ(state.framesWhileFull, 0u);
     EXPECT_EQ(state.HeldInOrder(), 400u);
-    // Only the frame at each resume index is sent twice.
-    for (uint32_t n : state.receipts) EXPECT_LE(n, 2u);
+    // The frames in the order sent: an attempt is a run of consecutive frames. The first starts at
+    // 0, each later one at a resume index the sender logged.
+    const std::vector<uint32_t> frames = *frames_[0];
+    std::vector<uint32_t> starts;
+    std::string trace = "sent:";
+    for (size_t k = 0; k < frames.size(); ++k) {
+        const bool traced = starts.size() <= 30;
+        if (k == 0 || frames[k] != frames[k - 1] + 1) {
+            starts.push_back(frames[k]);
+            if (traced) trace += " " + std::to_string(frames[k]) + "-";
+        }
+        if (traced && (k + 1 == frames.size() || frames[k + 1] != frames[k] + 1)) trace += std::to_string(frames[k]);
+    }
+    std::vector<std::string> logged;
+    {
+        std::lock_guard<std::mutex> lock(window_.mutex);
+        for (const auto& [code, text] : window_.logs)
+            if (code == 16221) logged.push_back(text);
+    }
+    ASSERT_FALSE(starts.empty());
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(starts.front(), 0u) << trace;
+    EXPECT_EQ(logged.front(), "0");
+    for (size_t k = 1; k < starts.size(); ++k) {
+        const std::string r = std::to_string(starts[k]);
+        EXPECT_LE(std::count(starts.begin() + 1, starts.end(), starts[k]),
+                  std::count(logged.begin() + 1, logged.end(), r))
+            << r << " " << trace;
+    }
+    // Every receipt matches a send, less the first arrival of 100 .. 399 the board loses; a frame
+    // comes again only in a resend that starts at it. How many resends start at 99 is timing: a
+    // sender that reads the full status before its second chunk has 100 .. 399 lost by its first
+    // resend, so it resends from 99 twice.
+    std::vector<uint32_t> sends(400, 0);
+    for (uint32_t i : frames) {
+        ASSERT_LT(i, 400u);
+        ++sends[i];
+    }
+    for (uint32_t i = 0; i < 400; ++i) {
+        const uint32_t lost = i >= 100 && sends[i] > 0 ? 1 : 0;
+        EXPECT_EQ(state.receipts[i], sends[i] - lost) << i << " " << trace;
+        EXPECT_EQ(state.receipts[i], 1 + uint32_t(std::count(starts.begin() + 1, starts.end(), i))) << i << " " << trace;
+        if (i < 99) {
+            EXPECT_EQ(sends[i], 1u) << i << " " << trace;  // held before the first check
+        }
+    }
+    EXPECT_GE(state.receipts[99], 2u) << trace;
 }
 
 TEST_F(BandSendVeth, FailuresEndTheSenderWithoutAHang) {
