@@ -279,8 +279,8 @@ endfunction()
 # names the only files (of the folder) a ThreadSanitizer build compiles into it: those that hold
 # the cases it runs there, and their helpers. TSAN_WAITS marks a suite that under ThreadSanitizer
 # mostly waits (on timers and simulated boards): the other suites run one to a core, it beside
-# them. The target tests_<label> (tests_unit, tests_tsan, ...) builds the binaries of one label and nothing
-# else. REALTIME names the cases
+# them. The target tests_<label> (tests_unit, tests_tsan, ...) builds the binaries of one label
+# and nothing else. REALTIME names the cases
 # (Suite.Case, as ctest lists them) whose point is real time (a link's time-out, a pace):
 # they get the label realtime besides their own (ctest -L realtime, -LE realtime).
 # In a build with AddressSanitizer a unit suite runs whole as well (test_<name>_asan, label unit):

@@ -15,16 +15,24 @@ cleanup() {
 trap cleanup EXIT
 # The server picks a free display itself and writes its number once it takes connections. A
 # loaded machine may take long to get there: the wait ends on the number or on the server's end
-# (ctest's time-out bounds the rest).
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 "${ZORVIK_PROGRAM_SCREEN:-1600x1000x24}" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-until [ -s "$work/display" ]; do
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
+# (ctest's time-out bounds the rest). Under load a server has been seen to end at its start, its
+# keymap compile failed: it is started again, up to five times.
+for xvfb_try in 1 2 3 4 5; do
+  : >"$work/display"
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 "${ZORVIK_PROGRAM_SCREEN:-1600x1000x24}" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  until [ -s "$work/display" ]; do
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -s "$work/display" ] && break
+  wait "$xvfb_pid" 2>/dev/null
+  echo "Xvfb did not start (try $xvfb_try):"; cat "$work/xvfb.log"
+  xvfb_pid=""
 done
-[ -s "$work/display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
+[ -s "$work/display" ] || exit 1
 export DISPLAY=":$(head -n 1 "$work/display")"
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
