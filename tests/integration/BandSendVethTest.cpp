@@ -36,6 +36,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The frame index a band record carries (big-endian, 20 bytes into the frame after its header).
+uint32_t FrameIndexOf(const uint8_t* record)
+{
+    const uint8_t* index = record + BandFrame::kHeaderBytes + 20;
+    return uint32_t(index[0]) << 24 | uint32_t(index[1]) << 16 | uint32_t(index[2]) << 8 | index[3];
+}
+
 // Forwards to a real port and keeps the length of every band run handed to it and the index of
 // every band frame it transmitted.
 class CountingPort : public RawPort {
@@ -61,8 +68,7 @@ public:
         const size_t sent = port_.TransmitRecords(records, length, paced);
         std::lock_guard<std::mutex> lock(mutex_);
         for (size_t at = 0; at + BandFrame::kRecordBytes <= sent; at += BandFrame::kRecordBytes) {
-            const uint8_t* index = records + at + BandFrame::kHeaderBytes + 20;  // big-endian
-            frames_->push_back(uint32_t(index[0]) << 24 | uint32_t(index[1]) << 16 | uint32_t(index[2]) << 8 | index[3]);
+            frames_->push_back(FrameIndexOf(records + at));
         }
         return sent;
     }
@@ -347,7 +353,7 @@ TEST_F(BandSendVeth, FifthAttemptRestampsHeadersTimeStampsAndChecksums) {
         const uint32_t micros = uint32_t(r[4]) | uint32_t(r[5]) << 8 | uint32_t(r[6]) << 16 | uint32_t(r[7]) << 24;
         EXPECT_EQ(r[0] | r[1] | r[2] | r[3], 0) << i;
         EXPECT_EQ(micros, i * 15) << i;
-        EXPECT_EQ(uint32_t(r[16 + 20]) << 24 | uint32_t(r[16 + 21]) << 16 | uint32_t(r[16 + 22]) << 8 | r[16 + 23], i);
+        EXPECT_EQ(FrameIndexOf(r), i);
     }
     const BandBufferState state = sims_[0]->PrintData();
     EXPECT_EQ(state.HeldInOrder(), 200u);
