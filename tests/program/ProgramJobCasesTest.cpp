@@ -280,6 +280,31 @@ TEST_F(ProgramJobCases, AFileJobPrintsItsStepMarkAndSpraysOnItsSpan)
     EXPECT_GE(markedDots.back(), plainDots.back());
 }
 
+// Clicks `button` until the program takes the click, at most `attempts` times. While the job
+// routine waits for the motors (this machine's flash spray between passes, longer on a loaded
+// machine) or the boards' status is stale, the program drops clicks, as it does a person's, who
+// then clicks again. The program handles a click on the GUI thread before Click returns, so
+// `taken` tells right after it whether the click was taken.
+bool ClickUntilTaken(const QPointer<QWidget>& button, const std::function<bool()>& taken, int attempts = 30)
+{
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        Click(button);
+        if (taken()) return true;
+        std::printf("click %d on %s dropped (the machine is busy); clicking again\n", attempt,
+                    OnUi<QString>([button] { return button ? button->objectName() : QString(); }).toStdString().c_str());
+        Sleep(1);  // a person's pause before the next try
+    }
+    return false;
+}
+
+// A toolbar click the program took is in its day log ("点击按钮" and the button's name) once it
+// has been handled.
+std::function<bool()> LoggedClick(const std::string& name)
+{
+    const std::string line = "17904 " + name;
+    return [line, before = Rig().DayLogLines(line)] { return Rig().DayLogLines(line) > before; };
+}
+
 // Pause holds the passes, the same button resumes them, and cancel (its question answered Yes)
 // ends the job.
 TEST_F(ProgramJobCases, AFileJobPausesResumesAndCancels)
@@ -293,7 +318,7 @@ TEST_F(ProgramJobCases, AFileJobPausesResumesAndCancels)
     QPointer<QWidget> pause = OnUi<QWidget*>([] { return MainControl(QStringLiteral("Toolbar_Pause")); });
     ASSERT_TRUE(pause);
     ASSERT_TRUE(WaitUntil([pause] { return pause && pause->isEnabled(); }, 30)) << "pause stays greyed out";
-    Click(pause);
+    ASSERT_TRUE(ClickUntilTaken(pause, LoggedClick("Toolbar_Pause"))) << "pause was never taken";
     EXPECT_TRUE(BoardsSettle(3, 30)) << "the passes go on after pause";
     const long paused = Rig().TotalFigure("passes");
     Sleep(3);
@@ -301,15 +326,16 @@ TEST_F(ProgramJobCases, AFileJobPausesResumesAndCancels)
     SaveScreenShot("file-job-paused-cn");
 
     ASSERT_TRUE(WaitUntil([pause] { return pause && pause->isEnabled(); }, 30)) << "no resume while paused";
-    Click(pause);
+    ASSERT_TRUE(ClickUntilTaken(pause, LoggedClick("Toolbar_Pause"))) << "resume was never taken";
     ASSERT_TRUE(PassesGrowBeyond(paused, 30)) << "the job did not resume; shown: " << Seen().toStdString();
 
     QPointer<QWidget> cancel = OnUi<QWidget*>([] { return MainControl(QStringLiteral("Toolbar_CancelJob")); });
     ASSERT_TRUE(cancel);
     ASSERT_TRUE(WaitUntil([cancel] { return cancel && cancel->isEnabled(); }, 30)) << "cancel stays greyed out";
-    Click(cancel);
-    ASSERT_TRUE(WaitUntil([] { return MessageBoxWith(QStringLiteral("是否停止所有打印任务")) != nullptr; }, 10))
-        << "no cancel question; shown: " << Seen().toStdString();
+    // The question is asked inside the click (it is logged once answered).
+    ASSERT_TRUE(ClickUntilTaken(cancel, [] {
+        return WaitUntil([] { return MessageBoxWith(QStringLiteral("是否停止所有打印任务")) != nullptr; }, 3);
+    })) << "no cancel question; shown: " << Seen().toStdString();
     QPointer<QWidget> yes = OnUi<QWidget*>([] {
         return ButtonWithText(MessageBoxWith(QStringLiteral("是否停止所有打印任务")), QStringLiteral("是(Y)"));
     });

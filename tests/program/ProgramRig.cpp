@@ -335,7 +335,11 @@ bool ProgramRig::SendJob(int width, int height, std::string& output) const
     const std::string out = root_ + "/ripsend.txt";
     const std::string program = RIPSEND_PROGRAM;
     std::vector<std::string> args = {program, "--width", std::to_string(width), "--height", std::to_string(height),
-                                     "--channels", "4", "127.0.0.1", std::to_string(ripPort_)};
+                                     "--channels", "4",
+                                     // The program reads a job only as fast as its queue drains into
+                                     // the passes: on a loaded machine the last rows, and the close
+                                     // after them, come long after ripsend's default 10 s.
+                                     "--timeout", "300000", "127.0.0.1", std::to_string(ripPort_)};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
