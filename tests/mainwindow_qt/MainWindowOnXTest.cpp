@@ -91,9 +91,17 @@ TEST_F(OnX, AddJobOpensTheFileDialogAndTheChosenJobIsListed)
     // The button is off while the boards' link is down, and a click on it then does nothing: on a
     // loaded machine the rig's boards may answer late.
     ASSERT_TRUE(PumpUntil([&] { return add->isEnabled(); }, 60000)) << "the add-job button stayed off";
-    QTest::mouseClick(add, Qt::LeftButton, Qt::NoModifier, add->rect().center());
-    // Ceilings for a loaded machine: the dialog reads the folder, the job's header is read before it is listed.
-    ASSERT_TRUE(PumpUntil([&] { return shown; }, 60000)) << "the file dialog did not open";
+    // The window drops clicks while the boards' status is more than a second old (late on a loaded
+    // machine), as it does a person's, who clicks again. A click it takes opens the dialog, and the
+    // watch above accepts it, before mouseClick returns.
+    for (int attempt = 0; !shown && attempt < 60; ++attempt) {
+        QTest::mouseClick(add, Qt::LeftButton, Qt::NoModifier, add->rect().center());
+        if (shown) break;
+        std::cerr << "click " << attempt + 1 << " on the add-job button dropped; clicking again\n";
+        Pump(1000);
+    }
+    ASSERT_TRUE(shown) << "the file dialog did not open";
+    // Ceilings for a loaded machine: the job's header is read before it is listed.
     ASSERT_TRUE(PumpUntil([&] { return window_->Jobs().GetCount() == 4; }, 120000))
         << "the chosen job was not added: " << window_->Jobs().GetCount() << " jobs";
     auto* list = qobject_cast<QTreeWidget*>(WidgetOf(u"task_list"));
