@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <cstdio>
 
 #include "ProgramTest.h"
 #include "UiDriver.h"
@@ -55,6 +56,24 @@ QString ShownTitles()
                       "\" ";
         return titles;
     });
+}
+
+bool ClickUntilTaken(const QPointer<QWidget>& button, const std::function<bool()>& taken, int attempts)
+{
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        Click(button);
+        if (taken()) return true;
+        const QString name = OnUi<QString>([button] { return button ? button->objectName() : QString(); });
+        std::printf("click %d on %s dropped (the machine is busy); clicking again\n", attempt, name.toStdString().c_str());
+        Sleep(1);  // a person's pause before the next try
+    }
+    return false;
+}
+
+std::function<bool()> ToolbarClickLogged(const std::string& name)
+{
+    const std::string line = "17904 " + name;
+    return [line, before = Rig().DayLogLines(line)] { return Rig().DayLogLines(line) > before; };
 }
 
 }  // namespace progtest

@@ -229,15 +229,17 @@ TEST_P(OnSignal, EndsTheProgramWithinTenSeconds)
             QPointer<QWidget> pause = OnUi<QWidget*>([] { return MainControl(QStringLiteral("Toolbar_Pause")); });
             ASSERT_TRUE(pause);
             ASSERT_TRUE(WaitUntil([pause] { return pause && pause->isEnabled(); }, 30)) << "pause stays greyed out";
-            Click(pause);
+            ASSERT_TRUE(ClickUntilTaken(pause, ToolbarClickLogged("Toolbar_Pause"))) << "the pause button's click was never taken";
             ASSERT_TRUE(BoardsSettle(3, 30)) << "the passes go on after pause";
         } else if (c.state == State::NozzleCheck) {
             // The job cancelled first; the nozzle check is a pattern print of its own.
             QPointer<QWidget> cancel = OnUi<QWidget*>([] { return MainControl(QStringLiteral("Toolbar_CancelJob")); });
             ASSERT_TRUE(WaitUntil([cancel] { return cancel && cancel->isEnabled(); }, 30));
-            Click(cancel);
             const QString question = QStringLiteral("是否停止所有打印任务");
-            ASSERT_TRUE(WaitUntil([question] { return MessageBoxWith(question) != nullptr; }, 10));
+            // The question is asked inside the click.
+            ASSERT_TRUE(ClickUntilTaken(cancel, [question] {
+                return WaitUntil([question] { return MessageBoxWith(question) != nullptr; }, 3);
+            }));
             Click(OnUi<QWidget*>([question] { return ButtonWithText(MessageBoxWith(question), QStringLiteral("是(Y)")); }));
             ASSERT_TRUE(BoardsSettle(3, 60));
             sender.join();

@@ -94,7 +94,10 @@ bool AddJobByFileDialog(const std::string& path)
         ADD_FAILURE() << "the add button stays greyed out";
         return false;
     }
-    Click(add);
+    if (!ClickUntilTaken(add, ToolbarClickLogged("Toolbar_AddJob"))) {
+        ADD_FAILURE() << "the add button's click was never taken";
+        return false;
+    }
     QString title;
     if (!WaitUntil([&title] {
             for (QWidget* top : OtherTopLevels())
@@ -132,7 +135,10 @@ bool PrintLastJob()
         ADD_FAILURE() << "the print button is not there or stays greyed out";
         return false;
     }
-    Click(print);
+    if (!ClickUntilTaken(print, ToolbarClickLogged("Toolbar_StartPrint"))) {
+        ADD_FAILURE() << "the print button's click was never taken";
+        return false;
+    }
     return true;
 }
 
@@ -164,7 +170,7 @@ void SetStepCheck(bool on)
     QPointer<QWidget> option = OnUi<QWidget*>([] { return MainControl(QStringLiteral("Toolbar_Option")); });
     ASSERT_TRUE(option);
     ASSERT_TRUE(WaitUntil([option] { return option && option->isEnabled(); }, 30)) << "the wizard's button stays greyed out";
-    Click(option);
+    ASSERT_TRUE(ClickUntilTaken(option, ToolbarClickLogged("Toolbar_Option"))) << "the wizard's button's click was never taken";
     QPointer<QWidget> wizard;
     ASSERT_TRUE(WaitUntil([&wizard] { return !(wizard = TopLevelWithTitle(QStringLiteral("设置向导"))).isNull(); }, 120))
         << Seen().toStdString();
@@ -280,31 +286,6 @@ TEST_F(ProgramJobCases, AFileJobPrintsItsStepMarkAndSpraysOnItsSpan)
     EXPECT_GE(markedDots.back(), plainDots.back());
 }
 
-// Clicks `button` until the program takes the click, at most `attempts` times. While the job
-// routine waits for the motors (this machine's flash spray between passes, longer on a loaded
-// machine) or the boards' status is stale, the program drops clicks, as it does a person's, who
-// then clicks again. The program handles a click on the GUI thread before Click returns, so
-// `taken` tells right after it whether the click was taken.
-bool ClickUntilTaken(const QPointer<QWidget>& button, const std::function<bool()>& taken, int attempts = 30)
-{
-    for (int attempt = 1; attempt <= attempts; ++attempt) {
-        Click(button);
-        if (taken()) return true;
-        std::printf("click %d on %s dropped (the machine is busy); clicking again\n", attempt,
-                    OnUi<QString>([button] { return button ? button->objectName() : QString(); }).toStdString().c_str());
-        Sleep(1);  // a person's pause before the next try
-    }
-    return false;
-}
-
-// A toolbar click the program took is in its day log ("点击按钮" and the button's name) once it
-// has been handled.
-std::function<bool()> LoggedClick(const std::string& name)
-{
-    const std::string line = "17904 " + name;
-    return [line, before = Rig().DayLogLines(line)] { return Rig().DayLogLines(line) > before; };
-}
-
 // Pause holds the passes, the same button resumes them, and cancel (its question answered Yes)
 // ends the job.
 TEST_F(ProgramJobCases, AFileJobPausesResumesAndCancels)
@@ -318,7 +299,7 @@ TEST_F(ProgramJobCases, AFileJobPausesResumesAndCancels)
     QPointer<QWidget> pause = OnUi<QWidget*>([] { return MainControl(QStringLiteral("Toolbar_Pause")); });
     ASSERT_TRUE(pause);
     ASSERT_TRUE(WaitUntil([pause] { return pause && pause->isEnabled(); }, 30)) << "pause stays greyed out";
-    ASSERT_TRUE(ClickUntilTaken(pause, LoggedClick("Toolbar_Pause"))) << "pause was never taken";
+    ASSERT_TRUE(ClickUntilTaken(pause, ToolbarClickLogged("Toolbar_Pause"))) << "pause was never taken";
     EXPECT_TRUE(BoardsSettle(3, 30)) << "the passes go on after pause";
     const long paused = Rig().TotalFigure("passes");
     Sleep(3);
@@ -326,7 +307,7 @@ TEST_F(ProgramJobCases, AFileJobPausesResumesAndCancels)
     SaveScreenShot("file-job-paused-cn");
 
     ASSERT_TRUE(WaitUntil([pause] { return pause && pause->isEnabled(); }, 30)) << "no resume while paused";
-    ASSERT_TRUE(ClickUntilTaken(pause, LoggedClick("Toolbar_Pause"))) << "resume was never taken";
+    ASSERT_TRUE(ClickUntilTaken(pause, ToolbarClickLogged("Toolbar_Pause"))) << "resume was never taken";
     ASSERT_TRUE(PassesGrowBeyond(paused, 30)) << "the job did not resume; shown: " << Seen().toStdString();
 
     QPointer<QWidget> cancel = OnUi<QWidget*>([] { return MainControl(QStringLiteral("Toolbar_CancelJob")); });
@@ -364,7 +345,7 @@ TEST_F(ProgramJobCases, TheInkOrderPagesOkKeepsTheBoardsInkSequence)
     ASSERT_TRUE(option);
     // The cancelled job before may still be ending (its moves home), with the toolbar greyed out.
     ASSERT_TRUE(WaitUntil([option] { return option && option->isEnabled(); }, 60)) << "the wizard's button stays greyed out";
-    Click(option);
+    ASSERT_TRUE(ClickUntilTaken(option, ToolbarClickLogged("Toolbar_Option"))) << "the wizard's button's click was never taken";
     QPointer<QWidget> wizard;
     ASSERT_TRUE(WaitUntil([&wizard] { return !(wizard = TopLevelWithTitle(QStringLiteral("设置向导"))).isNull(); }, 120))
         << Seen().toStdString();

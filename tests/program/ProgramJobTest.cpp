@@ -294,7 +294,7 @@ TEST_F(ProgramJob, ToolbarPausesAndResumesAJob)
     };
     EXPECT_TRUE(WaitUntil([&] { return saysNow(QStringLiteral("打印中"), QStringLiteral("暂停"), QStringLiteral("打印")); }, 10))
         << "while printing: " << OnUi<QString>(says).toStdString();
-    Click(pause);
+    ASSERT_TRUE(ClickUntilTaken(pause, ToolbarClickLogged("Toolbar_Pause"))) << "the pause button's click was never taken";
     EXPECT_TRUE(BoardsSettle(3, 30)) << "the passes go on after pause";
     const long paused = Rig().TotalFigure("passes");
     EXPECT_TRUE(WaitUntil([&] { return saysNow(QStringLiteral("已暂停"), QStringLiteral("继续"), QStringLiteral("暂停")); }, 10))
@@ -304,7 +304,7 @@ TEST_F(ProgramJob, ToolbarPausesAndResumesAJob)
     SaveScreenShot("job-paused-cn");
 
     ASSERT_TRUE(WaitUntil([pause] { return pause && pause->isEnabled(); }, 30)) << "no resume while paused";
-    Click(pause);
+    ASSERT_TRUE(ClickUntilTaken(pause, ToolbarClickLogged("Toolbar_Pause"))) << "the pause button's click was never taken";
     EXPECT_TRUE(PassesGrowBeyond(paused, 30)) << "the job did not resume";
     EXPECT_TRUE(WaitUntil([&] { return saysNow(QStringLiteral("打印中"), QStringLiteral("暂停"), QStringLiteral("打印")); }, 10))
         << "after continue: " << OnUi<QString>(says).toStdString();
@@ -325,9 +325,10 @@ TEST_F(ProgramJob, ToolbarCancelsAJob)
     ASSERT_TRUE(cancel);
     ASSERT_TRUE(WaitUntil([cancel] { return cancel && cancel->isEnabled(); }, 30)) << "cancel stays greyed out";
     const long clicked = Rig().TotalFigure("passes");
-    Click(cancel);
-    ASSERT_TRUE(WaitUntil([] { return MessageBoxWith(QStringLiteral("是否停止所有打印任务")) != nullptr; }, 10))
-        << "no cancel question";
+    // The question is asked inside the click.
+    ASSERT_TRUE(ClickUntilTaken(cancel, [] {
+        return WaitUntil([] { return MessageBoxWith(QStringLiteral("是否停止所有打印任务")) != nullptr; }, 3);
+    })) << "no cancel question";
     SaveScreenShot("job-cancel-question-cn");
     QPointer<QWidget> yes = OnUi<QWidget*>([] {
         return ButtonWithText(MessageBoxWith(QStringLiteral("是否停止所有打印任务")), QStringLiteral("是(Y)"));
@@ -359,7 +360,7 @@ TEST_F(ProgramJob, JoggingDuringAToolbarPauseFromTheToolbarAndThePanel)
     ASSERT_TRUE(pause && left);
     ASSERT_TRUE(WaitUntil([pause] { return pause && pause->isEnabled(); }, 30)) << "pause stays greyed out";
     const int pausesDone = Rig().DayLogLines("打印暂停操作结束！");
-    Click(pause);
+    ASSERT_TRUE(ClickUntilTaken(pause, ToolbarClickLogged("Toolbar_Pause"))) << "the pause button's click was never taken";
     EXPECT_TRUE(BoardsSettle(3, 30)) << "the passes go on after pause";
     const long paused = Rig().TotalFigure("passes");
     // The machine takes no X jog until the pause is carried out (the carriage checked at its origin).
@@ -405,7 +406,7 @@ TEST_F(ProgramJob, JoggingDuringAToolbarPauseFromTheToolbarAndThePanel)
 
     // Continue: the job goes on to its end.
     ASSERT_TRUE(WaitUntil([pause] { return pause && pause->isEnabled(); }, 30)) << "no resume while paused";
-    Click(pause);
+    ASSERT_TRUE(ClickUntilTaken(pause, ToolbarClickLogged("Toolbar_Pause"))) << "the pause button's click was never taken";
     EXPECT_TRUE(PassesGrowBeyond(paused, 30)) << "the job did not resume";
     EXPECT_TRUE(BoardsSettle(4, 180)) << "the job did not end";
     std::printf("jog job: %ld passes before the pause, %ld in all\n", paused - before, Rig().TotalFigure("passes") - before);
