@@ -76,4 +76,9 @@ std::function<bool()> ToolbarClickLogged(const std::string& name)
     return [line, before = Rig().DayLogLines(line)] { return Rig().DayLogLines(line) > before; };
 }
 
+std::function<bool()> QuestionAsked(const QString& text)
+{
+    return [text] { return WaitUntil([text] { return MessageBoxWith(text) != nullptr; }, 3); };
+}
+
 }  // namespace progtest

@@ -26,5 +26,8 @@ bool ClickUntilTaken(const QPointer<QWidget>& button, const std::function<bool()
 // Whether a toolbar click was taken since this call: the program logs every toolbar click it
 // takes ("17904 <name>" in the day log) as it handles it.
 std::function<bool()> ToolbarClickLogged(const std::string& name);
+// Whether a click that asks a question was taken: the program asks it inside the click, so its
+// box (with `text`) shows within a few seconds of a click it took.
+std::function<bool()> QuestionAsked(const QString& text);
 
 }  // namespace progtest

@@ -236,10 +236,7 @@ TEST_P(OnSignal, EndsTheProgramWithinTenSeconds)
             QPointer<QWidget> cancel = OnUi<QWidget*>([] { return MainControl(QStringLiteral("Toolbar_CancelJob")); });
             ASSERT_TRUE(WaitUntil([cancel] { return cancel && cancel->isEnabled(); }, 30));
             const QString question = QStringLiteral("是否停止所有打印任务");
-            // The question is asked inside the click.
-            ASSERT_TRUE(ClickUntilTaken(cancel, [question] {
-                return WaitUntil([question] { return MessageBoxWith(question) != nullptr; }, 3);
-            }));
+            ASSERT_TRUE(ClickUntilTaken(cancel, QuestionAsked(question)));
             Click(OnUi<QWidget*>([question] { return ButtonWithText(MessageBoxWith(question), QStringLiteral("是(Y)")); }));
             ASSERT_TRUE(BoardsSettle(3, 60));
             sender.join();

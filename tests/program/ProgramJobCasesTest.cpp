@@ -313,10 +313,8 @@ TEST_F(ProgramJobCases, AFileJobPausesResumesAndCancels)
     QPointer<QWidget> cancel = OnUi<QWidget*>([] { return MainControl(QStringLiteral("Toolbar_CancelJob")); });
     ASSERT_TRUE(cancel);
     ASSERT_TRUE(WaitUntil([cancel] { return cancel && cancel->isEnabled(); }, 30)) << "cancel stays greyed out";
-    // The question is asked inside the click (it is logged once answered).
-    ASSERT_TRUE(ClickUntilTaken(cancel, [] {
-        return WaitUntil([] { return MessageBoxWith(QStringLiteral("是否停止所有打印任务")) != nullptr; }, 3);
-    })) << "no cancel question; shown: " << Seen().toStdString();
+    ASSERT_TRUE(ClickUntilTaken(cancel, QuestionAsked(QStringLiteral("是否停止所有打印任务"))))
+        << "no cancel question; shown: " << Seen().toStdString();
     QPointer<QWidget> yes = OnUi<QWidget*>([] {
         return ButtonWithText(MessageBoxWith(QStringLiteral("是否停止所有打印任务")), QStringLiteral("是(Y)"));
     });

@@ -325,10 +325,7 @@ TEST_F(ProgramJob, ToolbarCancelsAJob)
     ASSERT_TRUE(cancel);
     ASSERT_TRUE(WaitUntil([cancel] { return cancel && cancel->isEnabled(); }, 30)) << "cancel stays greyed out";
     const long clicked = Rig().TotalFigure("passes");
-    // The question is asked inside the click.
-    ASSERT_TRUE(ClickUntilTaken(cancel, [] {
-        return WaitUntil([] { return MessageBoxWith(QStringLiteral("是否停止所有打印任务")) != nullptr; }, 3);
-    })) << "no cancel question";
+    ASSERT_TRUE(ClickUntilTaken(cancel, QuestionAsked(QStringLiteral("是否停止所有打印任务")))) << "no cancel question";
     SaveScreenShot("job-cancel-question-cn");
     QPointer<QWidget> yes = OnUi<QWidget*>([] {
         return ButtonWithText(MessageBoxWith(QStringLiteral("是否停止所有打印任务")), QStringLiteral("是(Y)"));
